@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Error.h"
+#include "FileOps.h"
+
+#include <cstdint>
+#include <string>
+
+// The chunk set on disk: chunk1 .. chunkN and the descriptor "slice.dat" of
+// five 64-byte records (name, length, chunk count, slice size, last chunk).
+// It is the only contract between the slicer and Mendrel.
+namespace quarvel::core {
+
+inline constexpr const char* kDescriptorName = "slice.dat";
+// The writer's prefix; readers look names up without regard to case.
+inline constexpr const char* kChunkPrefix = "chunk";
+// Highest chunk count a writer may record: its 16-bit counter must still hold
+// N + 1. Readers accept counts up to kMaxReadableChunks.
+inline constexpr int kMaxWritableChunks = 32766;
+inline constexpr int kMaxReadableChunks = 32767;
+
+std::string chunkName(int number); // "chunk" + number
+
+struct Descriptor
+{
+    std::string name; // the original's bare file name, UTF-8
+    std::int32_t length = 0;
+    std::int32_t chunkCount = 0;
+    std::int32_t sliceSize = 0;
+    std::int32_t lastChunkLength = 0;
+};
+
+// Record 1 bytes for a UTF-8 name: Windows-1252 when every character has a
+// place there, the UTF-8 bytes otherwise.
+std::string encodeRecordName(const std::string& utf8Name);
+// UTF-8 for record 1 bytes: taken as UTF-8 when they are valid UTF-8,
+// as Windows-1252 otherwise.
+std::string decodeRecordName(const std::string& bytes);
+
+// Refuses a name that a reader could not use as a bare name in its own
+// directory: empty, ".", "..", holding "/", "\", NUL or a drive prefix ("c:").
+Status checkBareName(const std::string& name, const std::string& descriptorPath);
+
+// Writes the descriptor in the writer's order: header first (records 1, 2, 4
+// and 5), the chunk count (record 3) last, when the set is complete.
+class DescriptorWriter
+{
+public:
+    static Result<DescriptorWriter> create(const std::string& path);
+    // Fails, writing nothing, when the encoded name exceeds 62 bytes.
+    Status writeHeader(const std::string& name, std::int32_t length, std::int32_t sliceSize,
+                       std::int32_t lastChunkLength);
+    // Record 3, then closes the file: only now is the set complete.
+    Status complete(std::int32_t chunkCount);
+
+private:
+    explicit DescriptorWriter(RecordFile file) : m_file(std::move(file)) {}
+    RecordFile m_file;
+};
+
+// Reads and checks a descriptor from outside: a bad name, a negative length
+// or a chunk count outside 0..32767 is Invalid and nothing else is done.
+Result<Descriptor> readDescriptor(const std::string& path);
+
+} // namespace quarvel::core

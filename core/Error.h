@@ -1,0 +1,67 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace quarvel::core {
+
+// What went wrong, told apart where a caller reacts differently: a full disk
+// may be retried, a missing file is reported by name, anything else ends the
+// operation. Invalid marks untrusted input (a hostile or damaged descriptor).
+enum class ErrorKind
+{
+    DiskFull,
+    NotFound,
+    Invalid,
+    Other
+};
+
+struct Error
+{
+    ErrorKind kind = ErrorKind::Other;
+    std::string path;
+    std::string reason; // the system's message, or our own words for Invalid
+
+    // Maps errno: ENOSPC and EDQUOT are a full disk, ENOENT a missing file.
+    static Error fromErrno(int err, std::string path);
+    static Error invalid(std::string path, std::string reason);
+
+    // "path: reason", or the reason alone when no path is known.
+    std::string describe() const;
+};
+
+// A value or the error that prevented it. Exceptions do not cross layers.
+template <typename T> class [[nodiscard]] Result
+{
+public:
+    Result(T value) : m_state(std::move(value)) {}
+    Result(Error error) : m_state(std::move(error)) {}
+
+    bool ok() const { return m_state.index() == 0; }
+    explicit operator bool() const { return ok(); }
+    T& value() { return std::get<0>(m_state); }
+    const T& value() const { return std::get<0>(m_state); }
+    const Error& error() const { return std::get<1>(m_state); }
+
+private:
+    std::variant<T, Error> m_state;
+};
+
+// Success, or the error of an operation that yields no value.
+class [[nodiscard]] Status
+{
+public:
+    Status() = default;
+    Status(Error error) : m_error(std::move(error)) {}
+
+    bool ok() const { return !m_error; }
+    explicit operator bool() const { return ok(); }
+    const Error& error() const { return *m_error; }
+
+private:
+    std::optional<Error> m_error;
+};
+
+} // namespace quarvel::core

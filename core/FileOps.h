@@ -1,0 +1,118 @@
+#pragma once
+
+#include "Error.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// The file operations that the chunk-set format and the runs are written
+// against: plain POSIX underneath, every failure returned as an Error that
+// names the file.
+namespace quarvel::core {
+
+// A file opened for binary access. Reads and writes happen at the file's own
+// current position, which starts at the first byte; opening never truncates.
+class BinaryFile
+{
+public:
+    static Result<BinaryFile> openForReading(const std::string& path);
+    // Read and write; created (mode 0666 less umask) when missing.
+    static Result<BinaryFile> openForUpdate(const std::string& path);
+
+    BinaryFile(BinaryFile&& other) noexcept;
+    BinaryFile& operator=(BinaryFile&& other) noexcept;
+    BinaryFile(const BinaryFile&) = delete;
+    BinaryFile& operator=(const BinaryFile&) = delete;
+    ~BinaryFile(); // closes quietly; call close() to learn of a failure
+
+    // Reads up to buffer.size() bytes; fewer only at the end of the file.
+    Result<std::size_t> read(std::span<std::byte> buffer);
+    // Writes all of data at the current position (short writes are retried).
+    // On failure the position has advanced by what was written, so a retry
+    // of the rest continues exactly where the write stopped.
+    Status write(std::span<const std::byte> data);
+    // Moves count bytes from source's position to this file's position, in
+    // large blocks (kernel-side where the system allows it). count is
+    // decreased by what was copied, also on failure, so that calling again
+    // after a full disk repeats only the write that failed. A source that
+    // ends early is an error.
+    Status copyFrom(BinaryFile& source, std::int64_t& count);
+
+    Result<std::int64_t> currentLength() const;
+    std::int64_t position() const { return m_position; }
+    // Where the next read or write happens; beyond the end is allowed.
+    void seek(std::int64_t position) { m_position = position; }
+    const std::string& path() const { return m_path; }
+    Status close();
+
+private:
+    BinaryFile(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+    Status copyThroughBuffer(BinaryFile& source, std::int64_t& count);
+
+    int m_fd = -1;
+    std::string m_path;
+    std::int64_t m_position = 0;
+};
+
+// A file of fixed 64-byte records, counted from 1. Every write fills its
+// whole record, the value followed by zero bytes.
+class RecordFile
+{
+public:
+    static constexpr int kRecordLength = 64;
+    // Longest string value: the record less its 16-bit length prefix.
+    static constexpr std::size_t kMaxStringLength = kRecordLength - 2;
+
+    static Result<RecordFile> openForReading(const std::string& path);
+    static Result<RecordFile> openForUpdate(const std::string& path);
+
+    // A string of at most kMaxStringLength bytes, after its 16-bit
+    // little-endian length. A longer one is refused and nothing is written.
+    Status writeString(int record, std::string_view bytes);
+    Status writeInt32(int record, std::int32_t value);
+    // Invalid when the file ends before the value or the stored length does
+    // not fit the record.
+    Result<std::string> readString(int record);
+    Result<std::int32_t> readInt32(int record);
+    Status close();
+
+private:
+    explicit RecordFile(BinaryFile file) : m_file(std::move(file)) {}
+    Status writeRecord(int record, std::span<const std::byte> value);
+    Status readExactly(int record, std::span<std::byte> value);
+
+    BinaryFile m_file;
+};
+
+Result<std::int64_t> fileLength(const std::string& path);
+bool isDirectory(const std::string& path);
+// An existing ordinary file (symbolic links followed), not a directory.
+bool isOrdinaryFile(const std::string& path);
+
+// The ordinary files of a directory, sorted by name: no subdirectories and no
+// hidden files (names that start with "."). This is what the pattern "*.*"
+// lists: every file, with or without a dot in its name.
+Result<std::vector<std::string>> listOrdinaryFiles(const std::string& directory);
+
+// The name under which directory holds name, matched without regard to case:
+// the exact name when it exists, else the first case-insensitive match in
+// sorted order, else empty.
+std::string findNameIgnoringCase(const std::string& directory, const std::string& name);
+// directory + "/" + the stored spelling of name (name itself when none).
+std::string pathIgnoringCase(const std::string& directory, const std::string& name);
+// Joins with exactly one separator, whether or not directory ends with one.
+std::string joinPath(const std::string& directory, const std::string& name);
+
+Status createDirectory(const std::string& path); // one level
+Status removeFile(const std::string& path);
+// Replaces target; the permission bits travel too, so a program stays runnable.
+Status copyFile(const std::string& source, const std::string& target);
+
+// Whether the file system holding path lives on a block device that reports
+// itself removable (a USB stick, a card, a floppy).
+bool isOnRemovableMedium(const std::string& path);
+
+} // namespace quarvel::core

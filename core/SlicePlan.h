@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+namespace quarvel::core {
+
+// A checked slice request: L = F x S + R with 0 <= R < S and N = F + 1.
+struct SlicePlan
+{
+    std::string sourcePath;
+    std::string sourceName; // as the source's directory stores it
+    std::string workDir;
+    std::int64_t length = 0;     // L
+    std::int64_t sliceSize = 0;  // S
+    std::int64_t fullChunks = 0; // F
+    std::int64_t remainder = 0;  // R, the last chunk's length
+    std::int64_t chunkCount = 0; // N
+};
+
+// Why a request cannot be sliced, in the order the checks run.
+enum class PlanProblem
+{
+    NoSource,        // empty source path
+    SourceMissing,   // no ordinary, visible file at that path
+    SourceTooLarge,  // 2 GiB or more: the descriptor holds 32-bit lengths
+    SizeNotPositive, // no whole number, 0 or negative
+    SizeTooLarge,    // S > L
+    TooManyChunks,   // N > 32,766
+    NameTooLong,     // the name does not fit record 1
+    SourceInWorkDir, // the purge would delete the source
+};
+
+// sliceSize <= 0 stands for "no whole number could be taken from the text".
+std::variant<SlicePlan, PlanProblem>
+makeSlicePlan(const std::string& sourcePath, const std::string& workDir, std::int64_t sliceSize);
+
+// Removes one trailing "/", but never turns the root "/" into an empty text.
+std::string trimTrailingSeparator(const std::string& directory);
+
+} // namespace quarvel::core

@@ -1,0 +1,275 @@
+#include "SliceRun.h"
+
+#include "ChunkSet.h"
+#include "FileOps.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace quarvel::core {
+
+namespace {
+
+// One slice run. Every step returns false once the run has ended; the
+// failure has then been reported to the host.
+class SliceRunner
+{
+public:
+    SliceRunner(const SlicePlan& plan, SliceHost& host) : m_plan(plan), m_host(host) {}
+
+    SliceOutcome run(const std::string& splicerPath);
+
+private:
+    enum class Preparation
+    {
+        Ready,
+        Declined,
+        Failed
+    };
+    Preparation prepareWorkDir();
+    bool openFiles();
+    SliceOutcome copyChunks();
+    bool copySplicer(const std::string& splicerPath);
+
+    // Repeats a write while the disk is full and the host asks for a retry.
+    template <typename Write> Status writeWithRetry(Write write)
+    {
+        for (;;) {
+            Status status = write();
+            if (status || status.error().kind != ErrorKind::DiskFull ||
+                !m_host.retryAfterDiskFull(status.error()))
+                return status;
+        }
+    }
+    bool fail(const Error& error);
+    bool fail(SliceFailure failure, const Error& error);
+    SliceOutcome failed(const Error& error)
+    {
+        fail(error);
+        return SliceOutcome::Failed;
+    }
+
+    const SlicePlan& m_plan;
+    SliceHost& m_host;
+    SliceProgress m_progress;
+    std::optional<BinaryFile> m_source;
+    std::optional<BinaryFile> m_chunk;
+    std::optional<DescriptorWriter> m_descriptor;
+};
+
+bool SliceRunner::fail(const Error& error)
+{
+    switch (error.kind) {
+    case ErrorKind::DiskFull:
+        return fail(SliceFailure::DiskFull, error);
+    case ErrorKind::NotFound:
+        return fail(SliceFailure::FileNotFound, error);
+    case ErrorKind::Invalid:
+    case ErrorKind::Other:
+        break;
+    }
+    return fail(SliceFailure::Other, error);
+}
+
+bool SliceRunner::fail(SliceFailure failure, const Error& error)
+{
+    m_host.reportFailure(failure, error);
+    return false;
+}
+
+SliceRunner::Preparation SliceRunner::prepareWorkDir()
+{
+    const std::string& dir = m_plan.workDir;
+    if (!isDirectory(dir)) {
+        Status created = writeWithRetry([&] { return createDirectory(dir); });
+        if (created)
+            return Preparation::Ready;
+        // A missing parent is no vanished file to skip: the run cannot go on.
+        fail(created.error().kind == ErrorKind::DiskFull ? SliceFailure::DiskFull
+                                                         : SliceFailure::Other,
+             created.error());
+        return Preparation::Failed;
+    }
+    auto files = listOrdinaryFiles(dir);
+    if (!files) {
+        fail(SliceFailure::Other, files.error());
+        return Preparation::Failed;
+    }
+    if (files.value().empty())
+        return Preparation::Ready;
+    if (!m_host.confirmPurge(dir))
+        return Preparation::Declined;
+    for (const std::string& name : files.value()) {
+        Status removed = removeFile(joinPath(dir, name));
+        // A file that vanished meanwhile is reported, and the purge goes on.
+        if (!removed && removed.error().kind == ErrorKind::NotFound) {
+            m_host.reportFailure(SliceFailure::FileNotFound, removed.error());
+        } else if (!removed) {
+            fail(SliceFailure::Other, removed.error());
+            return Preparation::Failed;
+        }
+    }
+    return Preparation::Ready;
+}
+
+bool SliceRunner::openFiles()
+{
+    auto length = fileLength(m_plan.sourcePath);
+    if (!length)
+        return fail(length.error());
+    m_progress.totalMax = length.value();
+    m_progress.chunkMax = m_plan.sliceSize;
+    m_progress.chunkCount = m_plan.chunkCount;
+    m_host.showProgress(m_progress);
+
+    auto source = BinaryFile::openForReading(m_plan.sourcePath);
+    if (!source)
+        return fail(source.error());
+    m_source.emplace(std::move(source.value()));
+
+    const std::string chunkPath = joinPath(m_plan.workDir, chunkName(1));
+    Status opened = writeWithRetry([&]() -> Status {
+        auto chunk = BinaryFile::openForUpdate(chunkPath);
+        if (!chunk)
+            return chunk.error();
+        m_chunk.emplace(std::move(chunk.value()));
+        return {};
+    });
+    if (!opened)
+        return fail(opened.error());
+
+    const std::string descriptorPath = joinPath(m_plan.workDir, kDescriptorName);
+    opened = writeWithRetry([&]() -> Status {
+        auto descriptor = DescriptorWriter::create(descriptorPath);
+        if (!descriptor)
+            return descriptor.error();
+        m_descriptor.emplace(std::move(descriptor.value()));
+        return {};
+    });
+    if (!opened)
+        return fail(opened.error());
+
+    Status header = writeWithRetry([&] {
+        return m_descriptor->writeHeader(m_plan.sourceName,
+                                         static_cast<std::int32_t>(m_plan.length),
+                                         static_cast<std::int32_t>(m_plan.sliceSize),
+                                         static_cast<std::int32_t>(m_plan.remainder));
+    });
+    if (!header)
+        return fail(header.error());
+    m_host.requestStarted(m_plan);
+    return true;
+}
+
+SliceOutcome SliceRunner::copyChunks()
+{
+    const std::int64_t n = m_plan.chunkCount;
+    std::int64_t chunk = 1;
+    for (std::int64_t step = 1; step <= n; ++step) {
+        if (m_host.takeCancelRequest() && m_host.confirmCancel())
+            return SliceOutcome::Cancelled;
+        const std::int64_t target = step < n ? m_plan.sliceSize : m_plan.remainder;
+        m_progress.chunk = chunk;
+        m_progress.totalValue += target;
+        m_host.showProgress(m_progress);
+
+        std::int64_t count = target;
+        m_chunk->seek(0);
+        if (Status copied = writeWithRetry([&] { return m_chunk->copyFrom(*m_source, count); });
+            !copied)
+            return failed(copied.error());
+        auto length = m_chunk->currentLength();
+        if (!length)
+            return failed(length.error());
+        m_progress.chunkValue = length.value();
+        m_host.showProgress(m_progress);
+
+        const std::string chunkPath = m_chunk->path();
+        if (length.value() > target) {
+            fail(SliceFailure::OverBuffering,
+                 Error{ErrorKind::Other, chunkPath,
+                       "the chunk file already held more than one chunk of data"});
+            return SliceOutcome::Failed;
+        }
+        // Shorter can only mean someone cut the file meanwhile; the set would
+        // miss bytes.
+        if (length.value() < target) {
+            fail(SliceFailure::Other,
+                 Error{ErrorKind::Other, chunkPath, "the chunk file lost bytes while written"});
+            return SliceOutcome::Failed;
+        }
+        if (Status closed = m_chunk->close(); !closed)
+            return failed(closed.error());
+        m_chunk.reset();
+        m_host.chunkWritten(chunkPath, chunk, n);
+        ++chunk;
+        if (chunk == n + 1) {
+            Status completed = writeWithRetry(
+                [&] { return m_descriptor->complete(static_cast<std::int32_t>(n)); });
+            if (!completed)
+                return failed(completed.error());
+            m_descriptor.reset();
+            m_host.setWritten(m_plan);
+            return SliceOutcome::Finished;
+        }
+        const std::string nextPath = joinPath(m_plan.workDir, chunkName(static_cast<int>(chunk)));
+        Status opened = writeWithRetry([&]() -> Status {
+            auto next = BinaryFile::openForUpdate(nextPath);
+            if (!next)
+                return next.error();
+            m_chunk.emplace(std::move(next.value()));
+            return {};
+        });
+        if (!opened)
+            return failed(opened.error());
+        m_progress.chunkValue = 0;
+        m_host.yield();
+    }
+    return SliceOutcome::Finished;
+}
+
+bool SliceRunner::copySplicer(const std::string& splicerPath)
+{
+    if (splicerPath.empty() || !isOrdinaryFile(splicerPath))
+        return true;
+    const std::string target =
+        joinPath(m_plan.workDir, std::filesystem::path(splicerPath).filename().string());
+    Status copied = writeWithRetry([&] { return copyFile(splicerPath, target); });
+    // The splicer vanishing now spoils nothing of the set: say so and go on.
+    if (!copied && copied.error().kind == ErrorKind::NotFound) {
+        m_host.reportFailure(SliceFailure::FileNotFound, copied.error());
+        return true;
+    }
+    return copied || fail(copied.error());
+}
+
+SliceOutcome SliceRunner::run(const std::string& splicerPath)
+{
+    switch (prepareWorkDir()) {
+    case Preparation::Ready:
+        break;
+    case Preparation::Declined:
+        return SliceOutcome::PurgeDeclined;
+    case Preparation::Failed:
+        return SliceOutcome::Failed;
+    }
+    if (!openFiles())
+        return SliceOutcome::Failed;
+    if (const SliceOutcome copied = copyChunks(); copied != SliceOutcome::Finished)
+        return copied;
+    if (Status closed = m_source->close(); !closed)
+        return failed(closed.error());
+    if (!copySplicer(splicerPath))
+        return SliceOutcome::Failed;
+    m_host.finished(m_plan);
+    return SliceOutcome::Finished;
+}
+
+} // namespace
+
+SliceOutcome runSlice(const SlicePlan& plan, SliceHost& host, const std::string& splicerPath)
+{
+    return SliceRunner(plan, host).run(splicerPath);
+}
+
+} // namespace quarvel::core

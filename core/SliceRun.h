@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Error.h"
+#include "SlicePlan.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quarvel::core {
+
+// What the display shows: overall bytes, bytes of the current chunk and the
+// chunk counter "chunk of chunkCount".
+struct SliceProgress
+{
+    std::int64_t totalMax = 0;
+    std::int64_t totalValue = 0;
+    std::int64_t chunkMax = 0;
+    std::int64_t chunkValue = 0;
+    std::int64_t chunk = 0;
+    std::int64_t chunkCount = 0;
+};
+
+enum class SliceFailure
+{
+    FileNotFound,  // error.path names it; the run ends (or goes on, see runSlice)
+    OverBuffering, // a chunk file already held more than one chunk
+    DiskFull,      // reported after the host declined to retry
+    Other,         // error says what failed
+};
+
+enum class SliceOutcome
+{
+    Finished,
+    PurgeDeclined,
+    Cancelled,
+    Failed
+};
+
+// The host of a slice run: the main window, the command line, or a test. It
+// owns every question, the display, the event loop and the cancel request.
+class SliceHost
+{
+public:
+    virtual ~SliceHost() = default;
+
+    // The working directory holds ordinary files; true allows deleting them.
+    virtual bool confirmPurge(const std::string& workDir) = 0;
+    // The descriptor is open: the request may be remembered now, so that it
+    // survives a cancelled or failed run.
+    virtual void requestStarted(const SlicePlan& plan) = 0;
+    virtual void showProgress(const SliceProgress& progress) = 0;
+    // Called once per chunk, so that the window can repaint and take clicks.
+    virtual void yield() = 0;
+    // Returns the cancel request and clears it.
+    virtual bool takeCancelRequest() = 0;
+    virtual bool confirmCancel() = 0;
+    // A write failed on a full disk; true repeats that very write.
+    virtual bool retryAfterDiskFull(const Error& error) = 0;
+    virtual void reportFailure(SliceFailure failure, const Error& error) = 0;
+    // A chunk file is complete and closed (the mail stage sends it here).
+    virtual void chunkWritten(const std::string& /*chunkPath*/, std::int64_t /*chunk*/,
+                              std::int64_t /*chunkCount*/)
+    {}
+    // The descriptor is complete and closed.
+    virtual void setWritten(const SlicePlan& /*plan*/) {}
+    // Mendrel has been placed beside the set; the host says "Finished".
+    virtual void finished(const SlicePlan& plan) = 0;
+};
+
+// Carries out a confirmed plan: prepares the working directory, writes the
+// chunk set with the descriptor's record 3 last, and copies the unattended
+// splicer at splicerPath (when it exists) beside it. A missing source file
+// ends the run; a file that vanished during the purge or the splicer copy is
+// reported and the run goes on. Every file of the run is closed on return.
+SliceOutcome runSlice(const SlicePlan& plan, SliceHost& host, const std::string& splicerPath);
+
+} // namespace quarvel::core
