@@ -1,0 +1,84 @@
+#include "FakeUiServices.h"
+
+#include <QCoreApplication>
+
+namespace quarvel::test {
+
+ui::MessageAnswer FakeUiServices::showMessage(QWidget*, const QString& text, const QString& title,
+                                              ui::MessageIcon icon, ui::MessageButtons buttons)
+{
+    const Message message{text, title, icon, buttons};
+    messages.append(message);
+    if (onMessage)
+        onMessage(message);
+    if (buttons == ui::MessageButtons::Ok)
+        return ui::MessageAnswer::Ok;
+    if (answers.empty()) {
+        unexpectedQuestions.append(title + QStringLiteral(": ") + text);
+        return ui::MessageAnswer::Cancel;
+    }
+    const ui::MessageAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+std::optional<QString> FakeUiServices::chooseFileToOpen(QWidget*, const QString& title,
+                                                        const QString& filter,
+                                                        const QString& initialFolder)
+{
+    fileQuestions.append({title, filter, initialFolder});
+    if (chosenFiles.empty())
+        return std::nullopt;
+    const QString chosen = chosenFiles.front();
+    chosenFiles.pop_front();
+    if (chosen.isNull())
+        return std::nullopt;
+    return chosen;
+}
+
+std::optional<QColor> FakeUiServices::chooseColour(QWidget*)
+{
+    ++colourQuestions;
+    if (chosenColours.empty())
+        return std::nullopt;
+    const QColor chosen = chosenColours.front();
+    chosenColours.pop_front();
+    if (!chosen.isValid())
+        return std::nullopt;
+    return chosen;
+}
+
+void FakeUiServices::yieldToEventLoop()
+{
+    ++yields;
+    QCoreApplication::processEvents();
+    if (onYield)
+        onYield();
+}
+
+void FakeUiServices::openInTextViewer(const QString& path)
+{
+    openedInViewer.append(path);
+}
+
+void FakeUiServices::endProgramNow()
+{
+    programEnded = true;
+}
+
+bool FakeUiServices::isOnRemovableMedium(const QString&)
+{
+    return removableMedium;
+}
+
+QList<ui::Volume> FakeUiServices::mountedVolumes()
+{
+    return volumes;
+}
+
+bool FakeUiServices::isVolumeReady(const QString& rootPath)
+{
+    return !unreadyVolumes.contains(rootPath);
+}
+
+} // namespace quarvel::test

@@ -1,0 +1,22 @@
+#include "UiTestEnvironment.h"
+
+#include <QDir>
+#include <QLocale>
+
+namespace quarvel::test {
+
+UiTestEnvironment::UiTestEnvironment()
+    : settings(m_root.filePath(QStringLiteral("config/Quarvel.ini")),
+               m_root.filePath(QStringLiteral("data/password.key"))),
+      context{settings, services, m_root.filePath(QStringLiteral("program")),
+              m_root.filePath(QStringLiteral("data"))}
+{
+    QDir(m_root.path()).mkpath(QStringLiteral("program"));
+}
+
+void useUsLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+} // namespace quarvel::test

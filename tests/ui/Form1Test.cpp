@@ -1,0 +1,240 @@
+#include "Form1.h"
+#include "SettingsStore.h"
+#include "UiTestEnvironment.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <set>
+
+using quarvel::test::UiTestEnvironment;
+using quarvel::ui::Form1;
+
+class Form1Test : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { quarvel::test::useUsLocale(); }
+
+    void firstStartWithEmptyStore()
+    {
+        UiTestEnvironment env;
+        Form1 form(env.context);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Quarvel"));
+        QCOMPARE(form.Text1->text(), QString());
+        QCOMPARE(form.Text2->text(), QStringLiteral("10,000"));
+        QCOMPARE(form.Text2->toolTip(), QStringLiteral("Slice size"));
+        QCOMPARE(form.TxtWorkDirectory->text(), QDir::homePath() + QStringLiteral("/slice"));
+        QCOMPARE(form.comboSizeText(), QStringLiteral("(custom)"));
+        QCOMPARE(form.comboSize->count(), 14);
+        QCOMPARE(form.comboSize->itemText(0), QStringLiteral("(custom)"));
+        QCOMPARE(form.comboSize->itemData(0).toLongLong(), 10000);
+        QVERIFY(form.Text2->isEnabled());
+        QCOMPARE(form.XLoopLabel->text(), QStringLiteral("0 of 0"));
+        QVERIFY(!form.CancelRequested);
+    }
+
+    void restoresTheLastRequest()
+    {
+        UiTestEnvironment env;
+        env.settings.WriteSetting(QStringLiteral("Last Sliced File"),
+                                  QStringLiteral("/data/Movie.avi"));
+        env.settings.WriteSetting(QStringLiteral("Working Directory"),
+                                  QStringLiteral("/media/Stick"));
+        env.settings.WriteSetting(QStringLiteral("Slice Size"), QStringLiteral("1,457,664"));
+        Form1 form(env.context);
+        QCOMPARE(form.Text1->text(), QStringLiteral("/data/Movie.avi"));
+        QCOMPARE(form.Text1->toolTip(), QStringLiteral("/data/Movie.avi"));
+        QCOMPARE(form.TxtWorkDirectory->text(), QStringLiteral("/media/Stick"));
+        QCOMPARE(form.TxtWorkDirectory->toolTip(),
+                 QStringLiteral("File slices will be placed in /media/Stick"));
+        QCOMPARE(form.Text2->text(), QStringLiteral("1,457,664"));
+        QCOMPARE(form.Text2->toolTip(), QStringLiteral("Slice size is set to 1,457,664 Bytes"));
+        QCOMPARE(form.comboSize->itemData(0).toLongLong(), 1457664);
+    }
+
+    void presets_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("sizeBoxEnabled");
+        QTest::newRow("100Kb") << "100Kb"
+                               << "102,400" << false;
+        QTest::newRow("720Kb") << "720Kb"
+                               << "730,112" << false;
+        QTest::newRow("1.44Mb") << "1.44Mb"
+                                << "1,457,664" << false;
+        QTest::newRow("5.00Mb") << "5.00Mb"
+                                << "5,120,000" << false;
+        QTest::newRow("ZIP") << "100Mb ZIP"
+                             << "100,431,872" << false;
+        QTest::newRow("custom") << "(custom)"
+                                << "10,000" << true;
+    }
+    void presets()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, shown);
+        QFETCH(bool, sizeBoxEnabled);
+        UiTestEnvironment env;
+        Form1 form(env.context);
+        const int index = form.comboSize->findText(entry);
+        QVERIFY(index >= 0);
+        form.comboSize->setCurrentIndex(index);
+        Q_EMIT form.comboSize->activated(index);
+        QCOMPARE(form.Text2->text(), shown);
+        QCOMPARE(form.Text2->isEnabled(), sizeBoxEnabled);
+        QCOMPARE(form.Text2->toolTip(),
+                 QStringLiteral("Slice size is set to ") + shown + QStringLiteral(" Bytes"));
+    }
+
+    void customEntryBringsBackItsValue()
+    {
+        UiTestEnvironment env;
+        Form1 form(env.context);
+        const int floppy = form.comboSize->findText(QStringLiteral("1.44Mb"));
+        form.comboSize->setCurrentIndex(floppy);
+        Q_EMIT form.comboSize->activated(floppy);
+        QVERIFY(!form.Text2->isEnabled());
+        form.comboSize->setCurrentIndex(0);
+        Q_EMIT form.comboSize->activated(0);
+        QCOMPARE(form.Text2->text(), QStringLiteral("10,000"));
+        QVERIFY(form.Text2->isEnabled());
+    }
+
+    void lockControlsTogglesExactlyTheTwelve()
+    {
+        UiTestEnvironment env;
+        Form1 form(env.context);
+        const int floppy = form.comboSize->findText(QStringLiteral("1.44Mb"));
+        form.comboSize->setCurrentIndex(floppy);
+        Q_EMIT form.comboSize->activated(floppy);
+        const std::set<QString> locked{"btnSelectFile", "btnSetWorkingDirectory",
+                                       "btnSlicefile",  "btnSplicefile",
+                                       "btnOptions",    "btnAbout",
+                                       "Text1",         "BtnBrowse",
+                                       "Text2",         "TxtWorkDirectory",
+                                       "BtnBrowse2",    "comboSize"};
+
+        form.LockControls(true);
+        std::set<QString> disabled;
+        for (QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isEnabled())
+                disabled.insert(child->objectName());
+        }
+        QCOMPARE(disabled, locked);
+        QVERIFY(form.BtnCancel->isEnabled());
+
+        form.LockControls(false);
+        for (QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(child->isEnabled(), qPrintable(child->objectName()));
+        QCOMPARE(form.comboSizeText(), QStringLiteral("1.44Mb")); // size box enabled anyway
+    }
+
+    void cancelButtonSetsTheRequest()
+    {
+        UiTestEnvironment env;
+        Form1 form(env.context);
+        form.LockControls(true);
+        QTest::mouseClick(form.BtnCancel, Qt::LeftButton);
+        QVERIFY(form.CancelRequested);
+    }
+
+    void pickedFileIsShownAndStored()
+    {
+        UiTestEnvironment env;
+        env.services.chosenFiles.push_back(QStringLiteral("/Data/Films/Movie.AVI"));
+        Form1 form(env.context);
+        QTest::mouseClick(form.BtnBrowse, Qt::LeftButton);
+        QCOMPARE(form.Text1->text(), QStringLiteral("/Data/Films/Movie.AVI"));
+        QCOMPARE(env.settings.ReadSetting(QStringLiteral("Last Sliced File"), ""),
+                 QStringLiteral("/Data/Films/Movie.AVI"));
+        QCOMPARE(env.services.fileQuestions.size(), 1);
+        QCOMPARE(env.services.fileQuestions[0].title, QStringLiteral("Select file to slice"));
+        QVERIFY(env.services.fileQuestions[0].filter.startsWith(QStringLiteral("All files (*)")));
+    }
+
+    void cancelledFileDialogKeepsTheOldFile()
+    {
+        UiTestEnvironment env;
+        env.settings.WriteSetting(QStringLiteral("Last Sliced File"), QStringLiteral("/old"));
+        env.services.chosenFiles.push_back(QString());
+        Form1 form(env.context);
+        QTest::mouseClick(form.btnSelectFile, Qt::LeftButton);
+        QCOMPARE(form.Text1->text(), QStringLiteral("/old"));
+        QCOMPARE(env.settings.ReadSetting(QStringLiteral("Last Sliced File"), ""),
+                 QStringLiteral("/old"));
+    }
+
+    void sizeBoxClickFormatsItsNumber()
+    {
+        UiTestEnvironment env;
+        Form1 form(env.context);
+        form.Text2->setText(QStringLiteral("1500000"));
+        QTest::mouseClick(form.Text2, Qt::LeftButton);
+        QCOMPARE(form.Text2->text(), QStringLiteral("1,500,000"));
+    }
+
+    void skinsFolderIsCreatedOnce()
+    {
+        UiTestEnvironment env;
+        const QString skins = env.context.programFolder + QStringLiteral("/skins");
+        {
+            Form1 form(env.context);
+            QCOMPARE(form.skinsFolder(), skins);
+        }
+        QVERIFY(QFileInfo(skins).isDir());
+        QCOMPARE(env.settings.ReadSetting(QStringLiteral("SkinsPath"), ""), skins);
+
+        env.settings.WriteSetting(QStringLiteral("SkinsPath"), QStringLiteral("untouched"));
+        Form1 again(env.context);
+        QCOMPARE(env.settings.ReadSetting(QStringLiteral("SkinsPath"), ""),
+                 QStringLiteral("untouched"));
+    }
+
+    void skinsFolderFallsBackToUserData()
+    {
+        UiTestEnvironment env;
+        // No one, root included, can create a folder here.
+        env.context.programFolder = QStringLiteral("/proc/self/quarvel");
+        Form1 form(env.context);
+        const QString skins = env.context.userDataFolder + QStringLiteral("/skins");
+        QCOMPARE(form.skinsFolder(), skins);
+        QVERIFY(QFileInfo(skins).isDir());
+        QCOMPARE(env.settings.ReadSetting(QStringLiteral("SkinsPath"), ""), skins);
+    }
+
+    void layoutFollowsTheTwips()
+    {
+        UiTestEnvironment env;
+        Form1 form(env.context);
+        QCOMPARE(form.size(), QSize(327, 190));
+        QCOMPARE(form.minimumSize(), form.maximumSize());
+        QCOMPARE(form.Text1->geometry(), QRect(96, 56, 193, 19));
+        QCOMPARE(form.BtnCancel->geometry(), QRect(264, 136, 57, 25));
+        QCOMPARE(form.btnAbout->toolTip(), QStringLiteral("About Quarvel"));
+        QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+        QCOMPARE(form.Image1->geometry(), form.rect());
+    }
+
+    void closingEndsTheProgram()
+    {
+        UiTestEnvironment env;
+        Form1 form(env.context);
+        form.show();
+        form.close();
+        QVERIFY(env.services.programEnded);
+    }
+};
+
+QTEST_MAIN(Form1Test)
+#include "Form1Test.moc"

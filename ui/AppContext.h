@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace quarvel::ui {
+
+class SettingsStore;
+class UiServices;
+
+// What every window of the main program shares: the store, the seam to the
+// desktop, the folder the program runs from (Mendrel, Readme.txt, skins) and
+// the user's data folder, which stands in where the program's cannot be
+// written.
+struct AppContext
+{
+    SettingsStore& settings;
+    UiServices& services;
+    QString programFolder;
+    QString userDataFolder;
+};
+
+} // namespace quarvel::ui

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+namespace quarvel::ui {
+
+enum class MessageIcon
+{
+    Critical,
+    Question,
+    Exclamation,
+    Information
+};
+enum class MessageButtons
+{
+    Ok,
+    OkCancel,
+    YesNo,
+    RetryCancel
+};
+enum class MessageAnswer
+{
+    Ok,
+    Cancel,
+    Yes,
+    No,
+    Retry
+};
+
+// A mounted volume as the working-directory chooser lists it.
+struct Volume
+{
+    QString rootPath;
+    QString displayName;
+};
+
+// Every question to the user and every touch of the desktop goes through
+// here, so that a test can answer and read what was asked without a screen.
+class UiServices
+{
+public:
+    virtual ~UiServices() = default;
+
+    virtual MessageAnswer showMessage(QWidget* parent, const QString& text, const QString& title,
+                                      MessageIcon icon, MessageButtons buttons) = 0;
+    // The chosen file's full path; nothing when cancelled or failed.
+    // filter is in Qt's form: "Name (*.a *.b);;Other (*)".
+    virtual std::optional<QString> chooseFileToOpen(QWidget* parent, const QString& title,
+                                                    const QString& filter,
+                                                    const QString& initialFolder) = 0;
+    // Nothing when cancelled.
+    virtual std::optional<QColor> chooseColour(QWidget* parent) = 0;
+    // Lets pending window events run inside a long loop.
+    virtual void yieldToEventLoop() = 0;
+    // Opens a text file in the desktop's viewer, without a shell and without
+    // waiting for it.
+    virtual void openInTextViewer(const QString& path) = 0;
+    // Ends the program at once: nothing is saved.
+    virtual void endProgramNow() = 0;
+    // Whether the file system that holds path reports a removable medium.
+    virtual bool isOnRemovableMedium(const QString& path) = 0;
+    virtual QList<Volume> mountedVolumes() = 0;
+    // Whether a volume can be read now (a drive without its medium cannot).
+    virtual bool isVolumeReady(const QString& rootPath) = 0;
+};
+
+} // namespace quarvel::ui
