@@ -1,6 +1,7 @@
 #include "Form1.h"
 
 #include "Fonts.h"
+#include "Module1.h"
 #include "SettingValues.h"
 #include "SettingsStore.h"
 #include "Twips.h"
@@ -277,9 +278,15 @@ void Form1::btnSelectFile_Click()
 
 void Form1::btnSetWorkingDirectory_Click() {}
 
-void Form1::btnSlicefile_Click() {}
+void Form1::btnSlicefile_Click()
+{
+    SliceFile(*this);
+}
 
-void Form1::btnSplicefile_Click() {}
+void Form1::btnSplicefile_Click()
+{
+    SpliceFile(*this);
+}
 
 void Form1::btnOptions_Click() {}
 
