@@ -1,0 +1,283 @@
+#include "SliceRun.h"
+#include "ChunkSet.h"
+#include "ScriptedSliceHost.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace quarvel::core;
+using quarvel::test::readWholeFile;
+using quarvel::test::ScriptedSliceHost;
+using quarvel::test::TempDir;
+using quarvel::test::writePatternFile;
+using quarvel::test::writeTextFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+SlicePlan planFor(const std::string& source, const std::string& workDir, std::int64_t size)
+{
+    auto made = makeSlicePlan(source, workDir, size);
+    EXPECT_TRUE(std::holds_alternative<SlicePlan>(made));
+    return std::get<SlicePlan>(made);
+}
+
+std::vector<std::string> namesIn(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The set in plan.workDir is complete and holds the source byte for byte.
+void expectCompleteSet(const SlicePlan& plan)
+{
+    const std::string original = readWholeFile(plan.sourcePath);
+    for (std::int64_t i = 1; i <= plan.chunkCount; ++i) {
+        const auto from = static_cast<std::size_t>((i - 1) * plan.sliceSize);
+        const auto length =
+            static_cast<std::size_t>(i < plan.chunkCount ? plan.sliceSize : plan.remainder);
+        EXPECT_EQ(readWholeFile(joinPath(plan.workDir, chunkName(static_cast<int>(i)))),
+                  original.substr(from, length))
+            << "chunk " << i;
+    }
+    EXPECT_FALSE(
+        fs::exists(joinPath(plan.workDir, chunkName(static_cast<int>(plan.chunkCount) + 1))));
+    const std::string descriptorPath = joinPath(plan.workDir, kDescriptorName);
+    EXPECT_EQ(fs::file_size(descriptorPath), 320u);
+    auto descriptor = readDescriptor(descriptorPath);
+    ASSERT_TRUE(descriptor);
+    EXPECT_EQ(descriptor.value().name, plan.sourceName);
+    EXPECT_EQ(descriptor.value().length, plan.length);
+    EXPECT_EQ(descriptor.value().chunkCount, plan.chunkCount);
+    EXPECT_EQ(descriptor.value().sliceSize, plan.sliceSize);
+    EXPECT_EQ(descriptor.value().lastChunkLength, plan.remainder);
+}
+
+TEST(SliceRunTest, WritesWorkedExamplesAndPlacesTheSplicer)
+{
+    const struct
+    {
+        std::int64_t length, size;
+    } cases[] = {{25000, 10000}, {20000, 10000}, {10000, 10000}, {12 * 1000 + 7, 1000}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        writePatternFile(dir.file("Movie.avi"), c.length);
+        writePatternFile(dir.file("Mendrel"), 3000, 9);
+        ASSERT_EQ(::chmod(dir.file("Mendrel").c_str(), 0755), 0);
+        const SlicePlan plan = planFor(dir.file("Movie.avi"), dir.file("work"), c.size);
+        ScriptedSliceHost host;
+        ASSERT_EQ(runSlice(plan, host, dir.file("Mendrel")), SliceOutcome::Finished);
+        expectCompleteSet(plan);
+
+        EXPECT_EQ(readWholeFile(dir.file("work/Mendrel")), readWholeFile(dir.file("Mendrel")));
+        EXPECT_EQ(fs::status(dir.file("work/Mendrel")).permissions(), fs::perms(0755));
+        const std::string n = std::to_string(plan.chunkCount);
+        EXPECT_EQ(host.events.front(), "started");
+        EXPECT_EQ(host.events.end()[-3], "chunk " + n + " of " + n);
+        EXPECT_EQ(host.events.end()[-2], "set written");
+        EXPECT_EQ(host.events.back(), "finished");
+        EXPECT_TRUE(host.failures.empty());
+        const SliceProgress& last = host.progress.back();
+        EXPECT_EQ(last.chunk, plan.chunkCount);
+        EXPECT_EQ(last.chunkCount, plan.chunkCount);
+        EXPECT_EQ(last.totalValue, c.length);
+        EXPECT_EQ(last.totalMax, c.length);
+        EXPECT_EQ(last.chunkMax, c.size);
+        EXPECT_EQ(last.chunkValue, plan.remainder);
+    }
+}
+
+TEST(SliceRunTest, WorkingDirectoryWithoutFilesIsUsedWithoutQuestion)
+{
+    TempDir dir;
+    writePatternFile(dir.file("src"), 2500);
+    fs::create_directories(dir.file("kept/sub/deeper"));
+    writeTextFile(dir.file("kept/.hidden"), "h");
+    writeTextFile(dir.file("kept/sub/file"), "f");
+    for (const std::string& workDir : {dir.file("fresh"), dir.file("kept")}) {
+        ScriptedSliceHost host;
+        const SlicePlan plan = planFor(dir.file("src"), workDir, 1000);
+        ASSERT_EQ(runSlice(plan, host, dir.file("no-splicer")), SliceOutcome::Finished);
+        EXPECT_FALSE(host.saw("purge?"));
+        expectCompleteSet(plan);
+    }
+    EXPECT_EQ(namesIn(dir.file("fresh")),
+              (std::vector<std::string>{"chunk1", "chunk2", "chunk3", "slice.dat"}));
+    EXPECT_EQ(readWholeFile(dir.file("kept/.hidden")), "h");
+    EXPECT_EQ(readWholeFile(dir.file("kept/sub/file")), "f");
+}
+
+TEST(SliceRunTest, PurgeAsksAndDeletesOnlyVisibleFiles)
+{
+    TempDir dir;
+    writePatternFile(dir.file("src"), 2500);
+    fs::create_directories(dir.file("work/sub"));
+    for (const char* name : {"chunk1", "old.txt", "sub/file", ".hidden"})
+        writeTextFile(dir.file("work/") + name, std::string(5000, 'x'));
+    ScriptedSliceHost host;
+    const SlicePlan plan = planFor(dir.file("src"), dir.file("work"), 1000);
+    ASSERT_EQ(runSlice(plan, host, ""), SliceOutcome::Finished);
+    EXPECT_EQ(host.events.front(), "purge?");
+    expectCompleteSet(plan);
+    EXPECT_EQ(namesIn(dir.file("work")), (std::vector<std::string>{".hidden", "chunk1", "chunk2",
+                                                                   "chunk3", "slice.dat", "sub"}));
+    EXPECT_TRUE(fs::exists(dir.file("work/sub/file")));
+}
+
+TEST(SliceRunTest, DeclinedPurgeTouchesNothing)
+{
+    TempDir dir;
+    writePatternFile(dir.file("src"), 2500);
+    fs::create_directory(dir.file("work"));
+    writeTextFile(dir.file("work/old.txt"), "old");
+    ScriptedSliceHost host;
+    host.purgeAnswer = false;
+    const SlicePlan plan = planFor(dir.file("src"), dir.file("work"), 1000);
+    EXPECT_EQ(runSlice(plan, host, ""), SliceOutcome::PurgeDeclined);
+    EXPECT_EQ(host.events, std::vector<std::string>{"purge?"});
+    EXPECT_EQ(namesIn(dir.file("work")), std::vector<std::string>{"old.txt"});
+}
+
+TEST(SliceRunTest, CancelAnsweredNoGoesOnAndYesStopsLeavingTheNextChunkEmpty)
+{
+    const struct
+    {
+        std::deque<bool> answers;
+        SliceOutcome outcome;
+    } cases[] = {{{false}, SliceOutcome::Finished}, {{false, true}, SliceOutcome::Cancelled}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        writePatternFile(dir.file("src"), 4500);
+        ScriptedSliceHost host;
+        host.cancelAnswers = c.answers;
+        host.onYield = [&host](int n) { host.cancelPending = n <= 2; };
+        const SlicePlan plan = planFor(dir.file("src"), dir.file("work"), 1000);
+        ASSERT_EQ(runSlice(plan, host, ""), c.outcome);
+        if (c.outcome == SliceOutcome::Finished) {
+            expectCompleteSet(plan);
+            continue;
+        }
+        EXPECT_EQ(host.events.back(), "cancel?");
+        EXPECT_FALSE(host.saw("set written"));
+        EXPECT_EQ(namesIn(dir.file("work")),
+                  (std::vector<std::string>{"chunk1", "chunk2", "chunk3", "slice.dat"}));
+        EXPECT_EQ(fs::file_size(dir.file("work/chunk2")), 1000u);
+        EXPECT_EQ(fs::file_size(dir.file("work/chunk3")), 0u);
+        EXPECT_EQ(readDescriptor(dir.file("work/slice.dat")).value().chunkCount, 0);
+    }
+}
+
+TEST(SliceRunTest, ChunkFileHoldingMoreThanOneChunkIsOverBuffering)
+{
+    TempDir dir;
+    writePatternFile(dir.file("src"), 4500);
+    ScriptedSliceHost host;
+    host.onYield = [&dir](int n) {
+        if (n == 1) // chunk2 is open and empty now
+            std::ofstream(dir.file("work/chunk2"), std::ios::binary) << std::string(2000, 'z');
+    };
+    const SlicePlan plan = planFor(dir.file("src"), dir.file("work"), 1000);
+    ASSERT_EQ(runSlice(plan, host, ""), SliceOutcome::Failed);
+    ASSERT_EQ(host.failures.size(), 1u);
+    EXPECT_EQ(host.failures[0].first, SliceFailure::OverBuffering);
+    EXPECT_EQ(host.failures[0].second.path, dir.file("work/chunk2"));
+    EXPECT_FALSE(host.saw("set written"));
+    EXPECT_FALSE(fs::exists(dir.file("work/chunk3")));
+}
+
+TEST(SliceRunTest, FullDiskAsksUntilDeclinedThenFails)
+{
+    TempDir dir;
+    writePatternFile(dir.file("src"), 4500);
+    ScriptedSliceHost host;
+    int retries = 0;
+    host.onDiskFull = [&retries](const Error&) { return ++retries < 2; };
+    host.onYield = [&dir](int n) {
+        if (n == 1) // the run opens chunk3 after writing chunk2
+            fs::create_symlink("/dev/full", dir.file("work/chunk3"));
+    };
+    const SlicePlan plan = planFor(dir.file("src"), dir.file("work"), 1000);
+    ASSERT_EQ(runSlice(plan, host, ""), SliceOutcome::Failed);
+    EXPECT_EQ(retries, 2);
+    ASSERT_EQ(host.failures.size(), 1u);
+    EXPECT_EQ(host.failures[0].first, SliceFailure::DiskFull);
+    EXPECT_EQ(host.failures[0].second.path, dir.file("work/chunk3"));
+    EXPECT_EQ(host.failures[0].second.kind, ErrorKind::DiskFull);
+    EXPECT_FALSE(host.saw("set written"));
+}
+
+// Unmounts the small file system before its mount point is removed.
+struct Mount
+{
+    std::string point;
+    ~Mount() { ::umount2(point.c_str(), MNT_DETACH); }
+};
+
+TEST(SliceRunTest, RetryAfterFreeingSpaceOnARealFullDiskCompletesTheSet)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    TempDir dir;
+    fs::create_directory(dir.file("disk"));
+    if (::mount("quarvel-test", dir.file("disk").c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    Mount mounted{dir.file("disk")};
+    writePatternFile(dir.file("src"), 40000);
+    fs::create_directory(dir.file("disk/work"));
+    fs::create_directory(dir.file("disk/spare"));
+    writePatternFile(dir.file("disk/spare/filler"), 40 * 1024, 3);
+
+    ScriptedSliceHost host;
+    std::vector<Error> fullDisks;
+    host.onDiskFull = [&](const Error& error) {
+        fullDisks.push_back(error);
+        return fs::remove(dir.file("disk/spare/filler"));
+    };
+    const SlicePlan plan = planFor(dir.file("src"), dir.file("disk/work"), 10000);
+    ASSERT_EQ(runSlice(plan, host, ""), SliceOutcome::Finished);
+    ASSERT_EQ(fullDisks.size(), 1u);
+    EXPECT_EQ(fullDisks[0].kind, ErrorKind::DiskFull);
+    EXPECT_TRUE(host.failures.empty());
+    expectCompleteSet(plan);
+}
+
+TEST(SliceRunTest, SourceGoneBeforeTheRunIsFileNotFound)
+{
+    TempDir dir;
+    writePatternFile(dir.file("src"), 2500);
+    const SlicePlan plan = planFor(dir.file("src"), dir.file("work"), 1000);
+    fs::remove(dir.file("src"));
+    ScriptedSliceHost host;
+    ASSERT_EQ(runSlice(plan, host, ""), SliceOutcome::Failed);
+    ASSERT_EQ(host.failures.size(), 1u);
+    EXPECT_EQ(host.failures[0].first, SliceFailure::FileNotFound);
+    EXPECT_EQ(host.failures[0].second.path, dir.file("src"));
+    EXPECT_FALSE(host.saw("started"));
+}
+
+TEST(SliceRunTest, WorkingDirectoryThatCannotBeCreatedIsReported)
+{
+    TempDir dir;
+    writePatternFile(dir.file("src"), 2500);
+    ScriptedSliceHost host;
+    const SlicePlan plan = planFor(dir.file("src"), dir.file("no/parent"), 1000);
+    ASSERT_EQ(runSlice(plan, host, ""), SliceOutcome::Failed);
+    ASSERT_EQ(host.failures.size(), 1u);
+    EXPECT_EQ(host.failures[0].first, SliceFailure::Other);
+    EXPECT_EQ(host.failures[0].second.path, dir.file("no/parent"));
+    EXPECT_FALSE(host.failures[0].second.reason.empty());
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+#include "SpliceRun.h"
+#include "ChunkSet.h"
+#include "ScriptedSliceHost.h"
+#include "ScriptedSpliceHost.h"
+#include "SliceRun.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+using namespace quarvel::core;
+using quarvel::test::readWholeFile;
+using quarvel::test::ScriptedSliceHost;
+using quarvel::test::ScriptedSpliceHost;
+using quarvel::test::TempDir;
+using quarvel::test::writePatternFile;
+using quarvel::test::writeTextFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Slices dir/name into dir/work and returns the working directory.
+std::string sliceInto(const TempDir& dir, const std::string& name, std::int64_t length,
+                      std::int64_t size)
+{
+    writePatternFile(dir.file(name), length);
+    auto made = makeSlicePlan(dir.file(name), dir.file("work"), size);
+    EXPECT_TRUE(std::holds_alternative<SlicePlan>(made));
+    ScriptedSliceHost host;
+    EXPECT_EQ(runSlice(std::get<SlicePlan>(made), host, ""), SliceOutcome::Finished);
+    return dir.file("work");
+}
+
+std::vector<std::string> namesIn(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SpliceRunTest, RebuildsSlicedFilesByteForByteInNumericOrder)
+{
+    const struct
+    {
+        std::int64_t length, size;
+        bool upperCaseNames;
+    } cases[] = {{12 * 1000, 1000, false}, {12 * 1000 + 345, 1000, true}, {1, 1, false}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string work = sliceInto(dir, "Report.pdf", c.length, c.size);
+        if (c.upperCaseNames) {
+            for (const std::string& name : namesIn(work)) {
+                std::string upper = name;
+                std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+                fs::rename(work + "/" + name, work + "/" + upper);
+            }
+        }
+        ScriptedSpliceHost host;
+        const SpliceResult result = runSplice(work, host);
+        ASSERT_EQ(result.outcome, SpliceOutcome::Verified);
+        EXPECT_EQ(result.outputPath, work + "/Report.pdf");
+        EXPECT_EQ(readWholeFile(result.outputPath), readWholeFile(dir.file("Report.pdf")));
+
+        const std::int64_t n = c.length / c.size + 1;
+        std::vector<std::string> expected{"splice Report.pdf?",
+                                          "rebuild 0 of " + std::to_string(n)};
+        for (std::int64_t i = 1; i <= n; ++i) {
+            expected.push_back("started " + std::to_string(i) + " of " + std::to_string(n));
+            expected.push_back("copied " + std::to_string(std::min(i * c.size, c.length)));
+        }
+        expected.push_back("Report.pdf verified");
+        EXPECT_EQ(host.events, expected);
+    }
+}
+
+TEST(SpliceRunTest, NoDescriptorIsReportedAndNothingWritten)
+{
+    TempDir dir;
+    writeTextFile(dir.file("chunk1"), "abc");
+    ScriptedSpliceHost host;
+    const SpliceResult result = runSplice(dir.path(), host);
+    EXPECT_EQ(result.outcome, SpliceOutcome::NoDescriptor);
+    EXPECT_EQ(result.outputPath, "");
+    EXPECT_EQ(host.events, std::vector<std::string>{"no descriptor"});
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"chunk1"});
+}
+
+struct Record
+{
+    std::string name;
+    std::int32_t length = 3;
+    std::int32_t chunkCount = 1;
+};
+
+void writeDescriptor(const std::string& dir, const Record& record)
+{
+    auto file = RecordFile::openForUpdate(dir + "/slice.dat");
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file.value().writeString(1, record.name));
+    ASSERT_TRUE(file.value().writeInt32(2, record.length));
+    ASSERT_TRUE(file.value().writeInt32(3, record.chunkCount));
+    ASSERT_TRUE(file.value().writeInt32(4, 3));
+    ASSERT_TRUE(file.value().writeInt32(5, 0));
+}
+
+TEST(SpliceRunTest, HostileDescriptorsAreRefusedWithNothingWritten)
+{
+    const Record hostile[] = {{"../x"},   {"/etc/x"},   {"a\\b"},        {""},
+                              {"c:x"},    {"x", 3, -1}, {"x", 3, 40000}, {"x", -1, 1},
+                              {"Chunk1"}, {"SLICE.DAT"}};
+    for (const Record& record : hostile) {
+        TempDir dir;
+        fs::create_directory(dir.file("inner"));
+        const std::string work = dir.file("inner");
+        writeDescriptor(work, record);
+        writeTextFile(work + "/chunk1", "abc");
+        const std::string descriptorBefore = readWholeFile(work + "/slice.dat");
+        ScriptedSpliceHost host;
+        EXPECT_EQ(runSplice(work, host).outcome, SpliceOutcome::DescriptorRefused) << record.name;
+        EXPECT_EQ(host.events, std::vector<std::string>{"refused"}) << record.name;
+        ASSERT_EQ(host.errors.size(), 1u);
+        EXPECT_EQ(host.errors[0].kind, ErrorKind::Invalid);
+        EXPECT_EQ(namesIn(work), (std::vector<std::string>{"chunk1", "slice.dat"}));
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"inner"});
+        EXPECT_EQ(readWholeFile(work + "/slice.dat"), descriptorBefore);
+        EXPECT_EQ(readWholeFile(work + "/chunk1"), "abc");
+    }
+}
+
+TEST(SpliceRunTest, DeclinedSpliceWritesNothing)
+{
+    TempDir dir;
+    const std::string work = sliceInto(dir, "f", 2500, 1000);
+    ScriptedSpliceHost host;
+    host.confirmAnswer = false;
+    const SpliceResult result = runSplice(work, host);
+    EXPECT_EQ(result.outcome, SpliceOutcome::Declined);
+    EXPECT_EQ(host.events, std::vector<std::string>{"splice f?"});
+    EXPECT_FALSE(fs::exists(result.outputPath));
+}
+
+TEST(SpliceRunTest, ExistingOutputIsOverwrittenFromTheStartAndVerifiedByLengthOnly)
+{
+    TempDir dir;
+    const std::string work = sliceInto(dir, "f", 2500, 1000);
+    // Longer: keeps its tail and fails.
+    writeTextFile(work + "/f", std::string(3000, 'o'));
+    ScriptedSpliceHost host;
+    EXPECT_EQ(runSplice(work, host).outcome, SpliceOutcome::VerificationFailed);
+    EXPECT_EQ(host.events.back(), "f failed verification");
+    EXPECT_EQ(readWholeFile(work + "/f"), readWholeFile(dir.file("f")) + std::string(500, 'o'));
+
+    // Same length, other bytes: still verified.
+    fs::remove(work + "/f");
+    writeTextFile(work + "/chunk2", std::string(1000, 'c'));
+    ScriptedSpliceHost again;
+    EXPECT_EQ(runSplice(work, again).outcome, SpliceOutcome::Verified);
+    EXPECT_NE(readWholeFile(work + "/f"), readWholeFile(dir.file("f")));
+}
+
+TEST(SpliceRunTest, MissingChunkIsNamedAndStopsTheRun)
+{
+    for (const int missing : {2, 13}) {
+        TempDir dir;
+        const std::string work = sliceInto(dir, "f", 12 * 100 + 5, 100);
+        fs::remove(work + "/chunk" + std::to_string(missing));
+        ScriptedSpliceHost host;
+        const SpliceResult result = runSplice(work, host);
+        EXPECT_EQ(result.outcome, SpliceOutcome::ChunkMissing);
+        EXPECT_EQ(host.events.back(), "missing " + std::to_string(missing) + " of 13");
+        ASSERT_EQ(host.errors.size(), 1u);
+        EXPECT_EQ(host.errors[0].kind, ErrorKind::NotFound);
+        EXPECT_EQ(host.errors[0].path, work + "/Chunk" + std::to_string(missing));
+        EXPECT_EQ(fs::file_size(result.outputPath),
+                  static_cast<std::uintmax_t>((missing - 1) * 100));
+    }
+}
+
+TEST(SpliceRunTest, CancelBeforeOrAfterAChunkStopsWithWhatWasCopied)
+{
+    const struct
+    {
+        bool beforeCopy;
+        std::uintmax_t written;
+    } cases[] = {{true, 1000}, {false, 2000}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string work = sliceInto(dir, "f", 4500, 1000);
+        ScriptedSpliceHost host;
+        const auto stopAtTwo = [](std::int64_t chunk) { return chunk != 2; };
+        (c.beforeCopy ? host.beforeCopy : host.afterChunk) = stopAtTwo;
+        const SpliceResult result = runSplice(work, host);
+        EXPECT_EQ(result.outcome, SpliceOutcome::Cancelled);
+        EXPECT_EQ(fs::file_size(result.outputPath), c.written);
+        EXPECT_EQ(host.events.back(), c.beforeCopy ? "started 2 of 5" : "copied 2000");
+    }
+}
+
+TEST(SpliceRunTest, EmptySetCreatesAnEmptyOutputAndComparesItsLength)
+{
+    for (const std::int32_t length : {0, 5}) {
+        TempDir dir;
+        writeDescriptor(dir.path(), {"out", length, 0});
+        ScriptedSpliceHost host;
+        const SpliceResult result = runSplice(dir.path(), host);
+        EXPECT_EQ(result.outcome,
+                  length == 0 ? SpliceOutcome::Verified : SpliceOutcome::VerificationFailed);
+        EXPECT_EQ(readWholeFile(dir.file("out")), "");
+    }
+}
+
+TEST(SpliceRunTest, OutputThatCannotBeOpenedIsAWriteFailure)
+{
+    TempDir dir;
+    const std::string work = sliceInto(dir, "f", 2500, 1000);
+    fs::create_directory(work + "/f");
+    ScriptedSpliceHost host;
+    EXPECT_EQ(runSplice(work, host).outcome, SpliceOutcome::WriteFailed);
+    EXPECT_EQ(host.events.back(), "write failed");
+    EXPECT_EQ(host.errors[0].path, work + "/f");
+}
+
+} // namespace
