@@ -136,6 +136,24 @@ TEST(SliceRunTest, PurgeAsksAndDeletesOnlyVisibleFiles)
     EXPECT_TRUE(fs::exists(dir.file("work/sub/file")));
 }
 
+TEST(SliceRunTest, FileVanishedDuringThePurgeIsReportedAndTheRunGoesOn)
+{
+    TempDir dir;
+    writePatternFile(dir.file("src"), 2500);
+    fs::create_directory(dir.file("work"));
+    writeTextFile(dir.file("work/a"), "a");
+    writeTextFile(dir.file("work/b"), "b");
+    ScriptedSliceHost host;
+    host.onPurgeQuestion = [&dir] { fs::remove(dir.file("work/a")); };
+    const SlicePlan plan = planFor(dir.file("src"), dir.file("work"), 1000);
+    ASSERT_EQ(runSlice(plan, host, ""), SliceOutcome::Finished);
+    ASSERT_EQ(host.failures.size(), 1u);
+    EXPECT_EQ(host.failures[0].first, SliceFailure::FileNotFound);
+    EXPECT_EQ(host.failures[0].second.path, dir.file("work/a"));
+    EXPECT_FALSE(fs::exists(dir.file("work/b")));
+    expectCompleteSet(plan);
+}
+
 TEST(SliceRunTest, DeclinedPurgeTouchesNothing)
 {
     TempDir dir;

@@ -8,6 +8,8 @@ namespace quarvel::test {
 bool ScriptedSliceHost::confirmPurge(const std::string& /*workDir*/)
 {
     events.push_back("purge?");
+    if (onPurgeQuestion)
+        onPurgeQuestion();
     return purgeAnswer;
 }
 

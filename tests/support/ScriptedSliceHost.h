@@ -15,6 +15,8 @@ class ScriptedSliceHost : public core::SliceHost
 {
 public:
     bool purgeAnswer = true;
+    // Runs inside the purge question, before the answer.
+    std::function<void()> onPurgeQuestion;
     // Answers to the cancel question, in order; an empty list answers No.
     std::deque<bool> cancelAnswers;
     // Runs inside yield number n (from 1); may set cancelPending.
