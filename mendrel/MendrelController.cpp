@@ -1,0 +1,176 @@
+#include "MendrelController.h"
+
+#include "FileOps.h"
+
+#include <utility>
+
+namespace quarvel::mendrel {
+
+namespace {
+
+constexpr const char* kFailedTitle = "Splice Failed";
+
+} // namespace
+
+MendrelController::MendrelController(MendrelView& view, std::string directory)
+    : m_view(view), m_directory(std::move(directory))
+{}
+
+void MendrelController::timerFired()
+{
+    m_view.stopTimer();
+    spliceChunks();
+}
+
+void MendrelController::spliceChunks()
+{
+    if (m_state != State::Waiting || m_started)
+        return;
+    if (m_asking) {
+        // The cancel question is open: its answer decides whether to start.
+        m_startDeferred = true;
+        return;
+    }
+    m_started = true;
+    m_state = State::Rebuilding;
+    const core::SpliceResult result = core::runSplice(m_directory, *this);
+    if (m_state == State::Ended)
+        return;
+    switch (result.outcome) {
+    case core::SpliceOutcome::NoDescriptor:
+        m_state = State::Idle;
+        return;
+    case core::SpliceOutcome::Cancelled:
+    case core::SpliceOutcome::ChunkMissing:
+        // runSplice has closed every file: the partial output can go.
+        removePartialOutput(result.outputPath);
+        break;
+    case core::SpliceOutcome::WriteFailed:
+        // Only what this run created or wrote into is its own to delete.
+        if (m_outputWritten || !m_outputExisted)
+            removePartialOutput(result.outputPath);
+        break;
+    case core::SpliceOutcome::DescriptorRefused:
+    case core::SpliceOutcome::Declined:
+    case core::SpliceOutcome::Verified:
+    case core::SpliceOutcome::VerificationFailed:
+        break;
+    }
+    end();
+}
+
+void MendrelController::cancelSplice()
+{
+    if (m_state == State::Ended || m_asking || m_cancelConfirmed)
+        return;
+    m_asking = true;
+    const MessageAnswer answer =
+        m_view.showMessage("Are you sure that you want to cancel splicing ?", "Cancel",
+                           MessageIcon::Question, MessageButtons::YesNo);
+    m_asking = false;
+    if (m_state == State::Ended)
+        return;
+    if (answer != MessageAnswer::Yes) {
+        if (std::exchange(m_startDeferred, false))
+            spliceChunks();
+        return;
+    }
+    if (m_state == State::Rebuilding) {
+        // Inside a yield of the copy loop: the loop stops as the yield
+        // returns, and spliceChunks deletes the output once it is closed.
+        m_cancelConfirmed = true;
+        return;
+    }
+    // Waiting or idle: this run has written nothing, and a file of the
+    // original's name is not its own.
+    m_view.stopTimer();
+    end();
+}
+
+void MendrelController::end()
+{
+    m_state = State::Ended;
+    m_view.endProgram();
+}
+
+void MendrelController::removePartialOutput(const std::string& outputPath)
+{
+    if (!outputPath.empty() && core::isOrdinaryFile(outputPath))
+        (void)core::removeFile(outputPath); // the program ends either way
+}
+
+void MendrelController::descriptorMissing()
+{
+    m_view.showMessage("The slice.dat file could not be found in the current directory",
+                       "Error !", MessageIcon::Information, MessageButtons::Ok);
+}
+
+void MendrelController::descriptorRefused(const core::Error& error)
+{
+    const std::string what = error.kind == core::ErrorKind::Invalid
+                                 ? "The slice.dat file does not describe a file that can be rebuilt"
+                                 : "The slice.dat file could not be read";
+    m_view.showMessage(what + "\n" + error.reason + "\nNothing has been written.", kFailedTitle,
+                       MessageIcon::Critical, MessageButtons::Ok);
+}
+
+bool MendrelController::confirmSplice(const core::Descriptor&)
+{
+    return true; // Mendrel asks nothing before the rebuild
+}
+
+void MendrelController::rebuildStarted(const core::Descriptor& descriptor)
+{
+    m_outputName = descriptor.name;
+    m_outputExisted = core::isOrdinaryFile(core::joinPath(m_directory, descriptor.name));
+}
+
+void MendrelController::chunkStarted(std::int64_t chunk, std::int64_t chunkCount)
+{
+    m_outputWritten = true;
+    m_view.setLoopCaption(std::to_string(chunk) + " of " + std::to_string(chunkCount));
+}
+
+bool MendrelController::yieldBeforeCopy()
+{
+    m_view.yield();
+    return !m_cancelConfirmed && m_state != State::Ended;
+}
+
+void MendrelController::chunkCopied(std::int64_t) {}
+
+bool MendrelController::continueAfterChunk()
+{
+    m_view.yield();
+    return !m_cancelConfirmed && m_state != State::Ended;
+}
+
+void MendrelController::chunkMissing(std::int64_t chunk, std::int64_t chunkCount,
+                                     const core::Error& error)
+{
+    const std::string what = error.kind == core::ErrorKind::NotFound ? " could not be found"
+                                                                     : " could not be read";
+    m_view.showMessage("Chunk " + std::to_string(chunk) + " of " + std::to_string(chunkCount) +
+                           what + "\n" + error.reason,
+                       kFailedTitle, MessageIcon::Critical, MessageButtons::Ok);
+}
+
+void MendrelController::writeFailed(const core::Error& error)
+{
+    m_view.showMessage(m_outputName + " could not be written\n" + error.reason, kFailedTitle,
+                       MessageIcon::Critical, MessageButtons::Ok);
+}
+
+void MendrelController::verified(const core::Descriptor& descriptor)
+{
+    m_view.showMessage(descriptor.name + " has been verified as OK", "Splice Successful",
+                       MessageIcon::Information, MessageButtons::Ok);
+}
+
+void MendrelController::verificationFailed(const core::Descriptor& descriptor)
+{
+    m_view.showMessage(descriptor.name + " has failed verification !", kFailedTitle,
+                       MessageIcon::Critical, MessageButtons::Ok);
+}
+
+} // namespace quarvel::mendrel

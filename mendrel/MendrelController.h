@@ -1,0 +1,73 @@
+#pragma once
+
+#include "MendrelView.h"
+#include "SpliceRun.h"
+
+#include <string>
+
+namespace quarvel::mendrel {
+
+// Mendrel's two procedures of Part 6.1 over core's splice engine:
+// SpliceChunks (run once, when Timer1 fires) and CancelSplice (BtnCancel).
+// It holds no toolkit; every word to the user goes through MendrelView.
+class MendrelController : private core::SpliceHost
+{
+public:
+    // directory is where the chunk set lies: "." in the program.
+    explicit MendrelController(MendrelView& view, std::string directory = ".");
+
+    // Timer1_Timer: switches the timer off, then SpliceChunks. A second
+    // firing (or a firing while the cancel question is open) never starts a
+    // second rebuild.
+    void timerFired();
+    // Rebuilds, verifies, reports and ends the program; when the descriptor
+    // is missing it reports that and returns, leaving the window waiting.
+    void spliceChunks();
+    // Asks; on Yes ends the program. During the rebuild the run stops at
+    // the yield in which the question was answered, its files are closed,
+    // the partial output is deleted and the program ends. Before the rebuild
+    // (or after "not found") nothing is deleted.
+    void cancelSplice();
+
+    bool ended() const { return m_state == State::Ended; }
+
+private:
+    enum class State
+    {
+        Waiting,    // before Timer1 fires
+        Rebuilding, // inside runSplice
+        Idle,       // no descriptor; only Cancel leads on
+        Ended
+    };
+
+    void end();
+    void removePartialOutput(const std::string& outputPath);
+
+    // core::SpliceHost
+    void descriptorMissing() override;
+    void descriptorRefused(const core::Error& error) override;
+    bool confirmSplice(const core::Descriptor& descriptor) override;
+    void rebuildStarted(const core::Descriptor& descriptor) override;
+    void chunkStarted(std::int64_t chunk, std::int64_t chunkCount) override;
+    bool yieldBeforeCopy() override;
+    void chunkCopied(std::int64_t outputLength) override;
+    bool continueAfterChunk() override;
+    void chunkMissing(std::int64_t chunk, std::int64_t chunkCount,
+                      const core::Error& error) override;
+    void writeFailed(const core::Error& error) override;
+    void verified(const core::Descriptor& descriptor) override;
+    void verificationFailed(const core::Descriptor& descriptor) override;
+
+    MendrelView& m_view;
+    std::string m_directory;
+    std::string m_outputName;
+    State m_state = State::Waiting;
+    bool m_started = false;          // SpliceChunks has begun once
+    bool m_asking = false;           // the cancel question is open
+    bool m_startDeferred = false;    // Timer1 fired while the question was open
+    bool m_cancelConfirmed = false;  // Yes to the cancel question during the rebuild
+    bool m_outputExisted = false;    // a file of the original's name was there before
+    bool m_outputWritten = false;    // a chunk has been started into the output
+};
+
+} // namespace quarvel::mendrel

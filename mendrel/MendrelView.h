@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+
+namespace quarvel::mendrel {
+
+enum class MessageIcon
+{
+    Critical,
+    Question,
+    Exclamation,
+    Information
+};
+
+enum class MessageButtons
+{
+    Ok,
+    OkCancel,
+    YesNo,
+    RetryCancel
+};
+
+enum class MessageAnswer
+{
+    Ok,
+    Cancel,
+    Yes,
+    No,
+    Retry
+};
+
+// What Mendrel's controller needs of its window: the FLTK window in the
+// program, a scripted fake in the tests, a Win32 window one day.
+class MendrelView
+{
+public:
+    virtual ~MendrelView() = default;
+
+    // The caption of XLoopLabel ("3 of 12").
+    virtual void setLoopCaption(const std::string& caption) = 0;
+    // Lets pending window events run (repaints, a click on BtnCancel).
+    virtual void yield() = 0;
+    // A modal message box; returns the button pressed.
+    virtual MessageAnswer showMessage(const std::string& text, const std::string& title,
+                                      MessageIcon icon, MessageButtons buttons) = 0;
+    // Switches Timer1 off; it must not fire after this.
+    virtual void stopTimer() = 0;
+    // Ends the program. The program's view does not return; a fake may, and
+    // the controller then does nothing more.
+    virtual void endProgram() = 0;
+};
+
+} // namespace quarvel::mendrel

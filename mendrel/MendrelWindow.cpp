@@ -1,0 +1,169 @@
+#include "MendrelWindow.h"
+
+#include "MendrelController.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
+#include <FL/x.H>
+
+#include <cstdlib>
+
+namespace quarvel::mendrel {
+
+namespace {
+
+constexpr double kTimerSeconds = 2.0; // Timer1: 2000 ms, fires once
+
+// Sizes of Part 6.1 are in twips, 15 to a pixel at 96 dots per inch.
+constexpr int px(int twips)
+{
+    return twips / 15;
+}
+
+// Point sizes at 96 dots per inch.
+constexpr int pointsToPixels(int points)
+{
+    return points * 96 / 72;
+}
+
+} // namespace
+
+MendrelWindow::MendrelWindow()
+{
+    m_form = std::make_unique<Fl_Window>(px(4500), px(1125), "Mendrel");
+    m_lblMendrel = new Fl_Box(px(480), px(240), px(3735), px(375), "Auto Splicing, Please Wait...");
+    // MS Sans Serif 12 point bold has no namesake here; Helvetica bold stands in.
+    m_lblMendrel->labelfont(FL_HELVETICA_BOLD);
+    m_lblMendrel->labelsize(pointsToPixels(12));
+    m_lblMendrel->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
+    m_xLoopLabel = new Fl_Box(px(1680), px(840), px(1095), px(255));
+    m_xLoopLabel->labelsize(pointsToPixels(8) + 1);
+    m_xLoopLabel->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
+    m_btnCancel = new Fl_Button(px(3360), px(720), px(975), px(375), "Cancel");
+    m_btnCancel->labelsize(pointsToPixels(8) + 1);
+    m_btnCancel->callback(&MendrelWindow::cancelClicked, this);
+    m_form->end();
+    // No resizable widget: FLTK keeps the window at its size (fixed border).
+    m_form->callback(&MendrelWindow::windowCallback, this);
+
+    fl_message_title_default("Mendrel");
+    fl_close = "OK";
+    fl_message_hotspot(0);
+}
+
+MendrelWindow::~MendrelWindow() = default;
+
+void MendrelWindow::show(MendrelController& controller)
+{
+    m_controller = &controller;
+    int x = 0, y = 0, w = 0, h = 0;
+    Fl::screen_work_area(x, y, w, h, 0);
+    m_form->position(x + (w - m_form->w()) / 2, y + (h - m_form->h()) / 2);
+    m_form->show();
+    removeWindowManagerButtons();
+    Fl::add_timeout(kTimerSeconds, &MendrelWindow::timerElapsed, this);
+}
+
+// Form1 has no control box and no minimise or maximise button: the Motif
+// hints ask the window manager for a title bar and a border that only moves.
+void MendrelWindow::removeWindowManagerButtons()
+{
+#if !defined(_WIN32) && !defined(__APPLE__)
+    struct MotifHints
+    {
+        unsigned long flags, functions, decorations;
+        long inputMode;
+        unsigned long status;
+    };
+    constexpr unsigned long kHintsFunctions = 1, kHintsDecorations = 2;
+    constexpr unsigned long kFunctionMove = 4;
+    constexpr unsigned long kDecorationBorder = 2, kDecorationTitle = 8;
+    MotifHints hints{kHintsFunctions | kHintsDecorations, kFunctionMove,
+                     kDecorationBorder | kDecorationTitle, 0, 0};
+    const Atom atom = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(fl_display, fl_xid(m_form.get()), atom, atom, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&hints), 5);
+    XFlush(fl_display);
+#endif
+}
+
+void MendrelWindow::setLoopCaption(const std::string& caption)
+{
+    m_loopCaption = caption;
+    m_xLoopLabel->copy_label(m_loopCaption.c_str());
+    m_form->redraw();
+}
+
+void MendrelWindow::yield()
+{
+    Fl::check();
+}
+
+MessageAnswer MendrelWindow::showMessage(const std::string& text, const std::string& title,
+                                         MessageIcon icon, MessageButtons buttons)
+{
+    fl_message_title(title.c_str());
+    // FLTK's box draws "i", "!" or "?"; critical gets the alarm colours.
+    Fl_Widget* iconBox = fl_message_icon();
+    const bool critical = icon == MessageIcon::Critical;
+    iconBox->color(critical ? FL_RED : FL_WHITE);
+    iconBox->labelcolor(critical ? FL_WHITE : FL_BLUE);
+
+    switch (buttons) {
+    case MessageButtons::Ok:
+        if (icon == MessageIcon::Information)
+            fl_message("%s", text.c_str());
+        else
+            fl_alert("%s", text.c_str());
+        return MessageAnswer::Ok;
+    case MessageButtons::YesNo:
+        return fl_choice("%s", "No", "Yes", nullptr, text.c_str()) == 1 ? MessageAnswer::Yes
+                                                                       : MessageAnswer::No;
+    case MessageButtons::OkCancel:
+        return fl_choice("%s", "Cancel", "OK", nullptr, text.c_str()) == 1
+                   ? MessageAnswer::Ok
+                   : MessageAnswer::Cancel;
+    case MessageButtons::RetryCancel:
+        return fl_choice("%s", "Cancel", "Retry", nullptr, text.c_str()) == 1
+                   ? MessageAnswer::Retry
+                   : MessageAnswer::Cancel;
+    }
+    return MessageAnswer::Cancel;
+}
+
+void MendrelWindow::stopTimer()
+{
+    Fl::remove_timeout(&MendrelWindow::timerElapsed, this);
+}
+
+void MendrelWindow::endProgram()
+{
+    m_form->hide();
+    Fl::flush();
+    std::exit(0);
+}
+
+void MendrelWindow::timerElapsed(void* data)
+{
+    auto* window = static_cast<MendrelWindow*>(data);
+    window->m_controller->timerFired();
+}
+
+void MendrelWindow::cancelClicked(Fl_Widget*, void* data)
+{
+    static_cast<MendrelWindow*>(data)->m_controller->cancelSplice();
+}
+
+// The window manager's close request counts as Cancel; Escape, which FLTK
+// would take for a close, does nothing.
+void MendrelWindow::windowCallback(Fl_Widget*, void* data)
+{
+    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape)
+        return;
+    static_cast<MendrelWindow*>(data)->m_controller->cancelSplice();
+}
+
+} // namespace quarvel::mendrel
