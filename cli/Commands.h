@@ -1,0 +1,14 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+// The commands of quarvel, each given the words after its name and giving the
+// exit status.
+namespace quarvel::cli {
+
+int sliceCommand(std::span<const std::string> words);
+int spliceCommand(std::span<const std::string> words);
+int infoCommand(std::span<const std::string> words);
+
+} // namespace quarvel::cli

@@ -1,0 +1,51 @@
+#include "ConsoleSliceHost.h"
+
+#include "Console.h"
+#include "TextCase.h"
+
+#include <iostream>
+#include <string>
+
+namespace quarvel::cli {
+
+namespace {
+
+bool isYes(const std::string& answer)
+{
+    return core::equalIgnoringAsciiCase(answer, "y") || core::equalIgnoringAsciiCase(answer, "yes");
+}
+
+} // namespace
+
+bool ConsoleSliceHost::confirmPurge(const std::string& workDir)
+{
+    if (m_assumeYes)
+        return true;
+    // Without a terminal nobody can answer; deleting unasked would be worse
+    // than stopping.
+    if (!standardInputIsTerminal()) {
+        printError(workDir + " already holds files; give --yes to delete them");
+        return false;
+    }
+    std::cerr << "quarvel: " << workDir << " already holds files; delete them? [y/N] "
+              << std::flush;
+    std::string answer;
+    std::getline(std::cin, answer);
+    return isYes(answer);
+}
+
+void ConsoleSliceHost::showProgress(const core::SliceProgress& progress)
+{
+    if (progress.chunk > 0)
+        m_progress.show(progress.chunk, progress.chunkCount);
+}
+
+// Every failure names its file and the system's reason ("No space left on
+// device"), which says all a shell user needs.
+void ConsoleSliceHost::reportFailure(core::SliceFailure, const core::Error& error)
+{
+    m_progress.finish();
+    printError(error.describe());
+}
+
+} // namespace quarvel::cli

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ProgressLine.h"
+#include "SliceRun.h"
+
+namespace quarvel::cli {
+
+// The slice host of the command line: no cancel (Ctrl-C ends the process),
+// no retry after a full disk, the purge question asked on a terminal only.
+class ConsoleSliceHost : public core::SliceHost
+{
+public:
+    // assumeYes: --yes was given, so the working directory may be purged.
+    explicit ConsoleSliceHost(bool assumeYes) : m_assumeYes(assumeYes) {}
+
+    bool confirmPurge(const std::string& workDir) override;
+    void requestStarted(const core::SlicePlan&) override {}
+    void showProgress(const core::SliceProgress& progress) override;
+    void yield() override {}
+    bool takeCancelRequest() override { return false; }
+    bool confirmCancel() override { return false; }
+    bool retryAfterDiskFull(const core::Error&) override { return false; }
+    void reportFailure(core::SliceFailure, const core::Error& error) override;
+    void finished(const core::SlicePlan&) override { m_progress.finish(); }
+
+private:
+    bool m_assumeYes;
+    ProgressLine m_progress;
+};
+
+} // namespace quarvel::cli

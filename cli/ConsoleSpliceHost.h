@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ProgressLine.h"
+#include "SpliceRun.h"
+
+#include <string>
+
+namespace quarvel::cli {
+
+// The splice host of the command line: it never asks, shows the chunk
+// counter on a terminal, and reports every failure on standard error. A
+// partial output stays, as cat leaves what it wrote.
+class ConsoleSpliceHost : public core::SpliceHost
+{
+public:
+    explicit ConsoleSpliceHost(std::string directory) : m_directory(std::move(directory)) {}
+
+    void descriptorMissing() override;
+    void descriptorRefused(const core::Error& error) override;
+    bool confirmSplice(const core::Descriptor&) override { return true; }
+    void rebuildStarted(const core::Descriptor&) override {}
+    void chunkStarted(std::int64_t chunk, std::int64_t chunkCount) override;
+    bool yieldBeforeCopy() override { return true; }
+    void chunkCopied(std::int64_t) override {}
+    bool continueAfterChunk() override { return true; }
+    void chunkMissing(std::int64_t chunk, std::int64_t chunkCount,
+                      const core::Error& error) override;
+    void writeFailed(const core::Error& error) override;
+    void verified(const core::Descriptor& descriptor) override;
+    void verificationFailed(const core::Descriptor& descriptor) override;
+
+private:
+    std::string m_directory;
+    ProgressLine m_progress;
+};
+
+} // namespace quarvel::cli

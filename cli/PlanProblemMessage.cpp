@@ -1,0 +1,51 @@
+#include "PlanProblemMessage.h"
+
+#include "ChunkSet.h"
+#include "FileOps.h"
+
+namespace quarvel::cli {
+
+namespace {
+
+std::int64_t lengthOf(const std::string& path)
+{
+    const auto length = core::fileLength(path);
+    return length ? length.value() : 0;
+}
+
+} // namespace
+
+std::string planProblemMessage(core::PlanProblem problem, const std::string& sourcePath,
+                               const std::string& workDir, std::int64_t sliceSize)
+{
+    using core::PlanProblem;
+    const std::string size = std::to_string(sliceSize);
+    switch (problem) {
+    case PlanProblem::NoSource:
+        return "no file to slice was given";
+    case PlanProblem::SourceMissing:
+        return "cannot slice " + sourcePath + ": no such file (or not an ordinary, visible file)";
+    case PlanProblem::SourceTooLarge:
+        return "cannot slice " + sourcePath +
+               ": a chunk set describes files of at most 2,147,483,647 bytes";
+    case PlanProblem::SizeNotPositive:
+        return "the slice size must be at least 1 byte";
+    case PlanProblem::SizeTooLarge:
+        return "the slice size " + size + " is bigger than " + sourcePath + " (" +
+               std::to_string(lengthOf(sourcePath)) + " bytes)";
+    case PlanProblem::TooManyChunks:
+        return "slicing " + sourcePath + " at " + size + " bytes would make " +
+               std::to_string(lengthOf(sourcePath) / sliceSize + 1) +
+               " chunks; a chunk set holds at most " + std::to_string(core::kMaxWritableChunks);
+    case PlanProblem::NameTooLong:
+        return "the name of " + sourcePath + " is too long for the descriptor (at most " +
+               std::to_string(core::RecordFile::kMaxStringLength) + " bytes)";
+    case PlanProblem::SourceInWorkDir:
+        return "cannot slice " + sourcePath + " into " + workDir +
+               ": the file lies in that directory, whose files are deleted first; choose "
+               "another --dir";
+    }
+    return "the slice request was refused";
+}
+
+} // namespace quarvel::cli

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "SlicePlan.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quarvel::cli {
+
+// The message for a slice request that makeSlicePlan refused, naming the
+// file, the size or the directory at fault.
+std::string planProblemMessage(core::PlanProblem problem, const std::string& sourcePath,
+                               const std::string& workDir, std::int64_t sliceSize);
+
+} // namespace quarvel::cli

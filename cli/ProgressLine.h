@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+namespace quarvel::cli {
+
+// "chunk 3 of 12" rewritten in place on standard error, and only when that
+// is a terminal: a log file or a pipe gets no progress noise.
+class ProgressLine
+{
+public:
+    ProgressLine();
+    ~ProgressLine();
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    void show(std::int64_t chunk, std::int64_t chunkCount);
+    // Ends the line, so that the next message starts on a line of its own.
+    void finish();
+
+private:
+    bool m_enabled = false;
+    bool m_open = false;
+    std::int64_t m_shownChunk = 0;
+};
+
+} // namespace quarvel::cli

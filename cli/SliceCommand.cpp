@@ -1,0 +1,78 @@
+#include "Commands.h"
+
+#include "CommandSyntax.h"
+#include "Console.h"
+#include "ConsoleSliceHost.h"
+#include "PlanProblemMessage.h"
+#include "SliceSize.h"
+
+#include <array>
+#include <filesystem>
+
+namespace quarvel::cli {
+
+namespace {
+
+constexpr std::array kOptions{OptionSpec{"size", true}, OptionSpec{"dir", true},
+                              OptionSpec{"yes", false}};
+
+constexpr const char* kHelp = R"(Usage: quarvel slice FILE --size SIZE --dir DIR [--yes]
+Cut FILE into DIR/chunk1 .. DIR/chunkN of SIZE bytes each (the last one holds
+the rest, and is empty when SIZE divides the file), and write the descriptor
+DIR/slice.dat. The unattended splicer Mendrel, when it lies beside quarvel, is
+copied into DIR too. DIR is created when missing; FILE must not lie in DIR.
+
+  --size SIZE  bytes, plain or grouped (1457664, 1,457,664), or a preset name
+               in any case: 100Kb 256Kb 500Kb 512Kb 720Kb 1.00Mb 1.44Mb 2.00Mb
+               2.88Mb 3.00Mb 4.00Mb 5.00Mb "100Mb ZIP"
+  --dir DIR    the working directory that receives the chunk set
+  --yes        delete the files DIR already holds without asking; without it
+               quarvel asks on a terminal and refuses otherwise
+  -h, --help   show this help
+
+A chunk counter is shown when standard error is a terminal. Exit status: 0 when
+the chunk set is complete, 1 when it could not be written, 2 for a usage error.
+)";
+
+constexpr CommandSyntax kSyntax{"slice", kOptions, "FILE", 1, 1, kHelp};
+
+// Mendrel travels with the chunks: the copy beside this program, if any.
+std::string splicerBesideProgram()
+{
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : (self.parent_path() / "Mendrel").string();
+}
+
+} // namespace
+
+int sliceCommand(std::span<const std::string> words)
+{
+    auto parsed = parseCommand(kSyntax, words);
+    if (const int* status = std::get_if<int>(&parsed))
+        return *status;
+    const Arguments& arguments = std::get<Arguments>(parsed);
+    const auto sizeText = arguments.value("size");
+    if (!sizeText)
+        return usageError("slice: missing --size SIZE");
+    const auto workDir = arguments.value("dir");
+    if (!workDir)
+        return usageError("slice: missing --dir DIR");
+    const auto size = parseSliceSize(*sizeText);
+    if (!size)
+        return usageError("slice: invalid slice size '" + *sizeText +
+                          "': give a number of bytes or a preset name");
+
+    const std::string& source = arguments.operands().front();
+    const auto plan = core::makeSlicePlan(source, *workDir, *size);
+    if (const auto* problem = std::get_if<core::PlanProblem>(&plan)) {
+        printError(planProblemMessage(*problem, source, *workDir, *size));
+        return kFailure;
+    }
+    ConsoleSliceHost host(arguments.has("yes"));
+    const auto outcome =
+        core::runSlice(std::get<core::SlicePlan>(plan), host, splicerBesideProgram());
+    return outcome == core::SliceOutcome::Finished ? kSuccess : kFailure;
+}
+
+} // namespace quarvel::cli

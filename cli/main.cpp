@@ -1,0 +1,54 @@
+#include "Commands.h"
+#include "Console.h"
+#include "Version.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kHelp = R"(Usage: quarvel COMMAND [ARGUMENTS]
+Slice a file into numbered chunks and splice them back together.
+
+Commands:
+  slice FILE --size SIZE --dir DIR [--yes]
+                 cut FILE into DIR/chunk1 .. chunkN and DIR/slice.dat
+  splice [DIR]   rebuild the original file from the chunk set in DIR
+  info [DIR]     show the chunk set's descriptor and whether the set is complete
+
+  -h, --help     show this help; 'quarvel COMMAND --help' shows a command's
+  --version      show the version
+
+Messages go to standard error. Exit status: 0 on success, 1 on failure, 2 for
+a usage error.
+)";
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    using namespace quarvel::cli;
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    if (words.empty())
+        return usageError("missing command");
+    const std::string& command = words.front();
+    const std::span<const std::string> rest(words.begin() + 1, words.end());
+    if (command == "slice")
+        return sliceCommand(rest);
+    if (command == "splice")
+        return spliceCommand(rest);
+    if (command == "info")
+        return infoCommand(rest);
+    if (command == "--help" || command == "-h") {
+        std::cout << kHelp;
+        return kSuccess;
+    }
+    if (command == "--version") {
+        std::cout << "quarvel " << quarvel::kVersionText << '\n';
+        return kSuccess;
+    }
+    if (command.starts_with('-'))
+        return usageError("unrecognized option '" + command + "'");
+    return usageError("unknown command '" + command + "'");
+}

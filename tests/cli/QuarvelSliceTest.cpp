@@ -1,0 +1,186 @@
+#include "CaseLabel.h"
+#include "ChunkSet.h"
+#include "QuarvelProcess.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using quarvel::test::readWholeFile;
+using quarvel::test::runProgram;
+using quarvel::test::runQuarvel;
+using quarvel::test::TempDir;
+using quarvel::test::writePatternFile;
+using quarvel::test::writeTextFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string chunkPath(const std::string& dir, int number)
+{
+    return dir + "/" + quarvel::core::chunkName(number);
+}
+
+struct RoundTripCase
+{
+    const char* label;
+    long long length;
+    const char* size;
+    int chunkCount;
+    long long lastChunkLength;
+};
+
+class SliceRoundTrip : public testing::TestWithParam<RoundTripCase>
+{
+};
+
+TEST_P(SliceRoundTrip, CatOfTheChunksGivesTheOriginal)
+{
+    const RoundTripCase& c = GetParam();
+    const TempDir dir;
+    const std::string source = dir.file("Movie.avi");
+    const std::string work = dir.file("work");
+    writePatternFile(source, c.length);
+
+    const auto sliced = runQuarvel({"slice", source, "--size", c.size, "--dir", work});
+    ASSERT_EQ(sliced.exitStatus, 0) << sliced.err;
+    // Standard error is no terminal here: no progress line, and success is quiet.
+    EXPECT_EQ(sliced.err, "");
+    EXPECT_EQ(sliced.out, "");
+
+    std::vector<std::string> chunks;
+    for (int i = 1; i <= c.chunkCount; ++i)
+        chunks.push_back(chunkPath(work, i));
+    EXPECT_EQ(fs::file_size(chunks.back()), static_cast<std::uintmax_t>(c.lastChunkLength));
+    EXPECT_FALSE(fs::exists(chunkPath(work, c.chunkCount + 1)));
+    EXPECT_TRUE(fs::exists(work + "/slice.dat"));
+    const auto cat = runProgram("cat", chunks);
+    ASSERT_EQ(cat.exitStatus, 0) << cat.err;
+    EXPECT_TRUE(cat.out == readWholeFile(source));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SliceRoundTrip,
+    testing::Values(RoundTripCase{"Remainder", 25000, "10000", 3, 5000},
+                    RoundTripCase{"ExactMultipleEndsInAnEmptyChunk", 20000, "10000", 3, 0},
+                    RoundTripCase{"PresetNameInAnyCase", 3000000, "1.44mb", 3, 84672},
+                    RoundTripCase{"PresetNameInCapitals", 5000000, "2.00MB", 3, 904000},
+                    RoundTripCase{"GroupedDigits", 2500000, "1,000,000", 3, 500000}),
+    quarvel::test::CaseLabel());
+
+struct RefusedCase
+{
+    const char* label;
+    const char* source; // created with 25000 bytes when it is "Movie.avi"
+    const char* size;
+    int exitStatus;
+    const char* message; // "@" stands for the source path
+};
+
+class SliceRefused : public testing::TestWithParam<RefusedCase>
+{
+};
+
+TEST_P(SliceRefused, SaysWhyAndWritesNothing)
+{
+    const RefusedCase& c = GetParam();
+    const TempDir dir;
+    writePatternFile(dir.file("Movie.avi"), 25000);
+    const std::string source = dir.file(c.source);
+    const std::string work = dir.file("work");
+
+    const auto run = runQuarvel({"slice", source, "--size", c.size, "--dir", work});
+    EXPECT_EQ(run.exitStatus, c.exitStatus);
+    std::string message = c.message;
+    if (const auto at = message.find('@'); at != std::string::npos)
+        message.replace(at, 1, source);
+    EXPECT_EQ(run.err.rfind("quarvel: " + message, 0), 0u) << run.err;
+    EXPECT_FALSE(fs::exists(work));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, SliceRefused,
+    testing::Values(
+        RefusedCase{"NotANumber", "Movie.avi", "abc", 2, "slice: invalid slice size 'abc'"},
+        RefusedCase{"BadGrouping", "Movie.avi", "14,57664", 2,
+                    "slice: invalid slice size '14,57664'"},
+        RefusedCase{"Negative", "Movie.avi", "-5", 2, "slice: invalid slice size '-5'"},
+        RefusedCase{"BeyondSixtyFourBits", "Movie.avi", "99999999999999999999", 2,
+                    "slice: invalid slice size"},
+        RefusedCase{"Zero", "Movie.avi", "0", 1, "the slice size must be at least 1 byte"},
+        RefusedCase{"BiggerThanTheFile", "Movie.avi", "30000", 1,
+                    "the slice size 30000 is bigger than @ (25000 bytes)\n"},
+        RefusedCase{"PresetBiggerThanTheFile", "Movie.avi", "100Mb ZIP", 1,
+                    "the slice size 100431872 is bigger than @ (25000 bytes)\n"},
+        RefusedCase{"MissingSource", "Absent.avi", "10000", 1, "cannot slice @: no such file"}),
+    quarvel::test::CaseLabel());
+
+// A working directory that already holds a file, and a source beside it.
+class SlicePurge : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        writePatternFile(m_source, 25000);
+        fs::create_directory(m_work);
+        writeTextFile(m_old, "keep me");
+    }
+
+    const TempDir m_dir;
+    const std::string m_source = m_dir.file("Movie.avi");
+    const std::string m_work = m_dir.file("work");
+    const std::string m_old = m_work + "/old.txt";
+};
+
+TEST_F(SlicePurge, WithoutYesAndWithoutATerminalNothingIsTouched)
+{
+    const auto run = runQuarvel({"slice", m_source, "--size", "10000", "--dir", m_work});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err, "quarvel: " + m_work + " already holds files; give --yes to delete them\n");
+    EXPECT_EQ(readWholeFile(m_old), "keep me");
+    EXPECT_FALSE(fs::exists(chunkPath(m_work, 1)));
+    EXPECT_FALSE(fs::exists(m_work + "/slice.dat"));
+}
+
+TEST_F(SlicePurge, YesDeletesTheOldFilesAndSlices)
+{
+    const auto run = runQuarvel({"slice", m_source, "--size", "10000", "--dir", m_work, "--yes"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_FALSE(fs::exists(m_old));
+    EXPECT_EQ(fs::file_size(chunkPath(m_work, 3)), 5000u);
+}
+
+TEST_F(SlicePurge, SourceInsideTheWorkingDirectoryIsRefusedBeforeAnyDeletion)
+{
+    const std::string inside = m_work + "/Movie.avi";
+    fs::copy_file(m_source, inside);
+    const auto run =
+        runQuarvel({"slice", inside, "--size", "10000", "--dir", m_work + "/", "--yes"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.err.find("the file lies in that directory"), std::string::npos) << run.err;
+    EXPECT_TRUE(readWholeFile(inside) == readWholeFile(m_source));
+    EXPECT_EQ(readWholeFile(m_old), "keep me");
+    EXPECT_FALSE(fs::exists(chunkPath(m_work, 1)));
+}
+
+TEST(SliceSplicerCopy, MendrelBesideTheProgramTravelsWithTheChunks)
+{
+    const TempDir dir;
+    const std::string bin = dir.file("bin");
+    fs::create_directory(bin);
+    const std::string program = bin + "/quarvel";
+    fs::copy_file(quarvel::test::quarvelProgram(), program);
+    writeTextFile(bin + "/Mendrel", "#!/bin/sh\n");
+    fs::permissions(bin + "/Mendrel", fs::perms::owner_all);
+    writePatternFile(dir.file("Movie.avi"), 25000);
+
+    const std::string work = dir.file("work");
+    const auto run =
+        runProgram(program, {"slice", dir.file("Movie.avi"), "--size", "10000", "--dir", work});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(readWholeFile(work + "/Mendrel"), "#!/bin/sh\n");
+    EXPECT_NE(fs::status(work + "/Mendrel").permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+#include "CaseLabel.h"
+#include "QuarvelProcess.h"
+#include "Version.h"
+
+#include <gtest/gtest.h>
+
+using quarvel::test::runQuarvel;
+
+namespace {
+
+struct UsageCase
+{
+    const char* label;
+    std::vector<std::string> arguments;
+    const char* message;
+};
+
+class UsageError : public testing::TestWithParam<UsageCase>
+{
+};
+
+TEST_P(UsageError, ExitsWithTwoAndPointsToHelp)
+{
+    const UsageCase& c = GetParam();
+    const auto run = runQuarvel(c.arguments);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("quarvel: ") + c.message +
+                           "\nTry 'quarvel --help' for more information.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, UsageError,
+    testing::Values(
+        UsageCase{"NoCommand", {}, "missing command"},
+        UsageCase{"UnknownCommand", {"frobnicate"}, "unknown command 'frobnicate'"},
+        UsageCase{"UnknownGlobalOption", {"--bogus"}, "unrecognized option '--bogus'"},
+        UsageCase{
+            "SliceWithoutFile", {"slice", "--size", "1", "--dir", "d"}, "slice: missing FILE"},
+        UsageCase{"SliceWithTwoFiles",
+                  {"slice", "a", "b", "--size", "1", "--dir", "d"},
+                  "slice: extra operand 'b'"},
+        UsageCase{"SliceWithoutSize", {"slice", "f", "--dir", "d"}, "slice: missing --size SIZE"},
+        UsageCase{"SliceWithoutDir", {"slice", "f", "--size", "1"}, "slice: missing --dir DIR"},
+        UsageCase{"SizeWithoutValue",
+                  {"slice", "f", "--dir", "d", "--size"},
+                  "slice: option '--size' requires an argument"},
+        UsageCase{"YesWithValue",
+                  {"slice", "f", "--size", "1", "--dir", "d", "--yes=no"},
+                  "slice: option '--yes' doesn't allow an argument"},
+        UsageCase{"ShortOption", {"slice", "f", "-s", "1"}, "slice: invalid option '-s'"},
+        UsageCase{"SpliceWithTwoDirs", {"splice", "a", "b"}, "splice: extra operand 'b'"},
+        UsageCase{
+            "InfoWithSliceOption", {"info", "--size=1"}, "info: unrecognized option '--size'"}),
+    quarvel::test::CaseLabel());
+
+struct HelpCase
+{
+    const char* label;
+    std::vector<std::string> arguments;
+    const char* usage;
+};
+
+class Help : public testing::TestWithParam<HelpCase>
+{
+};
+
+TEST_P(Help, GoesToStandardOutputWithSuccess)
+{
+    const HelpCase& c = GetParam();
+    const auto run = runQuarvel(c.arguments);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind(c.usage, 0), 0u) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, Help,
+    testing::Values(HelpCase{"Global", {"--help"}, "Usage: quarvel COMMAND"},
+                    HelpCase{"GlobalShort", {"-h"}, "Usage: quarvel COMMAND"},
+                    HelpCase{"Slice", {"slice", "--help"}, "Usage: quarvel slice FILE"},
+                    HelpCase{"SliceAmongOtherWords",
+                             {"slice", "f", "-h", "--yes"},
+                             "Usage: quarvel slice FILE"},
+                    HelpCase{"Splice", {"splice", "-h"}, "Usage: quarvel splice [DIR]"},
+                    HelpCase{"Info", {"info", "--help"}, "Usage: quarvel info [DIR]"}),
+    quarvel::test::CaseLabel());
+
+TEST(Version, PrintsTheProjectVersion)
+{
+    const auto run = runQuarvel({"--version"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out, std::string("quarvel ") + quarvel::kVersionText + "\n");
+}
+
+} // namespace
