@@ -1,0 +1,397 @@
+#include "MendrelController.h"
+#include "ChunkSet.h"
+#include "FakeMendrelView.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <unistd.h>
+
+using namespace quarvel::core;
+using quarvel::mendrel::MendrelController;
+using quarvel::mendrel::MessageAnswer;
+using quarvel::mendrel::MessageButtons;
+using quarvel::mendrel::MessageIcon;
+using quarvel::test::FakeMendrelView;
+using quarvel::test::readWholeFile;
+using quarvel::test::ShownMessage;
+using quarvel::test::TempDir;
+using quarvel::test::writePatternFile;
+using quarvel::test::writeTextFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCancelQuestion = "Are you sure that you want to cancel splicing ?";
+
+// Writes a chunk set of an original of length bytes cut every sliceSize
+// bytes into dir, chunks named with prefix ("chunk" as the slicer writes
+// them), and returns the original's bytes.
+std::string makeChunkSet(const std::string& dir, const std::string& name, std::int32_t length,
+                         std::int32_t sliceSize, const std::string& prefix = "chunk")
+{
+    TempDir source;
+    writePatternFile(source.file(name), length, 7);
+    const std::string original = readWholeFile(source.file(name));
+    const std::int32_t full = length / sliceSize;
+    const std::int32_t remainder = length % sliceSize;
+    for (std::int32_t i = 1; i <= full + 1; ++i) {
+        const auto from = static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(sliceSize);
+        const auto count = static_cast<std::size_t>(i <= full ? sliceSize : remainder);
+        writeTextFile(dir + "/" + prefix + std::to_string(i), original.substr(from, count));
+    }
+    auto writer = DescriptorWriter::create(dir + "/slice.dat");
+    EXPECT_TRUE(writer);
+    EXPECT_TRUE(writer.value().writeHeader(name, length, sliceSize, remainder));
+    EXPECT_TRUE(writer.value().complete(full + 1));
+    return original;
+}
+
+// A descriptor with any values at all, written record by record.
+void writeRawDescriptor(const std::string& path, const std::string& nameBytes,
+                        std::int32_t length, std::int32_t chunkCount)
+{
+    std::string bytes(320, '\0');
+    bytes[0] = static_cast<char>(nameBytes.size() & 0xff);
+    bytes[1] = static_cast<char>(nameBytes.size() >> 8);
+    bytes.replace(2, nameBytes.size(), nameBytes);
+    const std::int32_t values[] = {length, chunkCount, 1000, 0};
+    for (int record = 2; record <= 5; ++record) {
+        const auto value = static_cast<std::uint32_t>(values[record - 2]);
+        for (int b = 0; b < 4; ++b)
+            bytes[static_cast<std::size_t>((record - 1) * 64 + b)] =
+                static_cast<char>((value >> (8 * b)) & 0xff);
+    }
+    writeTextFile(path, bytes);
+}
+
+std::vector<std::string> namesIn(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void expectOneMessage(const FakeMendrelView& view, const std::string& text,
+                      const std::string& title, MessageIcon icon)
+{
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].text, text);
+    EXPECT_EQ(view.messages[0].title, title);
+    EXPECT_EQ(view.messages[0].icon, icon);
+    EXPECT_EQ(view.messages[0].buttons, MessageButtons::Ok);
+}
+
+TEST(MendrelControllerTest, RebuildsACompleteSetInNumericOrderAndEnds)
+{
+    const struct
+    {
+        std::int32_t length, size;
+        const char* prefix;
+    } cases[] = {{12 * 1000 + 345, 1000, "chunk"}, {13 * 1000, 1000, "Chunk"}, {20, 25, "chunk"}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string original = makeChunkSet(dir.path(), "Holiday Film.avi", c.length,
+                                                  c.size, c.prefix);
+        const int n = c.length / c.size + 1;
+        FakeMendrelView view;
+        MendrelController controller(view, dir.path());
+        controller.timerFired();
+
+        EXPECT_EQ(readWholeFile(dir.file("Holiday Film.avi")), original);
+        expectOneMessage(view, "Holiday Film.avi has been verified as OK", "Splice Successful",
+                         MessageIcon::Information);
+        ASSERT_EQ(view.captions.size(), static_cast<std::size_t>(n));
+        for (int i = 1; i <= n; ++i)
+            EXPECT_EQ(view.captions[static_cast<std::size_t>(i - 1)],
+                      std::to_string(i) + " of " + std::to_string(n));
+        EXPECT_EQ(view.yields, 2 * n); // before and after every copy
+        EXPECT_GE(view.timerStops, 1);
+        EXPECT_EQ(view.ends, 1);
+        EXPECT_TRUE(controller.ended());
+    }
+}
+
+TEST(MendrelControllerTest, TimerNeverStartsASecondRebuild)
+{
+    TempDir dir;
+    makeChunkSet(dir.path(), "a.bin", 5000, 1000);
+    FakeMendrelView view;
+    MendrelController controller(view, dir.path());
+    // A second firing from inside the rebuild, and one after it.
+    view.onYield = [&](int) { controller.timerFired(); };
+    controller.timerFired();
+    controller.timerFired();
+    EXPECT_EQ(view.captions.size(), 6u);
+    EXPECT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.ends, 1);
+}
+
+TEST(MendrelControllerTest, WorksInTheCurrentDirectory)
+{
+    TempDir dir;
+    const std::string original = makeChunkSet(dir.path(), "notes.txt", 2500, 1000);
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    FakeMendrelView view;
+    MendrelController controller(view);
+    controller.timerFired();
+    fs::current_path(before);
+    EXPECT_EQ(readWholeFile(dir.file("notes.txt")), original);
+    expectOneMessage(view, "notes.txt has been verified as OK", "Splice Successful",
+                     MessageIcon::Information);
+}
+
+TEST(MendrelControllerTest, LongerExistingOutputKeepsItsTailAndFailsVerification)
+{
+    TempDir dir;
+    const std::string original = makeChunkSet(dir.path(), "big.iso", 4500, 1000);
+    const std::string older(6000, 'x');
+    writeTextFile(dir.file("big.iso"), older);
+    FakeMendrelView view;
+    MendrelController controller(view, dir.path());
+    controller.timerFired();
+    EXPECT_EQ(readWholeFile(dir.file("big.iso")), original + older.substr(original.size()));
+    expectOneMessage(view, "big.iso has failed verification !", "Splice Failed",
+                     MessageIcon::Critical);
+    EXPECT_EQ(view.ends, 1);
+}
+
+TEST(MendrelControllerTest, MissingDescriptorWaitsForCancelAndDeletesNothing)
+{
+    TempDir dir;
+    writeTextFile(dir.file("chunk1"), "abc");
+    FakeMendrelView view;
+    MendrelController controller(view, dir.path());
+    controller.timerFired();
+    expectOneMessage(view, "The slice.dat file could not be found in the current directory",
+                     "Error !", MessageIcon::Information);
+    EXPECT_EQ(view.ends, 0);
+    EXPECT_FALSE(controller.ended());
+    controller.timerFired(); // no second attempt
+    EXPECT_EQ(view.messages.size(), 1u);
+
+    view.answers = {MessageAnswer::No, MessageAnswer::Yes};
+    controller.cancelSplice();
+    EXPECT_EQ(view.ends, 0);
+    controller.cancelSplice();
+    ASSERT_EQ(view.messages.size(), 3u);
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(view.messages[i].text, kCancelQuestion);
+        EXPECT_EQ(view.messages[i].title, "Cancel");
+        EXPECT_EQ(view.messages[i].icon, MessageIcon::Question);
+        EXPECT_EQ(view.messages[i].buttons, MessageButtons::YesNo);
+    }
+    EXPECT_EQ(view.ends, 1);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"chunk1"});
+}
+
+TEST(MendrelControllerTest, CancelDuringRebuildThenNoGoesOn)
+{
+    TempDir dir;
+    const std::string original = makeChunkSet(dir.path(), "data.bin", 12345, 1000);
+    FakeMendrelView view;
+    MendrelController controller(view, dir.path());
+    view.answers = {MessageAnswer::No, MessageAnswer::No};
+    view.onYield = [&](int n) {
+        if (n == 3 || n == 8)
+            controller.cancelSplice();
+    };
+    controller.timerFired();
+    EXPECT_EQ(readWholeFile(dir.file("data.bin")), original);
+    ASSERT_EQ(view.messages.size(), 3u);
+    EXPECT_EQ(view.messages[0].text, kCancelQuestion);
+    EXPECT_EQ(view.messages[1].text, kCancelQuestion);
+    EXPECT_EQ(view.messages[2].text, "data.bin has been verified as OK");
+    EXPECT_EQ(view.ends, 1);
+}
+
+// Yes inside either yield of a chunk stops the run at once: no further
+// chunk starts, the partial output is deleted, no message, the program ends.
+TEST(MendrelControllerTest, CancelDuringRebuildThenYesDeletesPartialOutputAndEnds)
+{
+    for (int yieldNumber : {1, 4, 5, 26}) {
+        TempDir dir;
+        makeChunkSet(dir.path(), "data.bin", 12345, 1000);
+        FakeMendrelView view;
+        MendrelController controller(view, dir.path());
+        view.answers = {MessageAnswer::Yes};
+        bool outputSeen = false;
+        view.onYield = [&](int n) {
+            if (n == yieldNumber) {
+                outputSeen = fs::exists(dir.file("data.bin"));
+                controller.cancelSplice();
+            }
+        };
+        controller.timerFired();
+        EXPECT_TRUE(outputSeen) << yieldNumber;
+        EXPECT_FALSE(fs::exists(dir.file("data.bin"))) << yieldNumber;
+        EXPECT_EQ(view.yields, yieldNumber);
+        EXPECT_EQ(view.captions.size(), static_cast<std::size_t>((yieldNumber + 1) / 2));
+        ASSERT_EQ(view.messages.size(), 1u);
+        EXPECT_EQ(view.messages[0].text, kCancelQuestion);
+        EXPECT_EQ(view.ends, 1);
+        EXPECT_TRUE(controller.ended());
+        // The set itself is untouched.
+        EXPECT_EQ(namesIn(dir.path()).size(), 14u);
+    }
+}
+
+TEST(MendrelControllerTest, CancelBeforeRebuildEndsAndDeletesNothing)
+{
+    TempDir dir;
+    makeChunkSet(dir.path(), "report.pdf", 3000, 1000);
+    writeTextFile(dir.file("report.pdf"), "the user's own file");
+    FakeMendrelView view;
+    MendrelController controller(view, dir.path());
+    view.answers = {MessageAnswer::Yes};
+    controller.cancelSplice();
+    EXPECT_EQ(view.ends, 1);
+    EXPECT_GE(view.timerStops, 1);
+    EXPECT_EQ(readWholeFile(dir.file("report.pdf")), "the user's own file");
+    controller.timerFired(); // a late firing does nothing
+    EXPECT_EQ(view.messages.size(), 1u);
+    EXPECT_TRUE(view.captions.empty());
+    EXPECT_EQ(readWholeFile(dir.file("report.pdf")), "the user's own file");
+}
+
+// Timer1 fires while the cancel question is open: the answer decides.
+TEST(MendrelControllerTest, TimerDuringCancelQuestionWaitsForTheAnswer)
+{
+    for (MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        TempDir dir;
+        const std::string original = makeChunkSet(dir.path(), "a.bin", 3000, 1000);
+        FakeMendrelView view;
+        MendrelController controller(view, dir.path());
+        view.answers = {answer};
+        view.onMessage = [&](const ShownMessage& message) {
+            if (message.text == kCancelQuestion) {
+                controller.timerFired();
+                EXPECT_FALSE(fs::exists(dir.file("a.bin")));
+            }
+        };
+        controller.cancelSplice();
+        if (answer == MessageAnswer::No) {
+            EXPECT_EQ(readWholeFile(dir.file("a.bin")), original);
+            ASSERT_EQ(view.messages.size(), 2u);
+            EXPECT_EQ(view.messages[1].text, "a.bin has been verified as OK");
+        } else {
+            EXPECT_FALSE(fs::exists(dir.file("a.bin")));
+            EXPECT_EQ(view.messages.size(), 1u);
+        }
+        EXPECT_EQ(view.ends, 1);
+    }
+}
+
+TEST(MendrelControllerTest, MissingChunkIsNamedAndOutputDeleted)
+{
+    for (int missing : {4, 7, 1}) {
+        TempDir dir;
+        makeChunkSet(dir.path(), "movie.mkv", 6500, 1000); // 7 chunks
+        fs::remove(dir.file("chunk" + std::to_string(missing)));
+        FakeMendrelView view;
+        MendrelController controller(view, dir.path());
+        controller.timerFired();
+        expectOneMessage(view,
+                         "Chunk " + std::to_string(missing) +
+                             " of 7 could not be found\nNo such file or directory",
+                         "Splice Failed", MessageIcon::Critical);
+        EXPECT_FALSE(fs::exists(dir.file("movie.mkv"))) << missing;
+        EXPECT_EQ(view.captions.size(), static_cast<std::size_t>(missing - 1));
+        EXPECT_EQ(view.ends, 1);
+    }
+}
+
+TEST(MendrelControllerTest, UnreadableChunkIsNamedAndOutputDeleted)
+{
+    TempDir dir;
+    makeChunkSet(dir.path(), "movie.mkv", 2500, 1000);
+    fs::remove(dir.file("chunk2"));
+    fs::create_directory(dir.file("chunk2"));
+    FakeMendrelView view;
+    MendrelController controller(view, dir.path());
+    controller.timerFired();
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].text.rfind("Chunk 2 of 3 could not be read\n", 0), 0u)
+        << view.messages[0].text;
+    EXPECT_EQ(view.messages[0].title, "Splice Failed");
+    EXPECT_EQ(view.messages[0].icon, MessageIcon::Critical);
+    EXPECT_FALSE(fs::exists(dir.file("movie.mkv")));
+    EXPECT_EQ(view.ends, 1);
+}
+
+TEST(MendrelControllerTest, HostileDescriptorsWriteNothing)
+{
+    const struct
+    {
+        std::string name;
+        std::int32_t length, chunkCount;
+    } cases[] = {
+        {"../escaped.bin", 10, 1}, {"/tmp/quarvel-mendrel-absolute", 10, 1},
+        {"sub\\dir.bin", 10, 1},   {"c:evil.bin", 10, 1},
+        {"", 10, 1},               {".", 10, 1},
+        {"..", 10, 1},             {std::string("nul\0.bin", 8), 10, 1},
+        {"ok.bin", -1, 1},         {"ok.bin", 10, -1},
+        {"ok.bin", 10, 32768},     {"ok.bin", 10, 2147483647},
+        {"chunk1", 10, 2},         {"Slice.dat", 10, 2},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        fs::create_directory(dir.file("inner"));
+        const std::string inner = dir.file("inner");
+        writeRawDescriptor(inner + "/slice.dat", c.name, c.length, c.chunkCount);
+        writeTextFile(inner + "/chunk1", "0123456789");
+        const std::string descriptorBefore = readWholeFile(inner + "/slice.dat");
+        FakeMendrelView view;
+        MendrelController controller(view, inner);
+        controller.timerFired();
+        ASSERT_EQ(view.messages.size(), 1u) << c.name;
+        EXPECT_EQ(view.messages[0].text.rfind("The slice.dat file does not describe a file that "
+                                              "can be rebuilt\n",
+                                              0),
+                  0u)
+            << view.messages[0].text;
+        EXPECT_EQ(view.messages[0].title, "Splice Failed");
+        EXPECT_EQ(view.messages[0].icon, MessageIcon::Critical);
+        EXPECT_EQ(namesIn(inner), (std::vector<std::string>{"chunk1", "slice.dat"})) << c.name;
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"inner"}) << c.name;
+        EXPECT_EQ(readWholeFile(inner + "/slice.dat"), descriptorBefore);
+        EXPECT_EQ(readWholeFile(inner + "/chunk1"), "0123456789");
+        EXPECT_TRUE(view.captions.empty());
+        EXPECT_EQ(view.ends, 1);
+    }
+    EXPECT_FALSE(fs::exists("/tmp/quarvel-mendrel-absolute"));
+}
+
+TEST(MendrelControllerTest, TruncatedDescriptorIsRefused)
+{
+    TempDir dir;
+    writeTextFile(dir.file("slice.dat"), std::string("\x03\x00" "abc", 5));
+    FakeMendrelView view;
+    MendrelController controller(view, dir.path());
+    controller.timerFired();
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].title, "Splice Failed");
+    EXPECT_EQ(view.messages[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"slice.dat"});
+    EXPECT_EQ(view.ends, 1);
+}
+
+TEST(MendrelControllerTest, NoChunksGivesAnEmptyFileCheckedByLength)
+{
+    TempDir dir;
+    writeRawDescriptor(dir.file("slice.dat"), "empty.bin", 0, 0);
+    FakeMendrelView view;
+    MendrelController controller(view, dir.path());
+    controller.timerFired();
+    expectOneMessage(view, "empty.bin has been verified as OK", "Splice Successful",
+                     MessageIcon::Information);
+    EXPECT_EQ(fs::file_size(dir.file("empty.bin")), 0u);
+}
+
+} // namespace

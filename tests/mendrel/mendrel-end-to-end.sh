@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# End to end: the real Mendrel under a private Xvfb rebuilds a chunk set in
+# its current directory, shows "Splice Successful", ends when it is answered;
+# then (unless told "no") Mendrel must link neither Qt nor libstdc++.
+#   mendrel-end-to-end.sh MENDREL WRITESLICEDAT yes|no
+set -euo pipefail
+mendrel=$1
+write_slice_dat=$2
+check_links=${3:-yes}
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+work=$(mktemp -d)
+xvfb_pid=
+mendrel_pid=
+cleanup() {
+    [ -n "$mendrel_pid" ] && kill "$mendrel_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+if [ "$check_links" = yes ]; then
+    links=$(ldd "$mendrel")
+    echo "$links"
+    if grep -Ei 'libQt|libstdc\+\+|libfltk' <<<"$links"; then
+        fail "Mendrel links a library it must carry inside itself"
+    fi
+fi
+
+# A chunk set of 12 full chunks and a short 13th, cut with dd like split.
+mkdir "$work/set"
+head -c 123457 /dev/urandom >"$work/Holiday Film.avi"
+size=10000
+count=$((123457 / size + 1))
+for ((i = 1; i <= count; i++)); do
+    dd if="$work/Holiday Film.avi" of="$work/set/chunk$i" bs=$size skip=$((i - 1)) count=1 status=none
+done
+"$write_slice_dat" "$work/set/slice.dat" "Holiday Film.avi" 123457 $count $size $((123457 % size))
+
+# Xvfb picks a free display itself and tells it through a file descriptor.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(head -n1 "$work/display")
+
+(cd "$work/set" && exec "$mendrel") &
+mendrel_pid=$!
+
+# The result box appears after Timer1 (2 s) and the rebuild.
+box=$(timeout 30 xdotool search --sync --name '^Splice Successful$' | head -n1) ||
+    fail "no \"Splice Successful\" box; windows: $(xdotool search --name . getwindowname %@ 2>&1 || true)"
+timeout 10 xdotool windowfocus --sync "$box" key --clearmodifiers Return ||
+    fail "could not answer the box"
+
+for _ in $(seq 100); do
+    kill -0 "$mendrel_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$mendrel_pid" 2>/dev/null; then
+    fail "Mendrel did not end after its message was answered"
+fi
+wait "$mendrel_pid" || fail "Mendrel exited with status $?"
+mendrel_pid=
+
+cmp "$work/Holiday Film.avi" "$work/set/Holiday Film.avi" || fail "rebuilt file differs"
+echo "PASS: rebuilt $count chunks byte for byte; Mendrel ended"
