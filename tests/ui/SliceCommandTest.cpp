@@ -1,0 +1,350 @@
+#include "Form1.h"
+#include "Module1.h"
+#include "SettingsStore.h"
+#include "TempDir.h"
+#include "UiTestEnvironment.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+
+using quarvel::test::TempDir;
+using quarvel::test::UiTestEnvironment;
+using quarvel::ui::Form1;
+using quarvel::ui::MessageAnswer;
+using quarvel::ui::MessageButtons;
+using quarvel::ui::MessageIcon;
+namespace fs = std::filesystem;
+
+namespace {
+
+QString q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// A window holding a request for a file of the given length.
+struct SliceFixture
+{
+    explicit SliceFixture(long long length, const QString& size = QStringLiteral("10000"))
+        : form(env.context)
+    {
+        quarvel::test::writePatternFile(files.file("Movie.avi"), length);
+        form.Text1->setText(q(files.file("Movie.avi")));
+        form.Text2->setText(size);
+        form.TxtWorkDirectory->setText(q(files.file("work")));
+    }
+    QString workDir() const { return q(files.file("work")); }
+    QString lastMessage() const { return env.services.messages.last().text; }
+
+    TempDir files;
+    UiTestEnvironment env;
+    Form1 form;
+};
+
+} // namespace
+
+class SliceCommandTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { quarvel::test::useUsLocale(); }
+
+    void confirmationText_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<QString>("expected");
+        const QString base = QStringLiteral("Slice 'Movie.avi' into 2 chunks of 10,000 Bytes");
+        QTest::newRow("remainder")
+            << 25000 << QStringList{} << base + QStringLiteral(", and 1 chunk of 5,000 Bytes");
+        QTest::newRow("exact multiple") << 20000 << QStringList{} << base;
+        QTest::newRow("mail") << 20000
+                              << QStringList{"SliceToEmail", "1", "EmailAddress", "ann@example.org"}
+                              << base + QStringLiteral(" and email to ann@example.org");
+        QTest::newRow("any non-zero mail flag")
+            << 20000 << QStringList{"SliceToEmail", "2", "EmailAddress", "b@x.org"}
+            << base + QStringLiteral(" and email to b@x.org");
+        QTest::newRow("ftp with folder")
+            << 20000 << QStringList{"SliceToFTP",         "1",        "FTPhost", "ftp.x.org",
+                                    "FTPremotedirectory", "pub/files"}
+            << base + QStringLiteral(" and FTP upload to ftp.x.org/pub/files/");
+        QTest::newRow("ftp without folder")
+            << 20000 << QStringList{"SliceToFTP", "1", "FTPhost", "ftp.x.org"}
+            << base + QStringLiteral(" and FTP upload to ftp.x.org");
+        QTest::newRow("ftp without host") << 20000 << QStringList{"SliceToFTP", "1"}
+                                          << base + QStringLiteral(" and FTP upload to 'unknown'");
+        QTest::newRow("size equal to length")
+            << 10000 << QStringList{}
+            << QStringLiteral("Slice 'Movie.avi' into 1 chunks of 10,000 Bytes");
+    }
+    void confirmationText()
+    {
+        QFETCH(int, length);
+        QFETCH(QStringList, settings);
+        QFETCH(QString, expected);
+        SliceFixture fx(length);
+        for (int i = 0; i + 1 < settings.size(); i += 2)
+            fx.env.settings.WriteSetting(settings[i], settings[i + 1]);
+        fx.form.TxtWorkDirectory->setText(fx.workDir() + QLatin1Char('/'));
+        fx.env.services.answers = {MessageAnswer::No};
+
+        quarvel::ui::SliceFile(fx.form);
+
+        QCOMPARE(fx.env.services.messages.size(), 1);
+        QCOMPARE(fx.lastMessage(), expected);
+        QCOMPARE(fx.env.services.messages.last().title, QStringLiteral("Slice Info"));
+        QCOMPARE(fx.env.services.messages.last().buttons, MessageButtons::YesNo);
+        // The boxes are tidied, but a declined plan writes nothing.
+        QCOMPARE(fx.form.Text2->text(), QStringLiteral("10,000"));
+        QCOMPARE(fx.form.TxtWorkDirectory->text(), fx.workDir());
+        QVERIFY(!QFileInfo::exists(fx.workDir()));
+        QCOMPARE(fx.env.settings.ReadSetting(QStringLiteral("Slice Size"), "absent"),
+                 QStringLiteral("absent"));
+    }
+
+    void refusedRequests_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("no file") << ""
+                                 << "10000"
+                                 << "Please select a file to slice"
+                                 << "Error !";
+        QTest::newRow("missing file") << "nothing-here"
+                                      << "10000"
+                                      << "The file you have selected does not exist !"
+                                      << "Error !";
+        QTest::newRow("a directory") << "."
+                                     << "10000"
+                                     << "The file you have selected does not exist !"
+                                     << "Error !";
+        QTest::newRow("hidden file") << ".hidden"
+                                     << "10"
+                                     << "The file you have selected does not exist !"
+                                     << "Error !";
+        QTest::newRow("size above length")
+            << "Movie.avi"
+            << "40001"
+            << "The slice size you have chosen is bigger than the size of the file you have "
+               "selected\nPlease select a new slice size and retry"
+            << "Slice Error";
+        QTest::newRow("size of letters") << "Movie.avi"
+                                         << "ten"
+                                         << "The slice size must be"
+                                         << "Slice Error";
+        QTest::newRow("size 0") << "Movie.avi"
+                                << "0"
+                                << "The slice size must be"
+                                << "Slice Error";
+        QTest::newRow("negative size") << "Movie.avi"
+                                       << "-5"
+                                       << "The slice size must be"
+                                       << "Slice Error";
+        QTest::newRow("too many chunks") << "Movie.avi"
+                                         << "0.6"
+                                         << "This slice size would make 40,001 chunks"
+                                         << "Slice Error";
+    }
+    void refusedRequests()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, size);
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        SliceFixture fx(40000, size);
+        quarvel::test::writeTextFile(fx.files.file(".hidden"), "0123456789abcdef");
+        fx.form.Text1->setText(source.isEmpty() ? QString()
+                                                : QDir(q(fx.files.path())).filePath(source));
+        quarvel::ui::SliceFile(fx.form);
+
+        QCOMPARE(fx.env.services.messages.size(), 1);
+        QVERIFY2(fx.lastMessage().startsWith(text), qPrintable(fx.lastMessage()));
+        QCOMPARE(fx.env.services.messages.last().title, title);
+        QCOMPARE(fx.env.services.messages.last().icon, MessageIcon::Critical);
+        QVERIFY(!QFileInfo::exists(fx.workDir()));
+        QVERIFY(fx.form.btnSlicefile->isEnabled());
+    }
+
+    void sourceInsideTheWorkingDirectoryIsRefusedBeforeAnyDelete()
+    {
+        SliceFixture fx(25000);
+        fx.form.TxtWorkDirectory->setText(q(fx.files.path()));
+        quarvel::ui::SliceFile(fx.form);
+        QVERIFY(fx.lastMessage().startsWith(QStringLiteral("The file you have selected lies in")));
+        QVERIFY(fs::exists(fx.files.file("Movie.avi")));
+    }
+
+    void completeRunShowsProgressAndRemembersTheRequest()
+    {
+        SliceFixture fx(25000);
+        fx.env.services.answers = {MessageAnswer::Yes};
+        QStringList shownDuringRun;
+        bool lockedDuringRun = false;
+        fx.env.services.onYield = [&] {
+            shownDuringRun << fx.form.XLoopLabel->text();
+            lockedDuringRun = !fx.form.btnSlicefile->isEnabled() && !fx.form.Text2->isEnabled() &&
+                              fx.form.BtnCancel->isEnabled();
+        };
+        quarvel::ui::SliceFile(fx.form);
+
+        QCOMPARE(shownDuringRun, (QStringList{"1 of 3", "2 of 3"}));
+        QVERIFY(lockedDuringRun);
+        QCOMPARE(fx.env.services.messages.last().title, QStringLiteral("Finished"));
+        QCOMPARE(fx.lastMessage(), QStringLiteral("Finished Slicing ") + fx.form.Text1->text());
+        QCOMPARE(fx.form.XLoopLabel->text(), QStringLiteral("3 of 3"));
+        QCOMPARE(fx.form.PBTotal->value(), 25000);
+        QCOMPARE(fx.form.PBTotal->maximum(), 25000);
+        QCOMPARE(fx.form.PBCurrent->value(), 5000);
+        QVERIFY(fx.form.btnSlicefile->isEnabled());
+        QCOMPARE(fx.env.settings.ReadSetting(QStringLiteral("Working Directory"), ""),
+                 fx.workDir());
+        QCOMPARE(fx.env.settings.ReadSetting(QStringLiteral("Slice Size"), ""),
+                 QStringLiteral("10,000"));
+        QCOMPARE(fx.form.comboSize->itemData(0).toLongLong(), 10000);
+        QCOMPARE(fs::file_size(fx.files.file("work/chunk3")), 5000u);
+        QVERIFY(!fs::exists(fx.files.file("work/Mendrel")));
+    }
+
+    void finishedMessageAnnouncesTheUpload()
+    {
+        SliceFixture fx(20000);
+        fx.env.settings.WriteSetting(QStringLiteral("SliceToFTP"), QStringLiteral("1"));
+        fx.env.services.answers = {MessageAnswer::Yes};
+        quarvel::ui::SliceFile(fx.form);
+        QCOMPARE(fx.lastMessage(), QStringLiteral("Finished Slicing ") + fx.form.Text1->text() +
+                                       QStringLiteral("\n\nClick OK to begin uploading the "
+                                                      "sections to the FTP server"));
+    }
+
+    void splicerIsPlacedBesideTheSet()
+    {
+        SliceFixture fx(20000);
+        const std::string splicer = fx.env.context.programFolder.toStdString() + "/Mendrel";
+        quarvel::test::writeTextFile(splicer, "#!/bin/sh\n");
+        fs::permissions(splicer, fs::perms::owner_all);
+        fx.env.services.answers = {MessageAnswer::Yes};
+        quarvel::ui::SliceFile(fx.form);
+        const auto copied = fs::status(fx.files.file("work/Mendrel"));
+        QVERIFY((copied.permissions() & fs::perms::owner_exec) != fs::perms::none);
+    }
+
+    void declinedPurgeWritesNothing()
+    {
+        SliceFixture fx(25000);
+        fs::create_directories(fx.files.file("work/sub"));
+        quarvel::test::writeTextFile(fx.files.file("work/keep"), "keep");
+        fx.env.services.answers = {MessageAnswer::Yes, MessageAnswer::Cancel};
+        quarvel::ui::SliceFile(fx.form);
+
+        QCOMPARE(fx.env.services.messages.last().title, QStringLiteral("Purge working directory"));
+        QCOMPARE(fx.lastMessage(),
+                 QStringLiteral("The working directory that you have chosen already contains "
+                                "some files\n\nIf you continue, then all of the files in this "
+                                "directory will be deleted !"));
+        QCOMPARE(quarvel::test::readWholeFile(fx.files.file("work/keep")), std::string("keep"));
+        QVERIFY(!fs::exists(fx.files.file("work/slice.dat")));
+        QCOMPARE(fx.env.settings.ReadSetting(QStringLiteral("Working Directory"), "absent"),
+                 QStringLiteral("absent"));
+        QVERIFY(fx.form.btnSlicefile->isEnabled());
+    }
+
+    void cancelAnsweredNoThenYes()
+    {
+        SliceFixture fx(45000);
+        fx.env.services.answers = {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Yes};
+        fx.env.services.onYield = [&] { QTest::mouseClick(fx.form.BtnCancel, Qt::LeftButton); };
+        quarvel::ui::SliceFile(fx.form);
+
+        QStringList titles;
+        for (const auto& message : fx.env.services.messages)
+            titles << message.title;
+        QCOMPARE(titles, (QStringList{"Slice Info", "Cancel", "Cancel"}));
+        QCOMPARE(fx.env.services.messages[1].text,
+                 QStringLiteral("Are you sure that you want to cancel ?"));
+        QCOMPARE(fx.form.XLoopLabel->text(), QStringLiteral("0 of 0"));
+        QCOMPARE(fx.form.PBTotal->value(), 0);
+        QCOMPARE(fx.form.PBCurrent->value(), 0);
+        QVERIFY(fx.form.btnSlicefile->isEnabled());
+        QVERIFY(fs::exists(fx.files.file("work/chunk2")));
+        QVERIFY(!fs::exists(fx.files.file("work/chunk4")));
+    }
+
+    void diskFull_data()
+    {
+        QTest::addColumn<bool>("removable");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("removable medium")
+            << true
+            << QStringList{"The disk is full!\nPlease insert another disk",
+                           "The disk is full!\nPlease insert another disk"};
+        QTest::newRow("fixed disk") << false << QStringList{"The disk is full!"};
+    }
+    void diskFull()
+    {
+        QFETCH(bool, removable);
+        QFETCH(QStringList, texts);
+        SliceFixture fx(45000);
+        fx.env.services.removableMedium = removable;
+        fx.env.services.answers = {MessageAnswer::Yes, MessageAnswer::Retry, MessageAnswer::Cancel};
+        // Writes to chunk3 fail as on a full disk, however often they are retried.
+        fx.env.services.onYield = [&] {
+            if (!fs::exists(fs::symlink_status(fx.files.file("work/chunk3"))))
+                fs::create_symlink("/dev/full", fx.files.file("work/chunk3"));
+        };
+        quarvel::ui::SliceFile(fx.form);
+
+        QStringList shown;
+        for (const auto& message : fx.env.services.messages.mid(1)) {
+            QCOMPARE(message.title, QStringLiteral("Disk Full"));
+            QCOMPARE(message.icon, MessageIcon::Critical);
+            shown << message.text;
+        }
+        QCOMPARE(shown, texts);
+        QVERIFY(fx.form.btnSlicefile->isEnabled());
+        QVERIFY(fx.env.services.unexpectedQuestions.isEmpty());
+    }
+
+    void overBuffering()
+    {
+        SliceFixture fx(45000);
+        fx.env.services.answers = {MessageAnswer::Yes};
+        // chunk2 is open and empty after the first chunk; make it too long.
+        fx.env.services.onYield = [&] {
+            if (fs::file_size(fx.files.file("work/chunk2")) == 0)
+                quarvel::test::writePatternFile(fx.files.file("work/chunk2"), 20001);
+        };
+        quarvel::ui::SliceFile(fx.form);
+        QCOMPARE(fx.env.services.messages.last().title, QStringLiteral("Over Buffering"));
+        QCOMPARE(fx.lastMessage(),
+                 QStringLiteral("The buffer contains too much data and has corrupted the output "
+                                "file"));
+        QVERIFY(fx.form.btnSlicefile->isEnabled());
+    }
+
+    void missingFileEndsTheRunWithItsName()
+    {
+        SliceFixture fx(45000);
+        fx.env.services.answers = {MessageAnswer::Yes};
+        // With the directory gone, the next chunk file cannot be made.
+        fx.env.services.onYield = [&] { fs::remove_all(fx.files.file("work")); };
+        quarvel::ui::SliceFile(fx.form);
+        QCOMPARE(fx.env.services.messages.last().title, QStringLiteral("Error Handler"));
+        QVERIFY(fx.lastMessage().startsWith(QStringLiteral("File not found (error 53)\n")));
+        QVERIFY(fx.form.btnSlicefile->isEnabled());
+    }
+};
+
+QTEST_MAIN(SliceCommandTest)
+#include "SliceCommandTest.moc"

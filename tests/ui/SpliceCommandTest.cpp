@@ -1,0 +1,172 @@
+#include "Form1.h"
+#include "Module1.h"
+#include "ScriptedSliceHost.h"
+#include "SlicePlan.h"
+#include "SliceRun.h"
+#include "TempDir.h"
+#include "UiTestEnvironment.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTest>
+
+#include <filesystem>
+#include <variant>
+
+using quarvel::test::TempDir;
+using quarvel::test::UiTestEnvironment;
+using quarvel::ui::Form1;
+using quarvel::ui::MessageAnswer;
+using quarvel::ui::MessageIcon;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A window whose working directory holds the chunk set of Movie.avi.
+struct SpliceFixture
+{
+    SpliceFixture(long long length, long long sliceSize) : form(env.context)
+    {
+        quarvel::test::writePatternFile(files.file("Movie.avi"), length);
+        auto plan =
+            quarvel::core::makeSlicePlan(files.file("Movie.avi"), files.file("work"), sliceSize);
+        quarvel::test::ScriptedSliceHost host;
+        quarvel::core::runSlice(std::get<quarvel::core::SlicePlan>(plan), host, "");
+        original = quarvel::test::readWholeFile(files.file("Movie.avi"));
+        fs::remove(files.file("Movie.avi"));
+        form.TxtWorkDirectory->setText(QString::fromStdString(files.file("work")));
+    }
+    std::string rebuilt() const
+    {
+        return quarvel::test::readWholeFile(files.file("work/Movie.avi"));
+    }
+    const quarvel::test::FakeUiServices::Message& last() const
+    {
+        return env.services.messages.last();
+    }
+
+    TempDir files;
+    UiTestEnvironment env;
+    Form1 form;
+    std::string original;
+};
+
+} // namespace
+
+class SpliceCommandTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { quarvel::test::useUsLocale(); }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("sliceSize");
+        QTest::addColumn<int>("chunks");
+        QTest::newRow("short last chunk") << 25000 << 10000 << 3;
+        QTest::newRow("empty last chunk") << 20000 << 10000 << 3;
+        QTest::newRow("twelve chunks and more") << 12345 << 1000 << 13;
+    }
+    void roundTrip()
+    {
+        QFETCH(int, length);
+        QFETCH(int, sliceSize);
+        QFETCH(int, chunks);
+        SpliceFixture fx(length, sliceSize);
+        fx.env.services.answers = {MessageAnswer::Yes};
+        QStringList counters;
+        fx.env.services.onYield = [&] { counters << fx.form.XLoopLabel->text(); };
+        quarvel::ui::SpliceFile(fx.form);
+
+        QCOMPARE(fx.rebuilt(), fx.original);
+        QCOMPARE(fx.env.services.messages.first().text,
+                 QStringLiteral("Are you sure you want to splice 'Movie.avi'"));
+        QCOMPARE(fx.env.services.messages.first().title, QStringLiteral("Splice File"));
+        QCOMPARE(fx.last().text, QStringLiteral("Movie.avi has been verified as OK"));
+        QCOMPARE(fx.last().title, QStringLiteral("Finished the Puzzle !"));
+        QCOMPARE(counters.size(), chunks);
+        QCOMPARE(counters.last(), QStringLiteral("%1 of %1").arg(chunks));
+        QCOMPARE(fx.form.XLoopLabel->text(), QStringLiteral("%1 of %1").arg(chunks));
+        QCOMPARE(fx.form.PBTotal->value(), length);
+        QCOMPARE(fx.form.PBCurrent->value(), 0);
+        QVERIFY(!fx.env.services.programEnded);
+    }
+
+    void noDescriptorLeavesTheBarsAlone()
+    {
+        SpliceFixture fx(25000, 10000);
+        fs::remove(fx.files.file("work/slice.dat"));
+        fx.form.PBTotal->setValue(40);
+        quarvel::ui::SpliceFile(fx.form);
+        QCOMPARE(fx.last().text, QStringLiteral("The splice.dat file could not be found in the "
+                                                "working directory,\nplease select another "
+                                                "directory."));
+        QCOMPARE(fx.last().icon, MessageIcon::Information);
+        QCOMPARE(fx.form.PBTotal->value(), 40);
+    }
+
+    void declinedWritesNothing()
+    {
+        SpliceFixture fx(25000, 10000);
+        fx.form.PBTotal->setValue(40);
+        fx.env.services.answers = {MessageAnswer::No};
+        quarvel::ui::SpliceFile(fx.form);
+        QVERIFY(!fs::exists(fx.files.file("work/Movie.avi")));
+        QCOMPARE(fx.form.PBTotal->value(), 0);
+        QCOMPARE(fx.env.services.messages.size(), 1);
+    }
+
+    void longerOldOutputFailsVerification()
+    {
+        SpliceFixture fx(25000, 10000);
+        quarvel::test::writePatternFile(fx.files.file("work/Movie.avi"), 30000, 7);
+        fx.env.services.answers = {MessageAnswer::Yes};
+        quarvel::ui::SpliceFile(fx.form);
+        QCOMPARE(fx.last().text, QStringLiteral("Movie.avi has failed the verification"));
+        QCOMPARE(fx.last().icon, MessageIcon::Critical);
+        QCOMPARE(fs::file_size(fx.files.file("work/Movie.avi")), 30000u);
+        QCOMPARE(fx.form.PBTotal->value(), fx.form.PBTotal->maximum());
+    }
+
+    void missingChunkIsNamedAndOutputKept()
+    {
+        SpliceFixture fx(25000, 10000);
+        fs::remove(fx.files.file("work/chunk2"));
+        fx.env.services.answers = {MessageAnswer::Yes};
+        quarvel::ui::SpliceFile(fx.form);
+        QVERIFY(fx.last().text.startsWith(QStringLiteral("Chunk 2 of 3 could not be found")));
+        QVERIFY(fx.last().text.contains(QStringLiteral("has been left in the working directory")));
+        QCOMPARE(fs::file_size(fx.files.file("work/Movie.avi")), 10000u);
+    }
+
+    void cancelNoGoesOnYesEndsTheProgram()
+    {
+        SpliceFixture fx(25000, 10000);
+        fx.env.services.answers = {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Yes};
+        fx.env.services.onYield = [&] { fx.form.CancelRequested = true; };
+        quarvel::ui::SpliceFile(fx.form);
+        QCOMPARE(fx.env.services.messages.size(), 3);
+        QCOMPARE(fx.last().text, QStringLiteral("Are you sure that you want to cancel ?"));
+        QVERIFY(fx.env.services.programEnded);
+        QCOMPARE(fs::file_size(fx.files.file("work/Movie.avi")), 20000u);
+    }
+
+    void secondRunWhileSplicingIsRefused()
+    {
+        SpliceFixture fx(25000, 10000);
+        fx.env.services.answers = {MessageAnswer::Yes};
+        fx.env.services.onYield = [&] {
+            quarvel::ui::SpliceFile(fx.form);
+            quarvel::ui::SliceFile(fx.form);
+        };
+        quarvel::ui::SpliceFile(fx.form);
+        QCOMPARE(fx.env.services.messages.size(), 2);
+        QCOMPARE(fx.rebuilt(), fx.original);
+    }
+};
+
+QTEST_MAIN(SpliceCommandTest)
+#include "SpliceCommandTest.moc"
