@@ -36,6 +36,8 @@ public:
 
     // Set by Cancel; the runs poll and clear it.
     bool CancelRequested = false;
+    // While a slice or splice runs, a second one is refused.
+    bool runInProgress = false;
 
     QPushButton* btnSelectFile;
     QPushButton* btnSetWorkingDirectory;
