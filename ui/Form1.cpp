@@ -1,6 +1,10 @@
 #include "Form1.h"
 
+#include "Appearance.h"
 #include "Fonts.h"
+#include "FrmAbout.h"
+#include "FrmBrowse.h"
+#include "FrmOptions.h"
 #include "Module1.h"
 #include "SettingValues.h"
 #include "SettingsStore.h"
@@ -185,8 +189,8 @@ void Form1::Form_Load()
                                                    QDir::homePath() + QStringLiteral("/slice")));
     Text2->setText(settings.ReadSetting(QStringLiteral("Slice Size"), formatCount(10000)));
     setWindowTitle(QStringLiteral("Quarvel"));
-    // The appearance (picture, colours) is restored here, before the picture
-    // is laid over the whole window.
+    // Creates the options dialog, hidden: the colours come from it.
+    restoreAppearance(*this);
     Image1->setGeometry(0, 0, width(), height());
     createSkinsFolder();
     fillComboSize();
@@ -276,7 +280,11 @@ void Form1::btnSelectFile_Click()
     m_context.settings.WriteSetting(QStringLiteral("Last Sliced File"), *chosen);
 }
 
-void Form1::btnSetWorkingDirectory_Click() {}
+void Form1::btnSetWorkingDirectory_Click()
+{
+    FrmBrowse chooser(*this);
+    chooser.exec();
+}
 
 void Form1::btnSlicefile_Click()
 {
@@ -288,8 +296,15 @@ void Form1::btnSplicefile_Click()
     SpliceFile(*this);
 }
 
-void Form1::btnOptions_Click() {}
+void Form1::btnOptions_Click()
+{
+    optionsDialog.get().exec();
+}
 
-void Form1::btnAbout_Click() {}
+void Form1::btnAbout_Click()
+{
+    frmAbout about(m_context, this);
+    about.exec();
+}
 
 } // namespace quarvel::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppContext.h"
+#include "OptionsDialogInstance.h"
 
 #include <QWidget>
 
@@ -64,6 +65,10 @@ public:
     // The folder the picture dialog opens in; shared with the file dialog,
     // as both use the one common dialog.
     QString commonDialogFolder;
+    // The picture last picked with the options dialog's "Skin" button; it
+    // outlives the dialog, for the rest of the run.
+    QString ChosenSkinFile;
+    OptionsDialogInstance optionsDialog{*this};
 
 protected:
     void closeEvent(QCloseEvent* event) override;

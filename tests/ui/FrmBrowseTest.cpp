@@ -1,0 +1,138 @@
+#include "FrmBrowse.h"
+#include "DirectoryList.h"
+#include "Form1.h"
+#include "SettingsStore.h"
+#include "UiTestEnvironment.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using quarvel::test::UiTestEnvironment;
+using quarvel::ui::Form1;
+using quarvel::ui::FrmBrowse;
+using quarvel::ui::MessageAnswer;
+
+namespace {
+
+const QString kWorkingDirectory = QStringLiteral("Working Directory");
+
+QString storedDirectory(const UiTestEnvironment& env)
+{
+    return env.settings.ReadSetting(kWorkingDirectory, "");
+}
+
+} // namespace
+
+class FrmBrowseTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void load_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("opensStored");
+        QTest::newRow("existing directory") << "Projects/Big Film" << true;
+        QTest::newRow("gone") << "Projects/Gone" << false;
+        QTest::newRow("nothing stored") << "" << false;
+    }
+    void load()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, opensStored);
+        UiTestEnvironment env;
+        QDir().mkpath(env.path(QStringLiteral("Projects/Big Film")));
+        if (!stored.isEmpty())
+            env.settings.WriteSetting(kWorkingDirectory, env.path(stored));
+        Form1 form(env.context);
+        FrmBrowse chooser(form);
+        QCOMPARE(chooser.windowTitle(), QStringLiteral("Select working directory."));
+        QCOMPARE(chooser.Dir1->path(), opensStored ? env.path(stored) : QDir::currentPath());
+        QVERIFY(env.services.messages.isEmpty());
+    }
+
+    void okTakesTheOpenDirectory_data()
+    {
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("capitals kept") << "Projects/Big Film/Part ONE";
+        QTest::newRow("root keeps its separator") << "/";
+    }
+    void okTakesTheOpenDirectory()
+    {
+        QFETCH(QString, opened);
+        UiTestEnvironment env;
+        const QString target = opened == QLatin1String("/") ? opened : env.path(opened);
+        QDir().mkpath(target);
+        Form1 form(env.context);
+        FrmBrowse chooser(form);
+        QVERIFY(chooser.Dir1->setPath(target));
+        QTest::mouseClick(chooser.BtnOk, Qt::LeftButton);
+        QCOMPARE(form.TxtWorkDirectory->text(), target);
+        QCOMPARE(storedDirectory(env), target);
+        QCOMPARE(chooser.result(), int(QDialog::Accepted));
+    }
+
+    void directoryListOpensSubfoldersAndParents()
+    {
+        UiTestEnvironment env;
+        QDir().mkpath(env.path(QStringLiteral("Projects/Big Film")));
+        env.settings.WriteSetting(kWorkingDirectory, env.path(QStringLiteral("Projects")));
+        Form1 form(env.context);
+        FrmBrowse chooser(form);
+
+        const auto activate = [&chooser](const QString& name) {
+            const auto found = chooser.Dir1->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+            QCOMPARE(found.size(), 1);
+            Q_EMIT chooser.Dir1->itemActivated(found.first(), 0);
+            QCoreApplication::processEvents();
+        };
+        activate(QStringLiteral("Big Film"));
+        QCOMPARE(chooser.Dir1->path(), env.path(QStringLiteral("Projects/Big Film")));
+        activate(QStringLiteral("Projects"));
+        QCOMPARE(chooser.Dir1->path(), env.path(QStringLiteral("Projects")));
+    }
+
+    void cancelChangesNothing()
+    {
+        UiTestEnvironment env;
+        QDir().mkpath(env.path(QStringLiteral("Elsewhere")));
+        env.settings.WriteSetting(kWorkingDirectory, QStringLiteral("/before"));
+        Form1 form(env.context);
+        FrmBrowse chooser(form);
+        QVERIFY(chooser.Dir1->setPath(env.path(QStringLiteral("Elsewhere"))));
+        QVERIFY(chooser.Dir1->setPath(QStringLiteral("/")));
+        QTest::mouseClick(chooser.BtnCancel, Qt::LeftButton);
+        QCOMPARE(form.TxtWorkDirectory->text(), QStringLiteral("/before"));
+        QCOMPARE(storedDirectory(env), QStringLiteral("/before"));
+        QCOMPARE(chooser.result(), int(QDialog::Rejected));
+    }
+
+    void unreadyDriveRetriesThenLandsOnTheSystemVolume()
+    {
+        UiTestEnvironment env;
+        env.services.volumes = {{QStringLiteral("/"), QStringLiteral("system")},
+                                {QStringLiteral("/media/floppy"), QStringLiteral("floppy")}};
+        env.services.unreadyVolumes = {QStringLiteral("/media/floppy")};
+        env.services.answers = {MessageAnswer::Retry, MessageAnswer::Cancel};
+        Form1 form(env.context);
+        FrmBrowse chooser(form);
+        chooser.Drive1->setCurrentIndex(chooser.Drive1->findData(QStringLiteral("/media/floppy")));
+
+        QCOMPARE(env.services.messages.size(), 2);
+        for (const auto& message : env.services.messages) {
+            QCOMPARE(message.text, QStringLiteral("The drive is not ready"));
+            QCOMPARE(message.title, QStringLiteral("Error !"));
+            QCOMPARE(message.icon, quarvel::ui::MessageIcon::Critical);
+            QCOMPARE(message.buttons, quarvel::ui::MessageButtons::RetryCancel);
+        }
+        QVERIFY(env.services.unexpectedQuestions.isEmpty());
+        QCOMPARE(chooser.Drive1->currentData().toString(), QStringLiteral("/"));
+        QCOMPARE(chooser.Dir1->path(), QStringLiteral("/"));
+    }
+};
+
+QTEST_MAIN(FrmBrowseTest)
+#include "FrmBrowseTest.moc"
