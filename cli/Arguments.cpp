@@ -6,17 +6,18 @@ namespace quarvel::cli {
 
 namespace {
 
-const OptionSpec* findOption(std::span<const OptionSpec> known, std::string_view name)
+const KnownOption* findOption(std::span<const KnownOption> known, std::string_view name)
 {
-    const auto found = std::find_if(known.begin(), known.end(),
-                                    [name](const OptionSpec& spec) { return spec.name == name; });
+    const auto found = std::find_if(known.begin(), known.end(), [name](const KnownOption& option) {
+        return option.name == name;
+    });
     return found == known.end() ? nullptr : &*found;
 }
 
 } // namespace
 
 std::variant<Arguments, std::string> Arguments::parse(std::span<const std::string> words,
-                                                      std::span<const OptionSpec> known)
+                                                      std::span<const KnownOption> known)
 {
     Arguments parsed;
     bool optionsEnded = false;
@@ -38,10 +39,10 @@ std::variant<Arguments, std::string> Arguments::parse(std::span<const std::strin
             return "invalid option '" + word + "'";
         const std::size_t equals = word.find('=');
         const std::string name = word.substr(2, equals == std::string::npos ? equals : equals - 2);
-        const OptionSpec* spec = findOption(known, name);
-        if (spec == nullptr)
+        const KnownOption* option = findOption(known, name);
+        if (option == nullptr)
             return "unrecognized option '--" + name + "'";
-        if (!spec->takesValue) {
+        if (!option->takesValue) {
             if (equals != std::string::npos)
                 return "option '--" + name + "' doesn't allow an argument";
             parsed.m_options[name];

@@ -11,7 +11,7 @@
 namespace quarvel::cli {
 
 // A long option a command knows, named without its leading "--".
-struct OptionSpec
+struct KnownOption
 {
     std::string_view name;
     bool takesValue = false;
@@ -25,7 +25,7 @@ class Arguments
 public:
     // The parsed words, or the text of a usage error.
     static std::variant<Arguments, std::string> parse(std::span<const std::string> words,
-                                                      std::span<const OptionSpec> known);
+                                                      std::span<const KnownOption> known);
 
     bool has(std::string_view name) const;
     // The value of an option that takes one; the last one given wins.

@@ -10,7 +10,7 @@ namespace quarvel::cli {
 std::variant<Arguments, int> parseCommand(const CommandSyntax& syntax,
                                           std::span<const std::string> words)
 {
-    std::vector<OptionSpec> known(syntax.options.begin(), syntax.options.end());
+    std::vector<KnownOption> known(syntax.options.begin(), syntax.options.end());
     known.push_back({"help", false});
     auto parsed = Arguments::parse(words, known);
     const std::string command(syntax.name);

@@ -14,8 +14,8 @@ namespace quarvel::cli {
 struct CommandSyntax
 {
     std::string_view name;
-    std::span<const OptionSpec> options; // --help is always known
-    std::string_view operand;            // "FILE", "DIR": named in usage errors
+    std::span<const KnownOption> options; // --help is always known
+    std::string_view operand;             // "FILE", "DIR": named in usage errors
     std::size_t minOperands = 0;
     std::size_t maxOperands = 0;
     std::string_view help;

@@ -13,8 +13,8 @@ namespace quarvel::cli {
 
 namespace {
 
-constexpr std::array kOptions{OptionSpec{"size", true}, OptionSpec{"dir", true},
-                              OptionSpec{"yes", false}};
+constexpr std::array kOptions{KnownOption{"size", true}, KnownOption{"dir", true},
+                              KnownOption{"yes", false}};
 
 constexpr const char* kHelp = R"(Usage: quarvel slice FILE --size SIZE --dir DIR [--yes]
 Cut FILE into DIR/chunk1 .. DIR/chunkN of SIZE bytes each (the last one holds
