@@ -4,8 +4,8 @@
 # then (unless told "no") Mendrel must link neither Qt nor libstdc++.
 #   mendrel-end-to-end.sh MENDREL WRITESLICEDAT yes|no
 set -euo pipefail
-mendrel=$1
-write_slice_dat=$2
+mendrel=$(realpath "$1")
+write_slice_dat=$(realpath "$2")
 check_links=${3:-yes}
 
 fail() {
