@@ -394,4 +394,37 @@ TEST(MendrelControllerTest, NoChunksGivesAnEmptyFileCheckedByLength)
     EXPECT_EQ(fs::file_size(dir.file("empty.bin")), 0u);
 }
 
+TEST(MendrelControllerTest, UnwritableOutputIsReportedAndNotDeleted)
+{
+    TempDir dir;
+    makeChunkSet(dir.path(), "out.bin", 2500, 1000);
+    fs::create_directory(dir.file("out.bin"));
+    FakeMendrelView view;
+    MendrelController controller(view, dir.path());
+    controller.timerFired();
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].text.rfind("out.bin could not be written\n", 0), 0u)
+        << view.messages[0].text;
+    EXPECT_EQ(view.messages[0].title, "Splice Failed");
+    EXPECT_EQ(view.messages[0].icon, MessageIcon::Critical);
+    EXPECT_TRUE(fs::is_directory(dir.file("out.bin")));
+    EXPECT_EQ(view.ends, 1);
+}
+
+TEST(MendrelControllerTest, FullDiskIsReported)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    TempDir dir;
+    makeChunkSet(dir.path(), "out.bin", 2500, 1000);
+    fs::create_symlink("/dev/full", dir.file("out.bin"));
+    FakeMendrelView view;
+    MendrelController controller(view, dir.path());
+    controller.timerFired();
+    expectOneMessage(view, "out.bin could not be written\nNo space left on device",
+                     "Splice Failed", MessageIcon::Critical);
+    EXPECT_TRUE(fs::is_symlink(dir.file("out.bin")));
+    EXPECT_EQ(view.ends, 1);
+}
+
 } // namespace
