@@ -1,33 +1,14 @@
 #pragma once
 
+#include "MessageKinds.h"
+
 #include <string>
 
 namespace quarvel::mendrel {
 
-enum class MessageIcon
-{
-    Critical,
-    Question,
-    Exclamation,
-    Information
-};
-
-enum class MessageButtons
-{
-    Ok,
-    OkCancel,
-    YesNo,
-    RetryCancel
-};
-
-enum class MessageAnswer
-{
-    Ok,
-    Cancel,
-    Yes,
-    No,
-    Retry
-};
+using quarvel::MessageAnswer;
+using quarvel::MessageButtons;
+using quarvel::MessageIcon;
 
 // What Mendrel's controller needs of its window: the FLTK window in the
 // program, a scripted fake in the tests, a Win32 window one day.

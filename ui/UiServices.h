@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MessageKinds.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -10,28 +12,9 @@ class QWidget;
 
 namespace quarvel::ui {
 
-enum class MessageIcon
-{
-    Critical,
-    Question,
-    Exclamation,
-    Information
-};
-enum class MessageButtons
-{
-    Ok,
-    OkCancel,
-    YesNo,
-    RetryCancel
-};
-enum class MessageAnswer
-{
-    Ok,
-    Cancel,
-    Yes,
-    No,
-    Retry
-};
+using quarvel::MessageAnswer;
+using quarvel::MessageButtons;
+using quarvel::MessageIcon;
 
 // A mounted volume as the working-directory chooser lists it.
 struct Volume
