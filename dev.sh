@@ -60,7 +60,9 @@ fuzz)
     CXX=clang++ build build-fuzz -DQUARVEL_FUZZ=ON
     seconds=${2:-60}
     corpus=$(mktemp -d)
-    build-fuzz/tests/fuzz/DescriptorFuzzer -max_total_time="$seconds" -rss_limit_mb=1024 "$corpus"
+    # New inputs go to the scratch corpus; the committed seeds are only read.
+    build-fuzz/tests/fuzz/DescriptorFuzzer -max_total_time="$seconds" -rss_limit_mb=1024 \
+        "$corpus" tests/fuzz/corpus
     rm -rf "$corpus"
     ;;
 *)

@@ -101,8 +101,8 @@ void MendrelController::removePartialOutput(const std::string& outputPath)
 
 void MendrelController::descriptorMissing()
 {
-    m_view.showMessage("The slice.dat file could not be found in the current directory",
-                       "Error !", MessageIcon::Information, MessageButtons::Ok);
+    m_view.showMessage("The slice.dat file could not be found in the current directory", "Error !",
+                       MessageIcon::Information, MessageButtons::Ok);
 }
 
 void MendrelController::descriptorRefused(const core::Error& error)
@@ -148,8 +148,8 @@ bool MendrelController::continueAfterChunk()
 void MendrelController::chunkMissing(std::int64_t chunk, std::int64_t chunkCount,
                                      const core::Error& error)
 {
-    const std::string what = error.kind == core::ErrorKind::NotFound ? " could not be found"
-                                                                     : " could not be read";
+    const std::string what =
+        error.kind == core::ErrorKind::NotFound ? " could not be found" : " could not be read";
     m_view.showMessage("Chunk " + std::to_string(chunk) + " of " + std::to_string(chunkCount) +
                            what + "\n" + error.reason,
                        kFailedTitle, MessageIcon::Critical, MessageButtons::Ok);

@@ -7,7 +7,7 @@
 
 namespace quarvel::mendrel {
 
-// Mendrel's two procedures of Part 6.1 over core's splice engine:
+// Mendrel's two procedures over core's splice engine:
 // SpliceChunks (run once, when Timer1 fires) and CancelSplice (BtnCancel).
 // It holds no toolkit; every word to the user goes through MendrelView.
 class MendrelController : private core::SpliceHost
@@ -62,12 +62,12 @@ private:
     std::string m_directory;
     std::string m_outputName;
     State m_state = State::Waiting;
-    bool m_started = false;          // SpliceChunks has begun once
-    bool m_asking = false;           // the cancel question is open
-    bool m_startDeferred = false;    // Timer1 fired while the question was open
-    bool m_cancelConfirmed = false;  // Yes to the cancel question during the rebuild
-    bool m_outputExisted = false;    // a file of the original's name was there before
-    bool m_outputWritten = false;    // a chunk has been started into the output
+    bool m_started = false;         // SpliceChunks has begun once
+    bool m_asking = false;          // the cancel question is open
+    bool m_startDeferred = false;   // Timer1 fired while the question was open
+    bool m_cancelConfirmed = false; // Yes to the cancel question during the rebuild
+    bool m_outputExisted = false;   // a file of the original's name was there before
+    bool m_outputWritten = false;   // a chunk has been started into the output
 };
 
 } // namespace quarvel::mendrel

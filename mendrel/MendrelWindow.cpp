@@ -17,7 +17,7 @@ namespace {
 
 constexpr double kTimerSeconds = 2.0; // Timer1: 2000 ms, fires once
 
-// Sizes of Part 6.1 are in twips, 15 to a pixel at 96 dots per inch.
+// The window's layout is given in twips, 15 to a pixel at 96 dots per inch.
 constexpr int px(int twips)
 {
     return twips / 15;
@@ -121,11 +121,10 @@ MessageAnswer MendrelWindow::showMessage(const std::string& text, const std::str
         return MessageAnswer::Ok;
     case MessageButtons::YesNo:
         return fl_choice("%s", "No", "Yes", nullptr, text.c_str()) == 1 ? MessageAnswer::Yes
-                                                                       : MessageAnswer::No;
+                                                                        : MessageAnswer::No;
     case MessageButtons::OkCancel:
-        return fl_choice("%s", "Cancel", "OK", nullptr, text.c_str()) == 1
-                   ? MessageAnswer::Ok
-                   : MessageAnswer::Cancel;
+        return fl_choice("%s", "Cancel", "OK", nullptr, text.c_str()) == 1 ? MessageAnswer::Ok
+                                                                           : MessageAnswer::Cancel;
     case MessageButtons::RetryCancel:
         return fl_choice("%s", "Cancel", "Retry", nullptr, text.c_str()) == 1
                    ? MessageAnswer::Retry

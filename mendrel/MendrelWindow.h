@@ -30,8 +30,8 @@ public:
 
     void setLoopCaption(const std::string& caption) override;
     void yield() override;
-    MessageAnswer showMessage(const std::string& text, const std::string& title,
-                              MessageIcon icon, MessageButtons buttons) override;
+    MessageAnswer showMessage(const std::string& text, const std::string& title, MessageIcon icon,
+                              MessageButtons buttons) override;
     void stopTimer() override;
     [[noreturn]] void endProgram() override;
 

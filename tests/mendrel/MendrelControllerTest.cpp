@@ -51,8 +51,8 @@ std::string makeChunkSet(const std::string& dir, const std::string& name, std::i
 }
 
 // A descriptor with any values at all, written record by record.
-void writeRawDescriptor(const std::string& path, const std::string& nameBytes,
-                        std::int32_t length, std::int32_t chunkCount)
+void writeRawDescriptor(const std::string& path, const std::string& nameBytes, std::int32_t length,
+                        std::int32_t chunkCount)
 {
     std::string bytes(320, '\0');
     bytes[0] = static_cast<char>(nameBytes.size() & 0xff);
@@ -96,8 +96,8 @@ TEST(MendrelControllerTest, RebuildsACompleteSetInNumericOrderAndEnds)
     } cases[] = {{12 * 1000 + 345, 1000, "chunk"}, {13 * 1000, 1000, "Chunk"}, {20, 25, "chunk"}};
     for (const auto& c : cases) {
         TempDir dir;
-        const std::string original = makeChunkSet(dir.path(), "Holiday Film.avi", c.length,
-                                                  c.size, c.prefix);
+        const std::string original =
+            makeChunkSet(dir.path(), "Holiday Film.avi", c.length, c.size, c.prefix);
         const int n = c.length / c.size + 1;
         FakeMendrelView view;
         MendrelController controller(view, dir.path());
@@ -332,13 +332,20 @@ TEST(MendrelControllerTest, HostileDescriptorsWriteNothing)
         std::string name;
         std::int32_t length, chunkCount;
     } cases[] = {
-        {"../escaped.bin", 10, 1}, {"/tmp/quarvel-mendrel-absolute", 10, 1},
-        {"sub\\dir.bin", 10, 1},   {"c:evil.bin", 10, 1},
-        {"", 10, 1},               {".", 10, 1},
-        {"..", 10, 1},             {std::string("nul\0.bin", 8), 10, 1},
-        {"ok.bin", -1, 1},         {"ok.bin", 10, -1},
-        {"ok.bin", 10, 32768},     {"ok.bin", 10, 2147483647},
-        {"chunk1", 10, 2},         {"Slice.dat", 10, 2},
+        {"../escaped.bin", 10, 1},
+        {"/tmp/quarvel-mendrel-absolute", 10, 1},
+        {"sub\\dir.bin", 10, 1},
+        {"c:evil.bin", 10, 1},
+        {"", 10, 1},
+        {".", 10, 1},
+        {"..", 10, 1},
+        {std::string("nul\0.bin", 8), 10, 1},
+        {"ok.bin", -1, 1},
+        {"ok.bin", 10, -1},
+        {"ok.bin", 10, 32768},
+        {"ok.bin", 10, 2147483647},
+        {"chunk1", 10, 2},
+        {"Slice.dat", 10, 2},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -371,7 +378,9 @@ TEST(MendrelControllerTest, HostileDescriptorsWriteNothing)
 TEST(MendrelControllerTest, TruncatedDescriptorIsRefused)
 {
     TempDir dir;
-    writeTextFile(dir.file("slice.dat"), std::string("\x03\x00" "abc", 5));
+    writeTextFile(dir.file("slice.dat"), std::string("\x03\x00"
+                                                     "abc",
+                                                     5));
     FakeMendrelView view;
     MendrelController controller(view, dir.path());
     controller.timerFired();
@@ -421,8 +430,8 @@ TEST(MendrelControllerTest, FullDiskIsReported)
     FakeMendrelView view;
     MendrelController controller(view, dir.path());
     controller.timerFired();
-    expectOneMessage(view, "out.bin could not be written\nNo space left on device",
-                     "Splice Failed", MessageIcon::Critical);
+    expectOneMessage(view, "out.bin could not be written\nNo space left on device", "Splice Failed",
+                     MessageIcon::Critical);
     EXPECT_TRUE(fs::is_symlink(dir.file("out.bin")));
     EXPECT_EQ(view.ends, 1);
 }
