@@ -144,6 +144,10 @@ void Form1::createControls()
     comboSize->setObjectName(QStringLiteral("comboSize"));
     comboSize->setGeometry(twipsRect(120, 2040, 1215, 315));
     comboSize->setPlaceholderText(kCustomEntry);
+    // "(custom)" is a choice like any other, not a greyed-out hint.
+    QPalette comboColours = comboSize->palette();
+    comboColours.setColor(QPalette::PlaceholderText, comboColours.color(QPalette::Text));
+    comboSize->setPalette(comboColours);
     comboSize->setToolTip(QStringLiteral("Choose a preset slice size or set a custom one"));
 
     PBTotal = progressBar(this, "PBTotal", twipsRect(1440, 2040, 2415, 135));
