@@ -23,8 +23,8 @@ void restoreAppearance(Form1& form)
     setBackgroundPicture(form, loadPicture(settings.ReadSetting(QStringLiteral("Skin"), "")),
                          stretch);
 
+    // The dialog's load, on this first use, takes the picture into its preview.
     SettingsTab& preview = *form.optionsDialog.get().settingsTab;
-    preview.Image1->setPixmap(form.Image1->pixmap());
     preview.Picture2->setColourNumber(
         toColourNumber(settings.ReadSetting(QStringLiteral("FontColour"), kBlack), kBlack));
     preview.Picture1->setColourNumber(toColourNumber(
