@@ -1,6 +1,7 @@
 #include "MendrelWindow.h"
 
 #include "MendrelController.h"
+#include "WindowUnits.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -17,12 +18,6 @@ namespace {
 
 constexpr double kTimerSeconds = 2.0; // Timer1: 2000 ms, fires once
 
-// The window's layout is given in twips, 15 to a pixel at 96 dots per inch.
-constexpr int px(int twips)
-{
-    return twips / 15;
-}
-
 // Point sizes at 96 dots per inch.
 constexpr int pointsToPixels(int points)
 {
@@ -33,16 +28,17 @@ constexpr int pointsToPixels(int points)
 
 MendrelWindow::MendrelWindow()
 {
-    m_form = std::make_unique<Fl_Window>(px(4500), px(1125), "Mendrel");
-    m_lblMendrel = new Fl_Box(px(480), px(240), px(3735), px(375), "Auto Splicing, Please Wait...");
+    m_form = std::make_unique<Fl_Window>(twips(4500), twips(1125), "Mendrel");
+    m_lblMendrel = new Fl_Box(twips(480), twips(240), twips(3735), twips(375),
+                              "Auto Splicing, Please Wait...");
     // MS Sans Serif 12 point bold has no namesake here; Helvetica bold stands in.
     m_lblMendrel->labelfont(FL_HELVETICA_BOLD);
     m_lblMendrel->labelsize(pointsToPixels(12));
     m_lblMendrel->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
-    m_xLoopLabel = new Fl_Box(px(1680), px(840), px(1095), px(255));
+    m_xLoopLabel = new Fl_Box(twips(1680), twips(840), twips(1095), twips(255));
     m_xLoopLabel->labelsize(pointsToPixels(8) + 1);
     m_xLoopLabel->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
-    m_btnCancel = new Fl_Button(px(3360), px(720), px(975), px(375), "Cancel");
+    m_btnCancel = new Fl_Button(twips(3360), twips(720), twips(975), twips(375), "Cancel");
     m_btnCancel->labelsize(pointsToPixels(8) + 1);
     m_btnCancel->callback(&MendrelWindow::cancelClicked, this);
     m_form->end();
