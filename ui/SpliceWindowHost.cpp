@@ -49,7 +49,8 @@ bool SpliceWindowHost::confirmSplice(const core::Descriptor& descriptor)
 
 void SpliceWindowHost::rebuildStarted(const core::Descriptor& descriptor)
 {
-    m_form.PBTotal->setMaximum(descriptor.length);
+    // A range of 0..0 would turn the bar into a busy indicator.
+    m_form.PBTotal->setMaximum(std::max(descriptor.length, 1));
     m_form.XLoopLabel->setText(QStringLiteral("0 of %1").arg(descriptor.chunkCount));
 }
 
