@@ -2,6 +2,7 @@
 
 #include "TextEncoding.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace quarvel::core {
@@ -36,8 +37,14 @@ Status checkBareName(const std::string& name, const std::string& descriptorPath)
         return refuse("the original file name is empty");
     if (name == "." || name == "..")
         return refuse("the original file name \"" + name + "\" names a folder");
-    if (name.find('\0') != std::string::npos)
-        return refuse("the original file name holds a NUL character");
+    // Control characters never name a file that the slicer wrote, and shown
+    // on a terminal they would steer it.
+    const auto isControl = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    };
+    if (std::any_of(name.begin(), name.end(), isControl))
+        return refuse("the original file name holds a control character");
     if (name.find_first_of("/\\") != std::string::npos)
         return refuse("the original file name \"" + name + "\" holds a path separator");
     if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':')

@@ -44,8 +44,18 @@ TEST(ChunkSetTest, RecordNameEncodingRoundTrips)
 
 TEST(ChunkSetTest, BareNameCheckRefusesPathsAndDrives)
 {
-    const std::string refused[] = {
-        "", ".", "..", "../x", "/etc/x", "a\\b", "c:", "C:x", std::string("a\0b", 3)};
+    const std::string refused[] = {"",
+                                   ".",
+                                   "..",
+                                   "../x",
+                                   "/etc/x",
+                                   "a\\b",
+                                   "c:",
+                                   "C:x",
+                                   std::string("a\0b", 3),
+                                   "esc\x1b[2Jape",
+                                   "tab\tname",
+                                   "del\x7f"};
     for (const std::string& name : refused) {
         const Status status = checkBareName(name, "/d/slice.dat");
         ASSERT_FALSE(status) << name;
