@@ -79,6 +79,8 @@ MessageAnswer QtUiServices::showMessage(QWidget* parent, const QString& text, co
                                         MessageIcon icon, MessageButtons buttons)
 {
     QMessageBox box(boxIcon(icon), title, text, boxButtons(buttons), parent);
+    // Names come from outside (a mailed slice.dat): never read them as markup.
+    box.setTextFormat(Qt::PlainText);
     return answerOf(box.exec());
 }
 
