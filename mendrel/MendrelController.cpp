@@ -42,11 +42,10 @@ void MendrelController::spliceChunks()
         return;
     case core::SpliceOutcome::Cancelled:
     case core::SpliceOutcome::ChunkMissing:
-        // runSplice has closed every file: the partial output can go.
-        removePartialOutput(result.outputPath);
-        break;
     case core::SpliceOutcome::WriteFailed:
-        // Only what this run created or wrote into is its own to delete.
+        // runSplice has closed every file. Only what this run created or
+        // wrote into is its own to delete: a finished file from an earlier
+        // rebuild stays when chunk 1 is already missing.
         if (m_outputWritten || !m_outputExisted)
             removePartialOutput(result.outputPath);
         break;

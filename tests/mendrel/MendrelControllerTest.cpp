@@ -307,6 +307,21 @@ TEST(MendrelControllerTest, MissingChunkIsNamedAndOutputDeleted)
     }
 }
 
+TEST(MendrelControllerTest, MissingFirstChunkKeepsAnEarlierRebuild)
+{
+    TempDir dir;
+    makeChunkSet(dir.path(), "movie.mkv", 2500, 1000);
+    quarvel::test::writePatternFile(dir.file("movie.mkv"), 2500, 9);
+    const std::string earlier = quarvel::test::readWholeFile(dir.file("movie.mkv"));
+    fs::remove(dir.file("chunk1"));
+    FakeMendrelView view;
+    MendrelController controller(view, dir.path());
+    controller.timerFired();
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(quarvel::test::readWholeFile(dir.file("movie.mkv")), earlier);
+    EXPECT_EQ(view.ends, 1);
+}
+
 TEST(MendrelControllerTest, UnreadableChunkIsNamedAndOutputDeleted)
 {
     TempDir dir;
