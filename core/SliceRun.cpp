@@ -223,6 +223,7 @@ SliceOutcome SliceRunner::copyChunks()
         if (!opened)
             return failed(opened.error());
         m_progress.chunkValue = 0;
+        m_host.showProgress(m_progress);
         m_host.yield();
     }
     return SliceOutcome::Finished;

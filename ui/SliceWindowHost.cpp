@@ -48,7 +48,8 @@ void SliceWindowHost::showProgress(const core::SliceProgress& progress)
 {
     showOnBar(m_form.PBTotal, progress.totalMax, progress.totalValue);
     showOnBar(m_form.PBCurrent, progress.chunkMax, progress.chunkValue);
-    if (progress.chunkCount > 0) {
+    // The counter moves only once copying has begun.
+    if (progress.chunk > 0) {
         m_form.XLoopLabel->setText(formatCount(progress.chunk) + QStringLiteral(" of ") +
                                    formatCount(progress.chunkCount));
     }

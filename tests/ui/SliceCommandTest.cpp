@@ -194,6 +194,7 @@ private Q_SLOTS:
         bool lockedDuringRun = false;
         fx.env.services.onYield = [&] {
             shownDuringRun << fx.form.XLoopLabel->text();
+            QCOMPARE(fx.form.PBCurrent->value(), 0); // the next chunk has not begun
             lockedDuringRun = !fx.form.btnSlicefile->isEnabled() && !fx.form.Text2->isEnabled() &&
                               fx.form.BtnCancel->isEnabled();
         };
@@ -238,6 +239,18 @@ private Q_SLOTS:
         quarvel::ui::SliceFile(fx.form);
         const auto copied = fs::status(fx.files.file("work/Mendrel"));
         QVERIFY((copied.permissions() & fs::perms::owner_exec) != fs::perms::none);
+    }
+
+    void failureBeforeCopyingLeavesTheCounter()
+    {
+        SliceFixture fx(25000);
+        fs::create_directories(fx.files.file("work/chunk1")); // cannot be opened as a file
+        fx.env.services.answers = {MessageAnswer::Yes};
+        quarvel::ui::SliceFile(fx.form);
+        QCOMPARE(fx.env.services.messages.last().title, QStringLiteral("Error Handler"));
+        QVERIFY(fx.lastMessage().startsWith(QStringLiteral("Slicing has stopped:\n")));
+        QCOMPARE(fx.form.XLoopLabel->text(), QStringLiteral("0 of 0"));
+        QVERIFY(fx.form.btnSlicefile->isEnabled());
     }
 
     void declinedPurgeWritesNothing()
