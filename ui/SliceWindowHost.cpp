@@ -1,5 +1,6 @@
 #include "SliceWindowHost.h"
 
+#include "CancelQuestion.h"
 #include "Form1.h"
 #include "MessageTexts.h"
 #include "PathText.h"
@@ -67,10 +68,7 @@ bool SliceWindowHost::takeCancelRequest()
 
 bool SliceWindowHost::confirmCancel()
 {
-    return m_form.context().services.showMessage(
-               &m_form, QStringLiteral("Are you sure that you want to cancel ?"),
-               QStringLiteral("Cancel"), MessageIcon::Question,
-               MessageButtons::YesNo) == MessageAnswer::Yes;
+    return askToCancel(m_form);
 }
 
 bool SliceWindowHost::retryAfterDiskFull(const core::Error&)

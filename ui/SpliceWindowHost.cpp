@@ -1,5 +1,6 @@
 #include "SpliceWindowHost.h"
 
+#include "CancelQuestion.h"
 #include "Form1.h"
 #include "MessageTexts.h"
 #include "PathText.h"
@@ -9,6 +10,7 @@
 #include <QProgressBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace quarvel::ui {
 
@@ -75,12 +77,7 @@ void SpliceWindowHost::chunkCopied(std::int64_t outputLength)
 
 bool SpliceWindowHost::continueAfterChunk()
 {
-    if (!std::exchange(m_form.CancelRequested, false))
-        return true;
-    return m_form.context().services.showMessage(
-               &m_form, QStringLiteral("Are you sure that you want to cancel ?"),
-               QStringLiteral("Cancel"), MessageIcon::Question,
-               MessageButtons::YesNo) != MessageAnswer::Yes;
+    return !std::exchange(m_form.CancelRequested, false) || !askToCancel(m_form);
 }
 
 void SpliceWindowHost::chunkMissing(std::int64_t chunk, std::int64_t chunkCount,
