@@ -21,8 +21,6 @@ public:
     // a protected text cannot be opened (another user's, or the key is gone).
     std::optional<QString> reveal(const QString& stored) const;
 
-    const QString& keyFilePath() const { return m_keyFilePath; }
-
 private:
     std::optional<QByteArray> loadKey() const;
     std::optional<QByteArray> loadOrCreateKey() const;

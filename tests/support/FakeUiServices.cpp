@@ -50,7 +50,6 @@ std::optional<QColor> FakeUiServices::chooseColour(QWidget*)
 
 void FakeUiServices::yieldToEventLoop()
 {
-    ++yields;
     QCoreApplication::processEvents();
     if (onYield)
         onYield();

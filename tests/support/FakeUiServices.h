@@ -61,7 +61,6 @@ public:
     QStringList unexpectedQuestions;
     QList<FileQuestion> fileQuestions;
     QStringList openedInViewer;
-    int yields = 0;
     int colourQuestions = 0;
     bool programEnded = false;
 };
