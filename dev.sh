@@ -13,6 +13,7 @@ packages=(
     libfltk1.3-dev libx11-dev libxext-dev libxft-dev libxrender-dev libxfixes-dev
     libxcursor-dev libxinerama-dev libfontconfig1-dev
     python3-pyftpdlib python3-aiosmtpd fonts-comic-neue xvfb xdotool hyperfine time
+    g++-mingw-w64-x86-64
 )
 
 install_missing() {
@@ -29,18 +30,24 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
 }
 
-build() { # build-dir [cmake options...]
+configure() { # build-dir [cmake options...]
     local dir=$1
     shift
     [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+build() { # build-dir [cmake options...]
+    configure "$@"
+    cmake --build "$1" --parallel "$(nproc)"
 }
 
 command=${1:-}
 case "$command" in
 run)
     install_missing
-    build build
+    # Only the three programs: the tests wait for ./dev.sh test.
+    configure build
+    cmake --build build --parallel "$(nproc)" --target programs
     exec build/bin/slice
     ;;
 test)

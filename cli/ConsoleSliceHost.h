@@ -14,12 +14,7 @@ public:
     explicit ConsoleSliceHost(bool assumeYes) : m_assumeYes(assumeYes) {}
 
     bool confirmPurge(const std::string& workDir) override;
-    void requestStarted(const core::SlicePlan&) override {}
     void showProgress(const core::SliceProgress& progress) override;
-    void yield() override {}
-    bool takeCancelRequest() override { return false; }
-    bool confirmCancel() override { return false; }
-    bool retryAfterDiskFull(const core::Error&) override { return false; }
     void reportFailure(core::SliceFailure, const core::Error& error) override;
     void finished(const core::SlicePlan&) override { m_progress.finish(); }
 

@@ -17,12 +17,7 @@ public:
 
     void descriptorMissing() override;
     void descriptorRefused(const core::Error& error) override;
-    bool confirmSplice(const core::Descriptor&) override { return true; }
-    void rebuildStarted(const core::Descriptor&) override {}
     void chunkStarted(std::int64_t chunk, std::int64_t chunkCount) override;
-    bool yieldBeforeCopy() override { return true; }
-    void chunkCopied(std::int64_t) override {}
-    bool continueAfterChunk() override { return true; }
     void chunkMissing(std::int64_t chunk, std::int64_t chunkCount,
                       const core::Error& error) override;
     void writeFailed(const core::Error& error) override;

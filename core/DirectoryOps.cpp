@@ -2,64 +2,52 @@
 // case-insensitive lookup, creating, removing and copying files.
 #include "FileOps.h"
 #include "TextCase.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quarvel::core {
 
-namespace fs = std::filesystem;
-
-Result<std::int64_t> fileLength(const std::string& path)
-{
-    struct stat info
-    {
-    };
-    if (::stat(path.c_str(), &info) != 0)
-        return Error::fromErrno(errno, path);
-    return static_cast<std::int64_t>(info.st_size);
-}
-
-bool isDirectory(const std::string& path)
-{
-    struct stat info
-    {
-    };
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool isOrdinaryFile(const std::string& path)
-{
-    struct stat info
-    {
-    };
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 namespace {
 
-// Every name of directory, hidden ones too, sorted by their bytes.
-Result<std::vector<std::string>> listNames(const std::string& directory)
+bool hasType(const std::string& path, platform::FileType type)
 {
-    std::error_code ec;
-    fs::directory_iterator it(directory, ec);
-    std::vector<std::string> names;
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec))
-        names.push_back(it->path().filename().string());
-    if (ec)
-        return Error::fromErrno(ec.value(), directory);
-    std::sort(names.begin(), names.end());
+    const auto status = platform::statusOf(path, true);
+    return status && status.value().type == type;
+}
+
+// Every name of directory, hidden ones too, sorted by their bytes.
+Result<std::vector<std::string>> sortedNames(const std::string& directory)
+{
+    auto names = platform::listNames(directory);
+    if (names)
+        std::sort(names.value().begin(), names.value().end());
     return names;
 }
 
 } // namespace
 
+Result<std::int64_t> fileLength(const std::string& path)
+{
+    const auto status = platform::statusOf(path, true);
+    if (!status)
+        return status.error();
+    return status.value().length;
+}
+
+bool isDirectory(const std::string& path)
+{
+    return hasType(path, platform::FileType::Directory);
+}
+
+bool isOrdinaryFile(const std::string& path)
+{
+    return hasType(path, platform::FileType::Regular);
+}
+
 Result<std::vector<std::string>> listOrdinaryFiles(const std::string& directory)
 {
-    auto names = listNames(directory);
+    auto names = sortedNames(directory);
     if (!names)
         return names.error();
     std::vector<std::string> files;
@@ -74,12 +62,9 @@ std::string findNameIgnoringCase(const std::string& directory, const std::string
 {
     if (name.empty())
         return {};
-    struct stat info
-    {
-    };
-    if (::lstat(joinPath(directory, name).c_str(), &info) == 0)
+    if (platform::statusOf(joinPath(directory, name), false))
         return name;
-    auto names = listNames(directory);
+    auto names = sortedNames(directory);
     if (!names)
         return {};
     for (const std::string& candidate : names.value()) {
@@ -106,16 +91,12 @@ std::string joinPath(const std::string& directory, const std::string& name)
 
 Status createDirectory(const std::string& path)
 {
-    if (::mkdir(path.c_str(), 0777) != 0)
-        return Error::fromErrno(errno, path);
-    return {};
+    return platform::makeDirectory(path);
 }
 
 Status removeFile(const std::string& path)
 {
-    if (::unlink(path.c_str()) != 0)
-        return Error::fromErrno(errno, path);
-    return {};
+    return platform::removeName(path);
 }
 
 Status copyFile(const std::string& source, const std::string& target)
@@ -123,31 +104,26 @@ Status copyFile(const std::string& source, const std::string& target)
     auto in = BinaryFile::openForReading(source);
     if (!in)
         return in.error();
-    struct stat from
-    {
-    };
-    if (::stat(source.c_str(), &from) != 0)
-        return Error::fromErrno(errno, source);
-    struct stat to
-    {
-    };
-    if (::stat(target.c_str(), &to) == 0 && to.st_dev == from.st_dev && to.st_ino == from.st_ino)
+    const auto from = platform::statusOf(source, true);
+    if (!from)
+        return from.error();
+    const auto to = platform::statusOf(target, true);
+    if (to && to.value().identity == from.value().identity)
         return Error::invalid(target, "a file cannot be copied onto itself");
     // A fresh file replaces a running program or a link instead of writing
     // through it.
-    if (::unlink(target.c_str()) != 0 && errno != ENOENT)
-        return Error::fromErrno(errno, target);
+    if (Status removed = platform::removeName(target);
+        !removed && removed.error().kind != ErrorKind::NotFound)
+        return removed;
     auto out = BinaryFile::openForUpdate(target);
     if (!out)
         return out.error();
-    std::int64_t count = static_cast<std::int64_t>(from.st_size);
+    std::int64_t count = from.value().length;
     if (Status copied = out.value().copyFrom(in.value(), count); !copied)
         return copied;
     if (Status closed = out.value().close(); !closed)
         return closed;
-    if (::chmod(target.c_str(), from.st_mode & 07777) != 0)
-        return Error::fromErrno(errno, target);
-    return {};
+    return platform::setPermissions(target, from.value().permissions);
 }
 
 } // namespace quarvel::core

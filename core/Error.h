@@ -18,14 +18,22 @@ enum class ErrorKind
     Other
 };
 
+// Which side of a copy failed, where the caller cares: a chunk that cannot be
+// read is reported apart from an output that cannot be written.
+enum class FailedSide
+{
+    Unknown,
+    Read,
+    Write
+};
+
 struct Error
 {
     ErrorKind kind = ErrorKind::Other;
     std::string path;
     std::string reason; // the system's message, or our own words for Invalid
+    FailedSide side = FailedSide::Unknown;
 
-    // Maps errno: ENOSPC and EDQUOT are a full disk, ENOENT a missing file.
-    static Error fromErrno(int err, std::string path);
     static Error invalid(std::string path, std::string reason);
 
     // "path: reason", or the reason alone when no path is known.

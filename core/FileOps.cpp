@@ -1,159 +1,92 @@
 #include "FileOps.h"
 
+#include "platform/Platform.h"
+
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quarvel::core {
 
 namespace {
 
-// Large enough to keep the fallback copy fast, small enough that memory never
+// Large enough to keep the buffered copy fast, small enough that memory never
 // grows with the chunk size.
 constexpr std::int64_t kCopyBlock = 1 << 20;
 
-int openRetrying(const std::string& path, int flags)
-{
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-// Reads until buffer is full or the file ends; returns bytes read or -1.
-ssize_t preadFully(int fd, std::span<std::byte> buffer, std::int64_t offset)
-{
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-        const ssize_t got = ::pread(fd, buffer.data() + done, buffer.size() - done,
-                                    static_cast<off_t>(offset) + static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return -1;
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<ssize_t>(done);
-}
-
-// copy_file_range cannot serve this pair of files; a plain copy can.
-bool kernelCopyUnsupported(int err)
-{
-    return err == EXDEV || err == ENOSYS || err == EINVAL || err == EOPNOTSUPP || err == ENOTSUP ||
-           err == EBADF || err == EPERM || err == ETXTBSY;
-}
-
 Error endedEarly(const std::string& path)
 {
-    return Error{ErrorKind::Other, path, "the file ended before all of its bytes were read"};
+    return Error{ErrorKind::Other, path, "the file ended before all of its bytes were read",
+                 FailedSide::Read};
+}
+
+Error alreadyClosed(const std::string& path)
+{
+    return Error{ErrorKind::Other, path, "the file is closed already"};
+}
+
+Result<BinaryFile> open(const std::string& path, platform::OpenMode mode)
+{
+    auto device = platform::openFile(path, mode);
+    if (!device)
+        return device.error();
+    return BinaryFile(std::move(device.value()), path);
 }
 
 } // namespace
 
 Result<BinaryFile> BinaryFile::openForReading(const std::string& path)
 {
-    const int fd = openRetrying(path, O_RDONLY);
-    if (fd < 0)
-        return Error::fromErrno(errno, path);
-    struct stat info
-    {
-    };
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        return Error::fromErrno(EISDIR, path);
-    }
-    return BinaryFile(fd, path);
+    return open(path, platform::OpenMode::Read);
 }
 
 Result<BinaryFile> BinaryFile::openForUpdate(const std::string& path)
 {
-    const int fd = openRetrying(path, O_RDWR | O_CREAT);
-    if (fd < 0)
-        return Error::fromErrno(errno, path);
-    return BinaryFile(fd, path);
+    return open(path, platform::OpenMode::Update);
 }
 
-BinaryFile::BinaryFile(BinaryFile&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)),
-      m_position(other.m_position)
+BinaryFile::BinaryFile(std::unique_ptr<FileDevice> device, std::string path)
+    : m_device(std::move(device)), m_path(std::move(path))
 {}
-
-BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = std::exchange(other.m_fd, -1);
-        m_path = std::move(other.m_path);
-        m_position = other.m_position;
-    }
-    return *this;
-}
-
-BinaryFile::~BinaryFile()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
 
 Result<std::size_t> BinaryFile::read(std::span<std::byte> buffer)
 {
-    const ssize_t got = preadFully(m_fd, buffer, m_position);
-    if (got < 0)
-        return Error::fromErrno(errno, m_path);
-    m_position += got;
-    return static_cast<std::size_t>(got);
+    if (!m_device)
+        return alreadyClosed(m_path);
+    auto got = m_device->readAt(m_position, buffer);
+    if (got)
+        m_position += static_cast<std::int64_t>(got.value());
+    return got;
 }
 
 Status BinaryFile::write(std::span<const std::byte> data)
 {
+    if (!m_device)
+        return alreadyClosed(m_path);
     while (!data.empty()) {
-        const ssize_t put =
-            ::pwrite(m_fd, data.data(), data.size(), static_cast<off_t>(m_position));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0)
-            return Error::fromErrno(errno, m_path);
-        // A write that takes nothing would loop forever; the device is full.
-        if (put == 0)
-            return Error::fromErrno(ENOSPC, m_path);
-        m_position += put;
-        data = data.subspan(static_cast<std::size_t>(put));
+        auto put = m_device->writeAt(m_position, data);
+        if (!put)
+            return put.error();
+        m_position += static_cast<std::int64_t>(put.value());
+        data = data.subspan(put.value());
     }
     return {};
 }
 
 Status BinaryFile::copyFrom(BinaryFile& source, std::int64_t& count)
 {
+    if (!m_device || !source.m_device)
+        return alreadyClosed(m_device ? source.m_path : m_path);
     while (count > 0) {
-        loff_t from = source.m_position;
-        loff_t to = m_position;
-        const ssize_t moved =
-            ::copy_file_range(source.m_fd, &from, m_fd, &to,
-                              static_cast<std::size_t>(std::min(count, kCopyBlock * 64)), 0);
-        if (moved < 0 && errno == EINTR)
-            continue;
-        if (moved < 0 && kernelCopyUnsupported(errno))
+        auto moved = m_device->copyFrom(*source.m_device, source.m_position, m_position, count);
+        if (!moved)
+            return moved.error();
+        // The system could not copy this pair, or the source ended: the
+        // buffered copy tells a real end of file from that.
+        if (moved.value() == 0)
             return copyThroughBuffer(source, count);
-        if (moved < 0) {
-            const int err = errno;
-            // The kernel does not say which side failed; only writes fill a disk.
-            const bool writeSide = err == ENOSPC || err == EDQUOT || err == EFBIG;
-            return Error::fromErrno(err, writeSide ? m_path : source.m_path);
-        }
-        // Some file systems report 0 instead of refusing; the plain copy tells
-        // a real end of file from that.
-        if (moved == 0)
-            return copyThroughBuffer(source, count);
-        source.m_position += moved;
-        m_position += moved;
-        count -= moved;
+        source.m_position += moved.value();
+        m_position += moved.value();
+        count -= moved.value();
     }
     return {};
 }
@@ -164,14 +97,13 @@ Status BinaryFile::copyThroughBuffer(BinaryFile& source, std::int64_t& count)
     while (count > 0) {
         const auto want = static_cast<std::size_t>(
             std::min<std::int64_t>(count, static_cast<std::int64_t>(buffer.size())));
-        const ssize_t got =
-            preadFully(source.m_fd, std::span(buffer).first(want), source.m_position);
-        if (got < 0)
-            return Error::fromErrno(errno, source.m_path);
-        if (got == 0)
+        auto got = source.m_device->readAt(source.m_position, std::span(buffer).first(want));
+        if (!got)
+            return got.error();
+        if (got.value() == 0)
             return endedEarly(source.m_path);
         const std::int64_t before = m_position;
-        const Status written = write(std::span(buffer).first(static_cast<std::size_t>(got)));
+        const Status written = write(std::span(buffer).first(got.value()));
         // Only what reached this file counts, so that a retry reads the rest again.
         source.m_position += m_position - before;
         count -= m_position - before;
@@ -183,23 +115,18 @@ Status BinaryFile::copyThroughBuffer(BinaryFile& source, std::int64_t& count)
 
 Result<std::int64_t> BinaryFile::currentLength() const
 {
-    struct stat info
-    {
-    };
-    if (::fstat(m_fd, &info) != 0)
-        return Error::fromErrno(errno, m_path);
-    return static_cast<std::int64_t>(info.st_size);
+    if (!m_device)
+        return alreadyClosed(m_path);
+    return m_device->length();
 }
 
 Status BinaryFile::close()
 {
-    if (m_fd < 0)
+    if (!m_device)
         return {};
-    const int rc = ::close(std::exchange(m_fd, -1));
-    // Linux releases the descriptor even when close is interrupted.
-    if (rc != 0 && errno != EINTR)
-        return Error::fromErrno(errno, m_path);
-    return {};
+    const Status closed = m_device->close();
+    m_device.reset();
+    return closed;
 }
 
 namespace {

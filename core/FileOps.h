@@ -4,14 +4,36 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 // The file operations that the chunk-set format and the runs are written
-// against: plain POSIX underneath, every failure returned as an Error that
-// names the file.
+// against. Paths are UTF-8 text; each platform (core/platform/) supplies the
+// open files and the name-level calls underneath. Every failure is returned
+// as an Error that names the file.
 namespace quarvel::core {
+
+// An open file as the platform gives it. Offsets are explicit, so that the
+// position lives in BinaryFile alone.
+class FileDevice
+{
+public:
+    virtual ~FileDevice() = default;
+
+    // Reads until buffer is full or the file ends; returns the bytes read.
+    virtual Result<std::size_t> readAt(std::int64_t offset, std::span<std::byte> buffer) = 0;
+    // Writes some of data (at least one byte) or fails.
+    virtual Result<std::size_t> writeAt(std::int64_t offset, std::span<const std::byte> data) = 0;
+    // Moves up to count bytes from source inside the system. 0 means that
+    // this pair cannot be copied that way (or the source ended): the caller
+    // copies through a buffer, which tells the two apart.
+    virtual Result<std::int64_t> copyFrom(FileDevice& source, std::int64_t sourceOffset,
+                                          std::int64_t offset, std::int64_t count) = 0;
+    virtual Result<std::int64_t> length() = 0;
+    virtual Status close() = 0;
+};
 
 // A file opened for binary access. Reads and writes happen at the file's own
 // current position, which starts at the first byte; opening never truncates.
@@ -21,12 +43,13 @@ public:
     static Result<BinaryFile> openForReading(const std::string& path);
     // Read and write; created (mode 0666 less umask) when missing.
     static Result<BinaryFile> openForUpdate(const std::string& path);
+    BinaryFile(std::unique_ptr<FileDevice> device, std::string path);
 
-    BinaryFile(BinaryFile&& other) noexcept;
-    BinaryFile& operator=(BinaryFile&& other) noexcept;
+    BinaryFile(BinaryFile&& other) noexcept = default;
+    BinaryFile& operator=(BinaryFile&& other) noexcept = default;
     BinaryFile(const BinaryFile&) = delete;
     BinaryFile& operator=(const BinaryFile&) = delete;
-    ~BinaryFile(); // closes quietly; call close() to learn of a failure
+    ~BinaryFile() = default; // closes quietly; call close() to learn of a failure
 
     // Reads up to buffer.size() bytes; fewer only at the end of the file.
     Result<std::size_t> read(std::span<std::byte> buffer);
@@ -49,10 +72,9 @@ public:
     Status close();
 
 private:
-    BinaryFile(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
     Status copyThroughBuffer(BinaryFile& source, std::int64_t& count);
 
-    int m_fd = -1;
+    std::unique_ptr<FileDevice> m_device; // empty once closed
     std::string m_path;
     std::int64_t m_position = 0;
 };
@@ -110,9 +132,5 @@ Status createDirectory(const std::string& path); // one level
 Status removeFile(const std::string& path);
 // Replaces target; the permission bits travel too, so a program stays runnable.
 Status copyFile(const std::string& source, const std::string& target);
-
-// Whether the file system holding path lives on a block device that reports
-// itself removable (a USB stick, a card, a floppy).
-bool isOnRemovableMedium(const std::string& path);
 
 } // namespace quarvel::core

@@ -201,7 +201,10 @@ SliceOutcome SliceRunner::copyChunks()
         if (Status closed = m_chunk->close(); !closed)
             return failed(closed.error());
         m_chunk.reset();
-        m_host.chunkWritten(chunkPath, chunk, n);
+        if (Status delivered = m_host.chunkWritten(chunkPath, chunk, n); !delivered) {
+            fail(SliceFailure::Delivery, delivered.error());
+            return SliceOutcome::Failed;
+        }
         ++chunk;
         if (chunk == n + 1) {
             Status completed = writeWithRetry(
@@ -209,7 +212,10 @@ SliceOutcome SliceRunner::copyChunks()
             if (!completed)
                 return failed(completed.error());
             m_descriptor.reset();
-            m_host.setWritten(m_plan);
+            if (Status delivered = m_host.setWritten(m_plan); !delivered) {
+                fail(SliceFailure::Delivery, delivered.error());
+                return SliceOutcome::Failed;
+            }
             return SliceOutcome::Finished;
         }
         const std::string nextPath = joinPath(m_plan.workDir, chunkName(static_cast<int>(chunk)));

@@ -25,6 +25,7 @@ enum class SliceFailure
     FileNotFound,  // error.path names it; the run ends (or goes on, see runSlice)
     OverBuffering, // a chunk file already held more than one chunk
     DiskFull,      // reported after the host declined to retry
+    Delivery,      // a chunkWritten or setWritten hook failed; error is its own
     Other,         // error says what failed
 };
 
@@ -38,6 +39,7 @@ enum class SliceOutcome
 
 // The host of a slice run: the main window, the command line, or a test. It
 // owns every question, the display, the event loop and the cancel request.
+// A host overrides only the notifications it uses.
 class SliceHost
 {
 public:
@@ -47,22 +49,26 @@ public:
     virtual bool confirmPurge(const std::string& workDir) = 0;
     // The descriptor is open: the request may be remembered now, so that it
     // survives a cancelled or failed run.
-    virtual void requestStarted(const SlicePlan& plan) = 0;
-    virtual void showProgress(const SliceProgress& progress) = 0;
+    virtual void requestStarted(const SlicePlan& /*plan*/) {}
+    virtual void showProgress(const SliceProgress& /*progress*/) {}
     // Called once per chunk, so that the window can repaint and take clicks.
-    virtual void yield() = 0;
+    virtual void yield() {}
     // Returns the cancel request and clears it.
-    virtual bool takeCancelRequest() = 0;
-    virtual bool confirmCancel() = 0;
+    virtual bool takeCancelRequest() { return false; }
+    virtual bool confirmCancel() { return false; }
     // A write failed on a full disk; true repeats that very write.
-    virtual bool retryAfterDiskFull(const Error& error) = 0;
+    virtual bool retryAfterDiskFull(const Error& /*error*/) { return false; }
     virtual void reportFailure(SliceFailure failure, const Error& error) = 0;
-    // A chunk file is complete and closed (the mail stage sends it here).
-    virtual void chunkWritten(const std::string& /*chunkPath*/, std::int64_t /*chunk*/,
-                              std::int64_t /*chunkCount*/)
-    {}
-    // The descriptor is complete and closed.
-    virtual void setWritten(const SlicePlan& /*plan*/) {}
+    // A chunk file is complete and closed (the mail stage sends it here). A
+    // failure ends the run by the run's failure rule: reported as Delivery,
+    // nothing more is written.
+    virtual Status chunkWritten(const std::string& /*chunkPath*/, std::int64_t /*chunk*/,
+                                std::int64_t /*chunkCount*/)
+    {
+        return {};
+    }
+    // The descriptor is complete and closed; a failure ends the run as above.
+    virtual Status setWritten(const SlicePlan& /*plan*/) { return {}; }
     // Mendrel has been placed beside the set; the host says "Finished".
     virtual void finished(const SlicePlan& plan) = 0;
 };

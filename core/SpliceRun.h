@@ -21,7 +21,8 @@ enum class SpliceOutcome
 };
 
 // The host of a splice run: the main window, Mendrel, the command line or a
-// test. Texts, titles and what a cancel does are its policy.
+// test. Texts, titles and what a cancel does are its policy. A host
+// overrides only the notifications it uses.
 class SpliceHost
 {
 public:
@@ -29,14 +30,14 @@ public:
 
     virtual void descriptorMissing() = 0;
     virtual void descriptorRefused(const Error& error) = 0;
-    virtual bool confirmSplice(const Descriptor& descriptor) = 0;
-    virtual void rebuildStarted(const Descriptor& descriptor) = 0;
-    virtual void chunkStarted(std::int64_t chunk, std::int64_t chunkCount) = 0;
+    virtual bool confirmSplice(const Descriptor& /*descriptor*/) { return true; }
+    virtual void rebuildStarted(const Descriptor& /*descriptor*/) {}
+    virtual void chunkStarted(std::int64_t /*chunk*/, std::int64_t /*chunkCount*/) {}
     // Before a chunk is copied; false stops the run.
-    virtual bool yieldBeforeCopy() = 0;
-    virtual void chunkCopied(std::int64_t outputLength) = 0;
+    virtual bool yieldBeforeCopy() { return true; }
+    virtual void chunkCopied(std::int64_t /*outputLength*/) {}
     // After a chunk is copied and closed; false stops the run.
-    virtual bool continueAfterChunk() = 0;
+    virtual bool continueAfterChunk() { return true; }
     virtual void chunkMissing(std::int64_t chunk, std::int64_t chunkCount, const Error& error) = 0;
     virtual void writeFailed(const Error& error) = 0;
     virtual void verified(const Descriptor& descriptor) = 0;

@@ -1,7 +1,7 @@
 #include "AppContext.h"
-#include "Form1.h"
-#include "QtUiServices.h"
-#include "SettingsStore.h"
+#include "desktop/QtUiServices.h"
+#include "settings/SettingsStore.h"
+#include "windows/Form1.h"
 
 #include <QApplication>
 #include <QStandardPaths>

@@ -1,4 +1,5 @@
 #include "ChunkSet.h"
+#include "ChunkSetFixtures.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +7,11 @@
 #include <unistd.h>
 
 using namespace quarvel::core;
+using quarvel::test::hostileDescriptors;
+using quarvel::test::RawDescriptor;
 using quarvel::test::readWholeFile;
 using quarvel::test::TempDir;
+using quarvel::test::writeRawDescriptor;
 
 namespace {
 
@@ -102,42 +106,20 @@ TEST(ChunkSetTest, HeaderWithTooLongNameWritesNothing)
     EXPECT_EQ(readWholeFile(dir.file(kDescriptorName)), "");
 }
 
-struct Record
-{
-    std::string name = "file";
-    std::int32_t length = 10;
-    std::int32_t chunkCount = 2;
-};
-
-void writeRawDescriptor(const std::string& path, const Record& record)
-{
-    auto file = RecordFile::openForUpdate(path);
-    ASSERT_TRUE(file);
-    ASSERT_TRUE(file.value().writeString(1, record.name));
-    ASSERT_TRUE(file.value().writeInt32(2, record.length));
-    ASSERT_TRUE(file.value().writeInt32(3, record.chunkCount));
-    ASSERT_TRUE(file.value().writeInt32(4, 5));
-    ASSERT_TRUE(file.value().writeInt32(5, 0));
-}
-
 TEST(ChunkSetTest, ReadDescriptorRefusesHostileValues)
 {
-    const Record hostile[] = {
-        {"../x"},        {"/etc/x"},         {"a\\b"},         {""},
-        {".."},          {"d:evil"},         {"file", 10, -1}, {"file", 10, 40000},
-        {"file", -1, 2}, {"file", 10, 32768}};
     TempDir dir;
-    for (const Record& record : hostile) {
+    for (const RawDescriptor& record : hostileDescriptors()) {
         const std::string path = dir.file(kDescriptorName);
         ::unlink(path.c_str());
         writeRawDescriptor(path, record);
         auto read = readDescriptor(path);
-        ASSERT_FALSE(read) << record.name << " " << record.length << " " << record.chunkCount;
+        ASSERT_FALSE(read) << record.nameBytes << " " << record.length << " " << record.chunkCount;
         EXPECT_EQ(read.error().kind, ErrorKind::Invalid);
         EXPECT_FALSE(read.error().reason.empty());
     }
     for (const std::int32_t count : {0, 32767}) {
-        writeRawDescriptor(dir.file(kDescriptorName), {"file", 0, count});
+        writeRawDescriptor(dir.file(kDescriptorName), {"file", 0, count, 5, 0});
         EXPECT_TRUE(readDescriptor(dir.file(kDescriptorName))) << count;
     }
 }
@@ -146,7 +128,7 @@ TEST(ChunkSetTest, ReadDescriptorNeedsOnlyTheValueBytes)
 {
     TempDir dir;
     const std::string path = dir.file(kDescriptorName);
-    writeRawDescriptor(path, {"file", 7, 3});
+    writeRawDescriptor(path, {"file", 7, 3, 5, 0});
     ASSERT_EQ(::truncate(path.c_str(), 260), 0);
     EXPECT_EQ(readDescriptor(path).value().chunkCount, 3);
     ASSERT_EQ(::truncate(path.c_str(), 259), 0);

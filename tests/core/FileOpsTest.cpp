@@ -1,5 +1,6 @@
 #include "FileOps.h"
 #include "TempDir.h"
+#include "platform/posix/PosixError.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ TEST(ErrorTest, MapsErrnoToKindsAndNamesTheFile)
                  {ENOENT, ErrorKind::NotFound},
                  {EACCES, ErrorKind::Other}};
     for (const auto& c : cases) {
-        const Error error = Error::fromErrno(c.err, "/x/y");
+        const Error error = quarvel::core::platform::posixError(c.err, "/x/y");
         EXPECT_EQ(error.kind, c.kind) << c.err;
         EXPECT_EQ(error.describe(), std::string("/x/y: ") + std::strerror(c.err));
     }
@@ -250,12 +251,6 @@ TEST(DirectoryTest, CreatesAndRemovesNamingTheFile)
     EXPECT_EQ(fileLength(dir.file("f")).value(), 3);
     ASSERT_TRUE(removeFile(dir.file("f")));
     EXPECT_EQ(removeFile(dir.file("f")).error().kind, ErrorKind::NotFound);
-}
-
-TEST(DirectoryTest, VirtualAndUnknownFileSystemsAreNotRemovable)
-{
-    EXPECT_FALSE(isOnRemovableMedium("/proc"));
-    EXPECT_FALSE(isOnRemovableMedium("/proc/no/such/dir"));
 }
 
 } // namespace

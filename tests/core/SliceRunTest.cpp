@@ -1,5 +1,6 @@
 #include "SliceRun.h"
 #include "ChunkSet.h"
+#include "ChunkSetFixtures.h"
 #include "ScriptedSliceHost.h"
 #include "TempDir.h"
 
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 using namespace quarvel::core;
+using quarvel::test::namesIn;
 using quarvel::test::readWholeFile;
 using quarvel::test::ScriptedSliceHost;
 using quarvel::test::TempDir;
@@ -29,15 +31,6 @@ SlicePlan planFor(const std::string& source, const std::string& workDir, std::in
     auto made = makeSlicePlan(source, workDir, size);
     EXPECT_TRUE(std::holds_alternative<SlicePlan>(made));
     return std::get<SlicePlan>(made);
-}
-
-std::vector<std::string> namesIn(const std::string& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The set in plan.workDir is complete and holds the source byte for byte.
@@ -194,6 +187,32 @@ TEST(SliceRunTest, CancelAnsweredNoGoesOnAndYesStopsLeavingTheNextChunkEmpty)
         EXPECT_EQ(fs::file_size(dir.file("work/chunk2")), 1000u);
         EXPECT_EQ(fs::file_size(dir.file("work/chunk3")), 0u);
         EXPECT_EQ(readDescriptor(dir.file("work/slice.dat")).value().chunkCount, 0);
+    }
+}
+
+TEST(SliceRunTest, FailedDeliveryHookEndsTheRunAndWritesNothingMore)
+{
+    const struct
+    {
+        std::int64_t failChunk;
+        bool failSet;
+        std::vector<std::string> files;
+    } cases[] = {{2, false, {"chunk1", "chunk2", "slice.dat"}},
+                 {0, true, {"chunk1", "chunk2", "chunk3", "chunk4", "chunk5", "slice.dat"}}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        writePatternFile(dir.file("src"), 4500);
+        writePatternFile(dir.file("Mendrel"), 300, 9);
+        ScriptedSliceHost host;
+        host.failDeliveryOfChunk = c.failChunk;
+        host.failDeliveryOfSet = c.failSet;
+        const SlicePlan plan = planFor(dir.file("src"), dir.file("work"), 1000);
+        ASSERT_EQ(runSlice(plan, host, dir.file("Mendrel")), SliceOutcome::Failed);
+        ASSERT_EQ(host.failures.size(), 1u);
+        EXPECT_EQ(host.failures[0].first, SliceFailure::Delivery);
+        EXPECT_EQ(host.failures[0].second.reason, "not delivered");
+        EXPECT_FALSE(host.saw("finished"));
+        EXPECT_EQ(namesIn(dir.file("work")), c.files);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "SpliceRun.h"
 #include "ChunkSet.h"
+#include "ChunkSetFixtures.h"
 #include "ScriptedSliceHost.h"
 #include "ScriptedSpliceHost.h"
 #include "SliceRun.h"
@@ -12,6 +13,7 @@
 #include <filesystem>
 
 using namespace quarvel::core;
+using quarvel::test::namesIn;
 using quarvel::test::readWholeFile;
 using quarvel::test::ScriptedSliceHost;
 using quarvel::test::ScriptedSpliceHost;
@@ -32,15 +34,6 @@ std::string sliceInto(const TempDir& dir, const std::string& name, std::int64_t 
     ScriptedSliceHost host;
     EXPECT_EQ(runSlice(std::get<SlicePlan>(made), host, ""), SliceOutcome::Finished);
     return dir.file("work");
-}
-
-std::vector<std::string> namesIn(const std::string& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(SpliceRunTest, RebuildsSlicedFilesByteForByteInNumericOrder)

@@ -1,5 +1,6 @@
 #include "MendrelController.h"
 #include "ChunkSet.h"
+#include "ChunkSetFixtures.h"
 #include "FakeMendrelView.h"
 #include "TempDir.h"
 
@@ -16,10 +17,13 @@ using quarvel::mendrel::MessageAnswer;
 using quarvel::mendrel::MessageButtons;
 using quarvel::mendrel::MessageIcon;
 using quarvel::test::FakeMendrelView;
+using quarvel::test::namesIn;
+using quarvel::test::RawDescriptor;
 using quarvel::test::readWholeFile;
 using quarvel::test::ShownMessage;
 using quarvel::test::TempDir;
 using quarvel::test::writePatternFile;
+using quarvel::test::writeRawDescriptor;
 using quarvel::test::writeTextFile;
 namespace fs = std::filesystem;
 
@@ -48,33 +52,6 @@ std::string makeChunkSet(const std::string& dir, const std::string& name, std::i
     EXPECT_TRUE(writer.value().writeHeader(name, length, sliceSize, remainder));
     EXPECT_TRUE(writer.value().complete(full + 1));
     return original;
-}
-
-// A descriptor with any values at all, written record by record.
-void writeRawDescriptor(const std::string& path, const std::string& nameBytes, std::int32_t length,
-                        std::int32_t chunkCount)
-{
-    std::string bytes(320, '\0');
-    bytes[0] = static_cast<char>(nameBytes.size() & 0xff);
-    bytes[1] = static_cast<char>(nameBytes.size() >> 8);
-    bytes.replace(2, nameBytes.size(), nameBytes);
-    const std::int32_t values[] = {length, chunkCount, 1000, 0};
-    for (int record = 2; record <= 5; ++record) {
-        const auto value = static_cast<std::uint32_t>(values[record - 2]);
-        for (int b = 0; b < 4; ++b)
-            bytes[static_cast<std::size_t>((record - 1) * 64 + b)] =
-                static_cast<char>((value >> (8 * b)) & 0xff);
-    }
-    writeTextFile(path, bytes);
-}
-
-std::vector<std::string> namesIn(const std::string& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 void expectOneMessage(const FakeMendrelView& view, const std::string& text,
@@ -342,37 +319,21 @@ TEST(MendrelControllerTest, UnreadableChunkIsNamedAndOutputDeleted)
 
 TEST(MendrelControllerTest, HostileDescriptorsWriteNothing)
 {
-    const struct
-    {
-        std::string name;
-        std::int32_t length, chunkCount;
-    } cases[] = {
-        {"../escaped.bin", 10, 1},
-        {"/tmp/quarvel-mendrel-absolute", 10, 1},
-        {"sub\\dir.bin", 10, 1},
-        {"c:evil.bin", 10, 1},
-        {"", 10, 1},
-        {".", 10, 1},
-        {"..", 10, 1},
-        {std::string("nul\0.bin", 8), 10, 1},
-        {"ok.bin", -1, 1},
-        {"ok.bin", 10, -1},
-        {"ok.bin", 10, 32768},
-        {"ok.bin", 10, 2147483647},
-        {"chunk1", 10, 2},
-        {"Slice.dat", 10, 2},
-    };
-    for (const auto& c : cases) {
+    std::vector<RawDescriptor> cases = quarvel::test::hostileDescriptors();
+    // Names of the set itself would overwrite what is being read.
+    cases.push_back({"chunk1", 10, 2});
+    cases.push_back({"Slice.dat", 10, 2});
+    for (const RawDescriptor& c : cases) {
         TempDir dir;
         fs::create_directory(dir.file("inner"));
         const std::string inner = dir.file("inner");
-        writeRawDescriptor(inner + "/slice.dat", c.name, c.length, c.chunkCount);
+        writeRawDescriptor(inner + "/slice.dat", c);
         writeTextFile(inner + "/chunk1", "0123456789");
         const std::string descriptorBefore = readWholeFile(inner + "/slice.dat");
         FakeMendrelView view;
         MendrelController controller(view, inner);
         controller.timerFired();
-        ASSERT_EQ(view.messages.size(), 1u) << c.name;
+        ASSERT_EQ(view.messages.size(), 1u) << c.nameBytes;
         EXPECT_EQ(view.messages[0].text.rfind("The slice.dat file does not describe a file that "
                                               "can be rebuilt\n",
                                               0),
@@ -380,14 +341,14 @@ TEST(MendrelControllerTest, HostileDescriptorsWriteNothing)
             << view.messages[0].text;
         EXPECT_EQ(view.messages[0].title, "Splice Failed");
         EXPECT_EQ(view.messages[0].icon, MessageIcon::Critical);
-        EXPECT_EQ(namesIn(inner), (std::vector<std::string>{"chunk1", "slice.dat"})) << c.name;
-        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"inner"}) << c.name;
+        EXPECT_EQ(namesIn(inner), (std::vector<std::string>{"chunk1", "slice.dat"})) << c.nameBytes;
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"inner"}) << c.nameBytes;
         EXPECT_EQ(readWholeFile(inner + "/slice.dat"), descriptorBefore);
         EXPECT_EQ(readWholeFile(inner + "/chunk1"), "0123456789");
         EXPECT_TRUE(view.captions.empty());
         EXPECT_EQ(view.ends, 1);
     }
-    EXPECT_FALSE(fs::exists("/tmp/quarvel-mendrel-absolute"));
+    EXPECT_FALSE(fs::exists("/tmp/quarvel-absolute"));
 }
 
 TEST(MendrelControllerTest, TruncatedDescriptorIsRefused)
@@ -409,7 +370,7 @@ TEST(MendrelControllerTest, TruncatedDescriptorIsRefused)
 TEST(MendrelControllerTest, NoChunksGivesAnEmptyFileCheckedByLength)
 {
     TempDir dir;
-    writeRawDescriptor(dir.file("slice.dat"), "empty.bin", 0, 0);
+    writeRawDescriptor(dir.file("slice.dat"), {"empty.bin", 0, 0});
     FakeMendrelView view;
     MendrelController controller(view, dir.path());
     controller.timerFired();

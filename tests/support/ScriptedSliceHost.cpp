@@ -57,15 +57,21 @@ void ScriptedSliceHost::reportFailure(core::SliceFailure failure, const core::Er
     failures.emplace_back(failure, error);
 }
 
-void ScriptedSliceHost::chunkWritten(const std::string& /*chunkPath*/, std::int64_t chunk,
-                                     std::int64_t chunkCount)
+core::Status ScriptedSliceHost::chunkWritten(const std::string& chunkPath, std::int64_t chunk,
+                                             std::int64_t chunkCount)
 {
     events.push_back("chunk " + std::to_string(chunk) + " of " + std::to_string(chunkCount));
+    if (chunk == failDeliveryOfChunk)
+        return core::Error{core::ErrorKind::Other, chunkPath, "not delivered"};
+    return {};
 }
 
-void ScriptedSliceHost::setWritten(const core::SlicePlan& /*plan*/)
+core::Status ScriptedSliceHost::setWritten(const core::SlicePlan& plan)
 {
     events.push_back("set written");
+    if (failDeliveryOfSet)
+        return core::Error{core::ErrorKind::Other, plan.workDir, "not delivered"};
+    return {};
 }
 
 void ScriptedSliceHost::finished(const core::SlicePlan& /*plan*/)

@@ -24,6 +24,10 @@ public:
     // Answers a full disk; unset means "do not retry".
     std::function<bool(const core::Error&)> onDiskFull;
     bool cancelPending = false;
+    // The chunk whose chunkWritten hook fails (0: none), and whether the
+    // setWritten hook fails.
+    std::int64_t failDeliveryOfChunk = 0;
+    bool failDeliveryOfSet = false;
 
     std::vector<std::string> events;
     std::vector<core::SliceProgress> progress;
@@ -37,9 +41,9 @@ public:
     bool confirmCancel() override;
     bool retryAfterDiskFull(const core::Error& error) override;
     void reportFailure(core::SliceFailure failure, const core::Error& error) override;
-    void chunkWritten(const std::string& chunkPath, std::int64_t chunk,
-                      std::int64_t chunkCount) override;
-    void setWritten(const core::SlicePlan& plan) override;
+    core::Status chunkWritten(const std::string& chunkPath, std::int64_t chunk,
+                              std::int64_t chunkCount) override;
+    core::Status setWritten(const core::SlicePlan& plan) override;
     void finished(const core::SlicePlan& plan) override;
 
     bool saw(const std::string& event) const;

@@ -1,10 +1,11 @@
-#include "ColourBox.h"
-#include "ColourNumber.h"
-#include "Form1.h"
-#include "FrmOptions.h"
-#include "SettingsStore.h"
-#include "SettingsTab.h"
+#include "Form1Controls.h"
 #include "UiTestEnvironment.h"
+#include "appearance/ColourBox.h"
+#include "appearance/ColourNumber.h"
+#include "settings/SettingsStore.h"
+#include "windows/Form1.h"
+#include "windows/FrmOptions.h"
+#include "windows/SettingsTab.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+using quarvel::test::controls;
 using quarvel::test::UiTestEnvironment;
 using quarvel::ui::Form1;
 using quarvel::ui::frmOptions;
@@ -43,7 +45,7 @@ QString writePicture(const UiTestEnvironment& env, const QString& name, int widt
 
 SettingsTab& settingsTab(Form1& form)
 {
-    return *form.optionsDialog.get().settingsTab;
+    return *form.optionsDialog().settingsTab;
 }
 
 void click(QAbstractButton* button)
@@ -57,25 +59,26 @@ void pickPictureAndConfirm(UiTestEnvironment& env, Form1& form, const QString& p
     env.services.chosenFiles.push_back(picture);
     click(settingsTab(form).btnSkin);
     settingsTab(form).chkFitSkin->setChecked(true);
-    click(form.optionsDialog.get().btnOk);
+    click(form.optionsDialog().btnOk);
 }
 
 QList<QLabel*> labels(const Form1& form)
 {
-    return {form.Label1, form.Label2, form.Label3, form.Label4, form.Label5, form.XLoopLabel};
+    return {controls(form).Label1, controls(form).Label2, controls(form).Label3,
+            controls(form).Label4, controls(form).Label5, controls(form).XLoopLabel};
 }
 
 QList<QPushButton*> buttons(const Form1& form)
 {
-    return {form.btnAbout,
-            form.BtnBrowse,
-            form.BtnBrowse2,
-            form.BtnCancel,
-            form.btnOptions,
-            form.btnSelectFile,
-            form.btnSetWorkingDirectory,
-            form.btnSlicefile,
-            form.btnSplicefile};
+    return {controls(form).btnAbout,
+            controls(form).BtnBrowse,
+            controls(form).BtnBrowse2,
+            controls(form).BtnCancel,
+            controls(form).btnOptions,
+            controls(form).btnSelectFile,
+            controls(form).btnSetWorkingDirectory,
+            controls(form).btnSlicefile,
+            controls(form).btnSplicefile};
 }
 
 void verifyColours(const Form1& form, const QColor& text, const QColor& button)
@@ -124,7 +127,7 @@ private Q_SLOTS:
     {
         UiTestEnvironment env;
         Form1 form(env.context);
-        frmOptions& dialog = form.optionsDialog.get();
+        frmOptions& dialog = form.optionsDialog();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Options"));
         QCOMPARE(dialog.SSTab1->count(), 3);
@@ -142,7 +145,7 @@ private Q_SLOTS:
     {
         UiTestEnvironment env;
         Form1 form(env.context);
-        QVERIFY(form.Image1->pixmap().isNull());
+        QVERIFY(controls(form).Image1->pixmap().isNull());
         verifyColours(form, Qt::black, buttonFace());
         QVERIFY(!settingsTab(form).chkFitSkin->isChecked());
         QCOMPARE(settingsTab(form).Picture1->colourNumber(), quarvel::ui::kButtonFace);
@@ -166,7 +169,7 @@ private Q_SLOTS:
         env.services.chosenColours.push_back(Qt::red);
         click(settingsTab(form).btnFontColour);
         QCOMPARE(settingsTab(form).Picture2->colourNumber(), 0x0000FF);
-        click(form.optionsDialog.get().btnCancel);
+        click(form.optionsDialog().btnCancel);
 
         verifyColours(form, Qt::black, buttonFace());
         QCOMPARE(stored(env, "FontColour"), QStringLiteral("(absent)"));
@@ -199,8 +202,8 @@ private Q_SLOTS:
         click(settingsTab(form).btnFontColour);
         click(settingsTab(form).btnButtonTextColour);
         if (reset)
-            click(form.optionsDialog.get().btnSkinHere);
-        click(form.optionsDialog.get().btnApply);
+            click(form.optionsDialog().btnSkinHere);
+        click(form.optionsDialog().btnApply);
 
         verifyColours(form, text, button);
         QCOMPARE(stored(env, "FontColour"), fontColour);
@@ -230,11 +233,11 @@ private Q_SLOTS:
             QCOMPARE(stored(env, "Skin"), copy);
             QCOMPARE(stored(env, "StretchSkin"), QStringLiteral("True"));
             QCOMPARE(QImage(copy).width(), 40);
-            QVERIFY(!form.Image1->pixmap().isNull());
-            QVERIFY(form.Image1->hasScaledContents());
-            QCOMPARE(form.Image1->geometry(), form.rect());
-            QCOMPARE(form.ChosenSkinFile, picture);
-            QCOMPARE(form.commonDialogFolder, form.skinsFolder());
+            QVERIFY(!controls(form).Image1->pixmap().isNull());
+            QVERIFY(controls(form).Image1->hasScaledContents());
+            QCOMPARE(controls(form).Image1->geometry(), form.rect());
+            QCOMPARE(form.chosenSkinFile(), picture);
+            QCOMPARE(form.commonDialogFolder(), form.skinsFolder());
             QCOMPARE(env.services.fileQuestions.size(), 1);
             const auto& question = env.services.fileQuestions.first();
             QCOMPARE(question.title, QStringLiteral("Select graphics file to apply as a skin"));
@@ -244,8 +247,8 @@ private Q_SLOTS:
             QCOMPARE(question.initialFolder, form.skinsFolder());
         }
         Form1 restarted(env.context);
-        QCOMPARE(restarted.Image1->pixmap().width(), 40);
-        QVERIFY(restarted.Image1->hasScaledContents());
+        QCOMPARE(controls(restarted).Image1->pixmap().width(), 40);
+        QVERIFY(controls(restarted).Image1->hasScaledContents());
         QVERIFY(settingsTab(restarted).chkFitSkin->isChecked());
     }
 
@@ -256,7 +259,7 @@ private Q_SLOTS:
         const QString picture = writePicture(env, QStringLiteral("pictures/Sunset.bmp"), 40);
         Form1 form(env.context);
         pickPictureAndConfirm(env, form, picture);
-        QCOMPARE(form.Image1->pixmap().width(), 40);
+        QCOMPARE(controls(form).Image1->pixmap().width(), 40);
         QCOMPARE(QImage(already).width(), 60);
         QCOMPARE(stored(env, "Skin"), already);
     }
@@ -286,7 +289,7 @@ private Q_SLOTS:
         env.services.chosenFiles.push_back(text.fileName());
         click(settingsTab(form).btnSkin);
         QVERIFY(settingsTab(form).Image1->pixmap().isNull());
-        QVERIFY(form.ChosenSkinFile.isEmpty());
+        QVERIFY(form.chosenSkinFile().isEmpty());
         QVERIFY(env.services.messages.isEmpty());
     }
 
@@ -299,16 +302,16 @@ private Q_SLOTS:
             pickPictureAndConfirm(env, form, picture);
             QVERIFY(!stored(env, "Skin").isEmpty());
 
-            click(form.optionsDialog.get().btnSkinHere);
-            click(form.optionsDialog.get().btnOk);
-            QVERIFY(form.Image1->pixmap().isNull());
+            click(form.optionsDialog().btnSkinHere);
+            click(form.optionsDialog().btnOk);
+            QVERIFY(controls(form).Image1->pixmap().isNull());
             QCOMPARE(stored(env, "Skin"), QString());
 
-            click(form.optionsDialog.get().btnApply); // the earlier pick stays away
+            click(form.optionsDialog().btnApply); // the earlier pick stays away
             QCOMPARE(stored(env, "Skin"), QString());
         }
         Form1 restarted(env.context);
-        QVERIFY(restarted.Image1->pixmap().isNull());
+        QVERIFY(controls(restarted).Image1->pixmap().isNull());
     }
 
     void unloadableStoredSkinStartsWithoutPicture_data()
@@ -329,7 +332,7 @@ private Q_SLOTS:
         text.close();
         env.settings.WriteSetting(QStringLiteral("Skin"), env.path(skin));
         Form1 form(env.context);
-        QVERIFY(form.Image1->pixmap().isNull());
+        QVERIFY(controls(form).Image1->pixmap().isNull());
         QVERIFY(env.services.messages.isEmpty());
     }
 
@@ -345,8 +348,8 @@ private Q_SLOTS:
             QVERIFY(shown->isVisible());
             QTest::keyClick(shown, Qt::Key_Return); // Cancel
         });
-        const frmOptions* hidden = &form.optionsDialog.get();
-        click(form.btnOptions);
+        const frmOptions* hidden = &form.optionsDialog();
+        click(controls(form).btnOptions);
         QCOMPARE(shown.data(), hidden);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(shown.isNull());

@@ -1,6 +1,7 @@
-#include "Form1.h"
-#include "SettingsStore.h"
+#include "windows/Form1.h"
+#include "Form1Controls.h"
 #include "UiTestEnvironment.h"
+#include "settings/SettingsStore.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -14,6 +15,7 @@
 
 #include <set>
 
+using quarvel::test::controls;
 using quarvel::test::UiTestEnvironment;
 using quarvel::ui::Form1;
 
@@ -29,17 +31,18 @@ private Q_SLOTS:
         UiTestEnvironment env;
         Form1 form(env.context);
         QCOMPARE(form.windowTitle(), QStringLiteral("Quarvel"));
-        QCOMPARE(form.Text1->text(), QString());
-        QCOMPARE(form.Text2->text(), QStringLiteral("10,000"));
-        QCOMPARE(form.Text2->toolTip(), QStringLiteral("Slice size"));
-        QCOMPARE(form.TxtWorkDirectory->text(), QDir::homePath() + QStringLiteral("/slice"));
+        QCOMPARE(controls(form).Text1->text(), QString());
+        QCOMPARE(controls(form).Text2->text(), QStringLiteral("10,000"));
+        QCOMPARE(controls(form).Text2->toolTip(), QStringLiteral("Slice size"));
+        QCOMPARE(controls(form).TxtWorkDirectory->text(),
+                 QDir::homePath() + QStringLiteral("/slice"));
         QCOMPARE(form.comboSizeText(), QStringLiteral("(custom)"));
-        QCOMPARE(form.comboSize->count(), 14);
-        QCOMPARE(form.comboSize->itemText(0), QStringLiteral("(custom)"));
-        QCOMPARE(form.comboSize->itemData(0).toLongLong(), 10000);
-        QVERIFY(form.Text2->isEnabled());
-        QCOMPARE(form.XLoopLabel->text(), QStringLiteral("0 of 0"));
-        QVERIFY(!form.CancelRequested);
+        QCOMPARE(controls(form).comboSize->count(), 14);
+        QCOMPARE(controls(form).comboSize->itemText(0), QStringLiteral("(custom)"));
+        QCOMPARE(controls(form).comboSize->itemData(0).toLongLong(), 10000);
+        QVERIFY(controls(form).Text2->isEnabled());
+        QCOMPARE(controls(form).XLoopLabel->text(), QStringLiteral("0 of 0"));
+        QVERIFY(!form.cancelRequested());
     }
 
     void restoresTheLastRequest()
@@ -51,14 +54,15 @@ private Q_SLOTS:
                                   QStringLiteral("/media/Stick"));
         env.settings.WriteSetting(QStringLiteral("Slice Size"), QStringLiteral("1,457,664"));
         Form1 form(env.context);
-        QCOMPARE(form.Text1->text(), QStringLiteral("/data/Movie.avi"));
-        QCOMPARE(form.Text1->toolTip(), QStringLiteral("/data/Movie.avi"));
-        QCOMPARE(form.TxtWorkDirectory->text(), QStringLiteral("/media/Stick"));
-        QCOMPARE(form.TxtWorkDirectory->toolTip(),
+        QCOMPARE(controls(form).Text1->text(), QStringLiteral("/data/Movie.avi"));
+        QCOMPARE(controls(form).Text1->toolTip(), QStringLiteral("/data/Movie.avi"));
+        QCOMPARE(controls(form).TxtWorkDirectory->text(), QStringLiteral("/media/Stick"));
+        QCOMPARE(controls(form).TxtWorkDirectory->toolTip(),
                  QStringLiteral("File slices will be placed in /media/Stick"));
-        QCOMPARE(form.Text2->text(), QStringLiteral("1,457,664"));
-        QCOMPARE(form.Text2->toolTip(), QStringLiteral("Slice size is set to 1,457,664 Bytes"));
-        QCOMPARE(form.comboSize->itemData(0).toLongLong(), 1457664);
+        QCOMPARE(controls(form).Text2->text(), QStringLiteral("1,457,664"));
+        QCOMPARE(controls(form).Text2->toolTip(),
+                 QStringLiteral("Slice size is set to 1,457,664 Bytes"));
+        QCOMPARE(controls(form).comboSize->itemData(0).toLongLong(), 1457664);
     }
 
     void presets_data()
@@ -86,13 +90,13 @@ private Q_SLOTS:
         QFETCH(bool, sizeBoxEnabled);
         UiTestEnvironment env;
         Form1 form(env.context);
-        const int index = form.comboSize->findText(entry);
+        const int index = controls(form).comboSize->findText(entry);
         QVERIFY(index >= 0);
-        form.comboSize->setCurrentIndex(index);
-        Q_EMIT form.comboSize->activated(index);
-        QCOMPARE(form.Text2->text(), shown);
-        QCOMPARE(form.Text2->isEnabled(), sizeBoxEnabled);
-        QCOMPARE(form.Text2->toolTip(),
+        controls(form).comboSize->setCurrentIndex(index);
+        Q_EMIT controls(form).comboSize->activated(index);
+        QCOMPARE(controls(form).Text2->text(), shown);
+        QCOMPARE(controls(form).Text2->isEnabled(), sizeBoxEnabled);
+        QCOMPARE(controls(form).Text2->toolTip(),
                  QStringLiteral("Slice size is set to ") + shown + QStringLiteral(" Bytes"));
     }
 
@@ -100,23 +104,23 @@ private Q_SLOTS:
     {
         UiTestEnvironment env;
         Form1 form(env.context);
-        const int floppy = form.comboSize->findText(QStringLiteral("1.44Mb"));
-        form.comboSize->setCurrentIndex(floppy);
-        Q_EMIT form.comboSize->activated(floppy);
-        QVERIFY(!form.Text2->isEnabled());
-        form.comboSize->setCurrentIndex(0);
-        Q_EMIT form.comboSize->activated(0);
-        QCOMPARE(form.Text2->text(), QStringLiteral("10,000"));
-        QVERIFY(form.Text2->isEnabled());
+        const int floppy = controls(form).comboSize->findText(QStringLiteral("1.44Mb"));
+        controls(form).comboSize->setCurrentIndex(floppy);
+        Q_EMIT controls(form).comboSize->activated(floppy);
+        QVERIFY(!controls(form).Text2->isEnabled());
+        controls(form).comboSize->setCurrentIndex(0);
+        Q_EMIT controls(form).comboSize->activated(0);
+        QCOMPARE(controls(form).Text2->text(), QStringLiteral("10,000"));
+        QVERIFY(controls(form).Text2->isEnabled());
     }
 
     void lockControlsTogglesExactlyTheTwelve()
     {
         UiTestEnvironment env;
         Form1 form(env.context);
-        const int floppy = form.comboSize->findText(QStringLiteral("1.44Mb"));
-        form.comboSize->setCurrentIndex(floppy);
-        Q_EMIT form.comboSize->activated(floppy);
+        const int floppy = controls(form).comboSize->findText(QStringLiteral("1.44Mb"));
+        controls(form).comboSize->setCurrentIndex(floppy);
+        Q_EMIT controls(form).comboSize->activated(floppy);
         const std::set<QString> locked{"btnSelectFile", "btnSetWorkingDirectory",
                                        "btnSlicefile",  "btnSplicefile",
                                        "btnOptions",    "btnAbout",
@@ -131,7 +135,7 @@ private Q_SLOTS:
                 disabled.insert(child->objectName());
         }
         QCOMPARE(disabled, locked);
-        QVERIFY(form.BtnCancel->isEnabled());
+        QVERIFY(controls(form).BtnCancel->isEnabled());
 
         form.LockControls(false);
         for (QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -144,8 +148,8 @@ private Q_SLOTS:
         UiTestEnvironment env;
         Form1 form(env.context);
         form.LockControls(true);
-        QTest::mouseClick(form.BtnCancel, Qt::LeftButton);
-        QVERIFY(form.CancelRequested);
+        QTest::mouseClick(controls(form).BtnCancel, Qt::LeftButton);
+        QVERIFY(form.cancelRequested());
     }
 
     void pickedFileIsShownAndStored()
@@ -153,8 +157,8 @@ private Q_SLOTS:
         UiTestEnvironment env;
         env.services.chosenFiles.push_back(QStringLiteral("/Data/Films/Movie.AVI"));
         Form1 form(env.context);
-        QTest::mouseClick(form.BtnBrowse, Qt::LeftButton);
-        QCOMPARE(form.Text1->text(), QStringLiteral("/Data/Films/Movie.AVI"));
+        QTest::mouseClick(controls(form).BtnBrowse, Qt::LeftButton);
+        QCOMPARE(controls(form).Text1->text(), QStringLiteral("/Data/Films/Movie.AVI"));
         QCOMPARE(env.settings.ReadSetting(QStringLiteral("Last Sliced File"), ""),
                  QStringLiteral("/Data/Films/Movie.AVI"));
         QCOMPARE(env.services.fileQuestions.size(), 1);
@@ -168,8 +172,8 @@ private Q_SLOTS:
         env.settings.WriteSetting(QStringLiteral("Last Sliced File"), QStringLiteral("/old"));
         env.services.chosenFiles.push_back(QString());
         Form1 form(env.context);
-        QTest::mouseClick(form.btnSelectFile, Qt::LeftButton);
-        QCOMPARE(form.Text1->text(), QStringLiteral("/old"));
+        QTest::mouseClick(controls(form).btnSelectFile, Qt::LeftButton);
+        QCOMPARE(controls(form).Text1->text(), QStringLiteral("/old"));
         QCOMPARE(env.settings.ReadSetting(QStringLiteral("Last Sliced File"), ""),
                  QStringLiteral("/old"));
     }
@@ -178,9 +182,9 @@ private Q_SLOTS:
     {
         UiTestEnvironment env;
         Form1 form(env.context);
-        form.Text2->setText(QStringLiteral("1500000"));
-        QTest::mouseClick(form.Text2, Qt::LeftButton);
-        QCOMPARE(form.Text2->text(), QStringLiteral("1,500,000"));
+        controls(form).Text2->setText(QStringLiteral("1500000"));
+        QTest::mouseClick(controls(form).Text2, Qt::LeftButton);
+        QCOMPARE(controls(form).Text2->text(), QStringLiteral("1,500,000"));
     }
 
     void skinsFolderIsCreatedOnce()
@@ -218,12 +222,12 @@ private Q_SLOTS:
         Form1 form(env.context);
         QCOMPARE(form.size(), QSize(327, 190));
         QCOMPARE(form.minimumSize(), form.maximumSize());
-        QCOMPARE(form.Text1->geometry(), QRect(96, 56, 193, 19));
-        QCOMPARE(form.BtnCancel->geometry(), QRect(264, 136, 57, 25));
-        QCOMPARE(form.btnAbout->toolTip(), QStringLiteral("About Quarvel"));
+        QCOMPARE(controls(form).Text1->geometry(), QRect(96, 56, 193, 19));
+        QCOMPARE(controls(form).BtnCancel->geometry(), QRect(264, 136, 57, 25));
+        QCOMPARE(controls(form).btnAbout->toolTip(), QStringLiteral("About Quarvel"));
         QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
-        QCOMPARE(form.Image1->geometry(), form.rect());
+        QCOMPARE(controls(form).Image1->geometry(), form.rect());
     }
 
     void closingEndsTheProgram()

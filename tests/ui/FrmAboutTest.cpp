@@ -1,4 +1,4 @@
-#include "FrmAbout.h"
+#include "windows/FrmAbout.h"
 #include "UiTestEnvironment.h"
 
 #include <QLabel>

@@ -1,8 +1,9 @@
-#include "FrmBrowse.h"
-#include "DirectoryList.h"
-#include "Form1.h"
-#include "SettingsStore.h"
+#include "windows/FrmBrowse.h"
+#include "Form1Controls.h"
 #include "UiTestEnvironment.h"
+#include "settings/SettingsStore.h"
+#include "windows/DirectoryList.h"
+#include "windows/Form1.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+using quarvel::test::controls;
 using quarvel::test::UiTestEnvironment;
 using quarvel::ui::Form1;
 using quarvel::ui::FrmBrowse;
@@ -70,7 +72,7 @@ private Q_SLOTS:
         FrmBrowse chooser(form);
         QVERIFY(chooser.Dir1->setPath(target));
         QTest::mouseClick(chooser.BtnOk, Qt::LeftButton);
-        QCOMPARE(form.TxtWorkDirectory->text(), target);
+        QCOMPARE(controls(form).TxtWorkDirectory->text(), target);
         QCOMPARE(storedDirectory(env), target);
         QCOMPARE(chooser.result(), int(QDialog::Accepted));
     }
@@ -105,7 +107,7 @@ private Q_SLOTS:
         QVERIFY(chooser.Dir1->setPath(env.path(QStringLiteral("Elsewhere"))));
         QVERIFY(chooser.Dir1->setPath(QStringLiteral("/")));
         QTest::mouseClick(chooser.BtnCancel, Qt::LeftButton);
-        QCOMPARE(form.TxtWorkDirectory->text(), QStringLiteral("/before"));
+        QCOMPARE(controls(form).TxtWorkDirectory->text(), QStringLiteral("/before"));
         QCOMPARE(storedDirectory(env), QStringLiteral("/before"));
         QCOMPARE(chooser.result(), int(QDialog::Rejected));
     }

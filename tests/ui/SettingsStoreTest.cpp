@@ -1,6 +1,6 @@
-#include "SettingsStore.h"
-#include "SettingValues.h"
+#include "settings/SettingsStore.h"
 #include "UiTestEnvironment.h"
+#include "settings/SettingValues.h"
 
 #include <QFile>
 #include <QFileInfo>

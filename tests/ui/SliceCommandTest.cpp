@@ -1,8 +1,9 @@
-#include "Form1.h"
-#include "Module1.h"
-#include "SettingsStore.h"
+#include "commands/SliceCommand.h"
+#include "Form1Controls.h"
 #include "TempDir.h"
 #include "UiTestEnvironment.h"
+#include "settings/SettingsStore.h"
+#include "windows/Form1.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 
+using quarvel::test::controls;
 using quarvel::test::TempDir;
 using quarvel::test::UiTestEnvironment;
 using quarvel::ui::Form1;
@@ -38,9 +40,9 @@ struct SliceFixture
         : form(env.context)
     {
         quarvel::test::writePatternFile(files.file("Movie.avi"), length);
-        form.Text1->setText(q(files.file("Movie.avi")));
-        form.Text2->setText(size);
-        form.TxtWorkDirectory->setText(q(files.file("work")));
+        controls(form).Text1->setText(q(files.file("Movie.avi")));
+        controls(form).Text2->setText(size);
+        controls(form).TxtWorkDirectory->setText(q(files.file("work")));
     }
     QString workDir() const { return q(files.file("work")); }
     QString lastMessage() const { return env.services.messages.last().text; }
@@ -95,7 +97,7 @@ private Q_SLOTS:
         SliceFixture fx(length);
         for (int i = 0; i + 1 < settings.size(); i += 2)
             fx.env.settings.WriteSetting(settings[i], settings[i + 1]);
-        fx.form.TxtWorkDirectory->setText(fx.workDir() + QLatin1Char('/'));
+        controls(fx.form).TxtWorkDirectory->setText(fx.workDir() + QLatin1Char('/'));
         fx.env.services.answers = {MessageAnswer::No};
 
         quarvel::ui::SliceFile(fx.form);
@@ -105,8 +107,8 @@ private Q_SLOTS:
         QCOMPARE(fx.env.services.messages.last().title, QStringLiteral("Slice Info"));
         QCOMPARE(fx.env.services.messages.last().buttons, MessageButtons::YesNo);
         // The boxes are tidied, but a declined plan writes nothing.
-        QCOMPARE(fx.form.Text2->text(), QStringLiteral("10,000"));
-        QCOMPARE(fx.form.TxtWorkDirectory->text(), fx.workDir());
+        QCOMPARE(controls(fx.form).Text2->text(), QStringLiteral("10,000"));
+        QCOMPARE(controls(fx.form).TxtWorkDirectory->text(), fx.workDir());
         QVERIFY(!QFileInfo::exists(fx.workDir()));
         QCOMPARE(fx.env.settings.ReadSetting(QStringLiteral("Slice Size"), "absent"),
                  QStringLiteral("absent"));
@@ -165,8 +167,8 @@ private Q_SLOTS:
         QFETCH(QString, title);
         SliceFixture fx(40000, size);
         quarvel::test::writeTextFile(fx.files.file(".hidden"), "0123456789abcdef");
-        fx.form.Text1->setText(source.isEmpty() ? QString()
-                                                : QDir(q(fx.files.path())).filePath(source));
+        controls(fx.form).Text1->setText(
+            source.isEmpty() ? QString() : QDir(q(fx.files.path())).filePath(source));
         quarvel::ui::SliceFile(fx.form);
 
         QCOMPARE(fx.env.services.messages.size(), 1);
@@ -174,13 +176,13 @@ private Q_SLOTS:
         QCOMPARE(fx.env.services.messages.last().title, title);
         QCOMPARE(fx.env.services.messages.last().icon, MessageIcon::Critical);
         QVERIFY(!QFileInfo::exists(fx.workDir()));
-        QVERIFY(fx.form.btnSlicefile->isEnabled());
+        QVERIFY(controls(fx.form).btnSlicefile->isEnabled());
     }
 
     void sourceInsideTheWorkingDirectoryIsRefusedBeforeAnyDelete()
     {
         SliceFixture fx(25000);
-        fx.form.TxtWorkDirectory->setText(q(fx.files.path()));
+        controls(fx.form).TxtWorkDirectory->setText(q(fx.files.path()));
         quarvel::ui::SliceFile(fx.form);
         QVERIFY(fx.lastMessage().startsWith(QStringLiteral("The file you have selected lies in")));
         QVERIFY(fs::exists(fx.files.file("Movie.avi")));
@@ -193,27 +195,29 @@ private Q_SLOTS:
         QStringList shownDuringRun;
         bool lockedDuringRun = false;
         fx.env.services.onYield = [&] {
-            shownDuringRun << fx.form.XLoopLabel->text();
-            QCOMPARE(fx.form.PBCurrent->value(), 0); // the next chunk has not begun
-            lockedDuringRun = !fx.form.btnSlicefile->isEnabled() && !fx.form.Text2->isEnabled() &&
-                              fx.form.BtnCancel->isEnabled();
+            shownDuringRun << controls(fx.form).XLoopLabel->text();
+            QCOMPARE(controls(fx.form).PBCurrent->value(), 0); // the next chunk has not begun
+            lockedDuringRun = !controls(fx.form).btnSlicefile->isEnabled() &&
+                              !controls(fx.form).Text2->isEnabled() &&
+                              controls(fx.form).BtnCancel->isEnabled();
         };
         quarvel::ui::SliceFile(fx.form);
 
         QCOMPARE(shownDuringRun, (QStringList{"1 of 3", "2 of 3"}));
         QVERIFY(lockedDuringRun);
         QCOMPARE(fx.env.services.messages.last().title, QStringLiteral("Finished"));
-        QCOMPARE(fx.lastMessage(), QStringLiteral("Finished Slicing ") + fx.form.Text1->text());
-        QCOMPARE(fx.form.XLoopLabel->text(), QStringLiteral("3 of 3"));
-        QCOMPARE(fx.form.PBTotal->value(), 25000);
-        QCOMPARE(fx.form.PBTotal->maximum(), 25000);
-        QCOMPARE(fx.form.PBCurrent->value(), 5000);
-        QVERIFY(fx.form.btnSlicefile->isEnabled());
+        QCOMPARE(fx.lastMessage(),
+                 QStringLiteral("Finished Slicing ") + controls(fx.form).Text1->text());
+        QCOMPARE(controls(fx.form).XLoopLabel->text(), QStringLiteral("3 of 3"));
+        QCOMPARE(controls(fx.form).PBTotal->value(), 25000);
+        QCOMPARE(controls(fx.form).PBTotal->maximum(), 25000);
+        QCOMPARE(controls(fx.form).PBCurrent->value(), 5000);
+        QVERIFY(controls(fx.form).btnSlicefile->isEnabled());
         QCOMPARE(fx.env.settings.ReadSetting(QStringLiteral("Working Directory"), ""),
                  fx.workDir());
         QCOMPARE(fx.env.settings.ReadSetting(QStringLiteral("Slice Size"), ""),
                  QStringLiteral("10,000"));
-        QCOMPARE(fx.form.comboSize->itemData(0).toLongLong(), 10000);
+        QCOMPARE(controls(fx.form).comboSize->itemData(0).toLongLong(), 10000);
         QCOMPARE(fs::file_size(fx.files.file("work/chunk3")), 5000u);
         QVERIFY(!fs::exists(fx.files.file("work/Mendrel")));
     }
@@ -224,7 +228,8 @@ private Q_SLOTS:
         fx.env.settings.WriteSetting(QStringLiteral("SliceToFTP"), QStringLiteral("1"));
         fx.env.services.answers = {MessageAnswer::Yes};
         quarvel::ui::SliceFile(fx.form);
-        QCOMPARE(fx.lastMessage(), QStringLiteral("Finished Slicing ") + fx.form.Text1->text() +
+        QCOMPARE(fx.lastMessage(), QStringLiteral("Finished Slicing ") +
+                                       controls(fx.form).Text1->text() +
                                        QStringLiteral("\n\nClick OK to begin uploading the "
                                                       "sections to the FTP server"));
     }
@@ -249,8 +254,8 @@ private Q_SLOTS:
         quarvel::ui::SliceFile(fx.form);
         QCOMPARE(fx.env.services.messages.last().title, QStringLiteral("Error Handler"));
         QVERIFY(fx.lastMessage().startsWith(QStringLiteral("Slicing has stopped:\n")));
-        QCOMPARE(fx.form.XLoopLabel->text(), QStringLiteral("0 of 0"));
-        QVERIFY(fx.form.btnSlicefile->isEnabled());
+        QCOMPARE(controls(fx.form).XLoopLabel->text(), QStringLiteral("0 of 0"));
+        QVERIFY(controls(fx.form).btnSlicefile->isEnabled());
     }
 
     void declinedPurgeWritesNothing()
@@ -270,14 +275,16 @@ private Q_SLOTS:
         QVERIFY(!fs::exists(fx.files.file("work/slice.dat")));
         QCOMPARE(fx.env.settings.ReadSetting(QStringLiteral("Working Directory"), "absent"),
                  QStringLiteral("absent"));
-        QVERIFY(fx.form.btnSlicefile->isEnabled());
+        QVERIFY(controls(fx.form).btnSlicefile->isEnabled());
     }
 
     void cancelAnsweredNoThenYes()
     {
         SliceFixture fx(45000);
         fx.env.services.answers = {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Yes};
-        fx.env.services.onYield = [&] { QTest::mouseClick(fx.form.BtnCancel, Qt::LeftButton); };
+        fx.env.services.onYield = [&] {
+            QTest::mouseClick(controls(fx.form).BtnCancel, Qt::LeftButton);
+        };
         quarvel::ui::SliceFile(fx.form);
 
         QStringList titles;
@@ -286,10 +293,10 @@ private Q_SLOTS:
         QCOMPARE(titles, (QStringList{"Slice Info", "Cancel", "Cancel"}));
         QCOMPARE(fx.env.services.messages[1].text,
                  QStringLiteral("Are you sure that you want to cancel ?"));
-        QCOMPARE(fx.form.XLoopLabel->text(), QStringLiteral("0 of 0"));
-        QCOMPARE(fx.form.PBTotal->value(), 0);
-        QCOMPARE(fx.form.PBCurrent->value(), 0);
-        QVERIFY(fx.form.btnSlicefile->isEnabled());
+        QCOMPARE(controls(fx.form).XLoopLabel->text(), QStringLiteral("0 of 0"));
+        QCOMPARE(controls(fx.form).PBTotal->value(), 0);
+        QCOMPARE(controls(fx.form).PBCurrent->value(), 0);
+        QVERIFY(controls(fx.form).btnSlicefile->isEnabled());
         QVERIFY(fs::exists(fx.files.file("work/chunk2")));
         QVERIFY(!fs::exists(fx.files.file("work/chunk4")));
     }
@@ -325,7 +332,7 @@ private Q_SLOTS:
             shown << message.text;
         }
         QCOMPARE(shown, texts);
-        QVERIFY(fx.form.btnSlicefile->isEnabled());
+        QVERIFY(controls(fx.form).btnSlicefile->isEnabled());
         QVERIFY(fx.env.services.unexpectedQuestions.isEmpty());
     }
 
@@ -343,7 +350,7 @@ private Q_SLOTS:
         QCOMPARE(fx.lastMessage(),
                  QStringLiteral("The buffer contains too much data and has corrupted the output "
                                 "file"));
-        QVERIFY(fx.form.btnSlicefile->isEnabled());
+        QVERIFY(controls(fx.form).btnSlicefile->isEnabled());
     }
 
     void missingFileEndsTheRunWithItsName()
@@ -355,7 +362,7 @@ private Q_SLOTS:
         quarvel::ui::SliceFile(fx.form);
         QCOMPARE(fx.env.services.messages.last().title, QStringLiteral("Error Handler"));
         QVERIFY(fx.lastMessage().startsWith(QStringLiteral("File not found (error 53)\n")));
-        QVERIFY(fx.form.btnSlicefile->isEnabled());
+        QVERIFY(controls(fx.form).btnSlicefile->isEnabled());
     }
 };
 

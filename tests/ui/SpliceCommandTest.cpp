@@ -1,10 +1,12 @@
-#include "Form1.h"
-#include "Module1.h"
+#include "commands/SpliceCommand.h"
+#include "Form1Controls.h"
 #include "ScriptedSliceHost.h"
 #include "SlicePlan.h"
 #include "SliceRun.h"
 #include "TempDir.h"
 #include "UiTestEnvironment.h"
+#include "commands/SliceCommand.h"
+#include "windows/Form1.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <variant>
 
+using quarvel::test::controls;
 using quarvel::test::TempDir;
 using quarvel::test::UiTestEnvironment;
 using quarvel::ui::Form1;
@@ -35,7 +38,7 @@ struct SpliceFixture
         quarvel::core::runSlice(std::get<quarvel::core::SlicePlan>(plan), host, "");
         original = quarvel::test::readWholeFile(files.file("Movie.avi"));
         fs::remove(files.file("Movie.avi"));
-        form.TxtWorkDirectory->setText(QString::fromStdString(files.file("work")));
+        controls(form).TxtWorkDirectory->setText(QString::fromStdString(files.file("work")));
     }
     std::string rebuilt() const
     {
@@ -78,7 +81,7 @@ private Q_SLOTS:
         SpliceFixture fx(length, sliceSize);
         fx.env.services.answers = {MessageAnswer::Yes};
         QStringList counters;
-        fx.env.services.onYield = [&] { counters << fx.form.XLoopLabel->text(); };
+        fx.env.services.onYield = [&] { counters << controls(fx.form).XLoopLabel->text(); };
         quarvel::ui::SpliceFile(fx.form);
 
         QCOMPARE(fx.rebuilt(), fx.original);
@@ -89,9 +92,9 @@ private Q_SLOTS:
         QCOMPARE(fx.last().title, QStringLiteral("Finished the Puzzle !"));
         QCOMPARE(counters.size(), chunks);
         QCOMPARE(counters.last(), QStringLiteral("%1 of %1").arg(chunks));
-        QCOMPARE(fx.form.XLoopLabel->text(), QStringLiteral("%1 of %1").arg(chunks));
-        QCOMPARE(fx.form.PBTotal->value(), length);
-        QCOMPARE(fx.form.PBCurrent->value(), 0);
+        QCOMPARE(controls(fx.form).XLoopLabel->text(), QStringLiteral("%1 of %1").arg(chunks));
+        QCOMPARE(controls(fx.form).PBTotal->value(), length);
+        QCOMPARE(controls(fx.form).PBCurrent->value(), 0);
         QVERIFY(!fx.env.services.programEnded);
     }
 
@@ -99,23 +102,23 @@ private Q_SLOTS:
     {
         SpliceFixture fx(25000, 10000);
         fs::remove(fx.files.file("work/slice.dat"));
-        fx.form.PBTotal->setValue(40);
+        controls(fx.form).PBTotal->setValue(40);
         quarvel::ui::SpliceFile(fx.form);
         QCOMPARE(fx.last().text, QStringLiteral("The splice.dat file could not be found in the "
                                                 "working directory,\nplease select another "
                                                 "directory."));
         QCOMPARE(fx.last().icon, MessageIcon::Information);
-        QCOMPARE(fx.form.PBTotal->value(), 40);
+        QCOMPARE(controls(fx.form).PBTotal->value(), 40);
     }
 
     void declinedWritesNothing()
     {
         SpliceFixture fx(25000, 10000);
-        fx.form.PBTotal->setValue(40);
+        controls(fx.form).PBTotal->setValue(40);
         fx.env.services.answers = {MessageAnswer::No};
         quarvel::ui::SpliceFile(fx.form);
         QVERIFY(!fs::exists(fx.files.file("work/Movie.avi")));
-        QCOMPARE(fx.form.PBTotal->value(), 0);
+        QCOMPARE(controls(fx.form).PBTotal->value(), 0);
         QCOMPARE(fx.env.services.messages.size(), 1);
     }
 
@@ -128,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(fx.last().text, QStringLiteral("Movie.avi has failed the verification"));
         QCOMPARE(fx.last().icon, MessageIcon::Critical);
         QCOMPARE(fs::file_size(fx.files.file("work/Movie.avi")), 30000u);
-        QCOMPARE(fx.form.PBTotal->value(), fx.form.PBTotal->maximum());
+        QCOMPARE(controls(fx.form).PBTotal->value(), controls(fx.form).PBTotal->maximum());
     }
 
     void missingChunkIsNamedAndOutputKept()
@@ -146,7 +149,7 @@ private Q_SLOTS:
     {
         SpliceFixture fx(25000, 10000);
         fx.env.services.answers = {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Yes};
-        fx.env.services.onYield = [&] { fx.form.CancelRequested = true; };
+        fx.env.services.onYield = [&] { controls(fx.form).BtnCancel->click(); };
         quarvel::ui::SpliceFile(fx.form);
         QCOMPARE(fx.env.services.messages.size(), 3);
         QCOMPARE(fx.last().text, QStringLiteral("Are you sure that you want to cancel ?"));

@@ -1,0 +1,150 @@
+// Open files on POSIX systems: pread/pwrite at explicit offsets, and
+// copy_file_range for copies inside the kernel.
+#include "platform/Platform.h"
+#include "platform/posix/PosixError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace quarvel::core::platform {
+namespace {
+
+// Large enough to pay for the system call, small enough to stay responsive.
+constexpr std::int64_t kKernelCopyBlock = std::int64_t{64} << 20;
+
+// copy_file_range cannot serve this pair of files; a plain copy can.
+bool kernelCopyUnsupported(int err)
+{
+    return err == EXDEV || err == ENOSYS || err == EINVAL || err == EOPNOTSUPP || err == ENOTSUP ||
+           err == EBADF || err == EPERM || err == ETXTBSY;
+}
+
+class PosixFileDevice final : public FileDevice
+{
+public:
+    PosixFileDevice(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+    ~PosixFileDevice() override
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    PosixFileDevice(const PosixFileDevice&) = delete;
+    PosixFileDevice& operator=(const PosixFileDevice&) = delete;
+
+    Result<std::size_t> readAt(std::int64_t offset, std::span<std::byte> buffer) override
+    {
+        std::size_t done = 0;
+        while (done < buffer.size()) {
+            const ssize_t got = ::pread(m_fd, buffer.data() + done, buffer.size() - done,
+                                        static_cast<off_t>(offset) + static_cast<off_t>(done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return posixError(errno, m_path, FailedSide::Read);
+            if (got == 0)
+                break;
+            done += static_cast<std::size_t>(got);
+        }
+        return done;
+    }
+
+    Result<std::size_t> writeAt(std::int64_t offset, std::span<const std::byte> data) override
+    {
+        for (;;) {
+            const ssize_t put =
+                ::pwrite(m_fd, data.data(), data.size(), static_cast<off_t>(offset));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0)
+                return posixError(errno, m_path, FailedSide::Write);
+            // A write that takes nothing would loop forever; the device is full.
+            if (put == 0 && !data.empty())
+                return posixError(ENOSPC, m_path, FailedSide::Write);
+            return static_cast<std::size_t>(put);
+        }
+    }
+
+    Result<std::int64_t> copyFrom(FileDevice& source, std::int64_t sourceOffset,
+                                  std::int64_t offset, std::int64_t count) override
+    {
+        auto* from = dynamic_cast<PosixFileDevice*>(&source);
+        if (from == nullptr)
+            return std::int64_t{0};
+        for (;;) {
+            loff_t in = sourceOffset;
+            loff_t out = offset;
+            const ssize_t moved =
+                ::copy_file_range(from->m_fd, &in, m_fd, &out,
+                                  static_cast<std::size_t>(std::min(count, kKernelCopyBlock)), 0);
+            if (moved < 0 && errno == EINTR)
+                continue;
+            if (moved < 0 && kernelCopyUnsupported(errno))
+                return std::int64_t{0};
+            if (moved < 0) {
+                const int err = errno;
+                // The kernel does not say which side failed; only writes fill a disk.
+                const bool writeSide = err == ENOSPC || err == EDQUOT || err == EFBIG;
+                return writeSide ? posixError(err, m_path, FailedSide::Write)
+                                 : posixError(err, from->m_path);
+            }
+            return static_cast<std::int64_t>(moved);
+        }
+    }
+
+    Result<std::int64_t> length() override
+    {
+        struct stat info
+        {
+        };
+        if (::fstat(m_fd, &info) != 0)
+            return posixError(errno, m_path);
+        return static_cast<std::int64_t>(info.st_size);
+    }
+
+    Status close() override
+    {
+        if (m_fd < 0)
+            return {};
+        const int rc = ::close(std::exchange(m_fd, -1));
+        // Linux releases the descriptor even when close is interrupted.
+        if (rc != 0 && errno != EINTR)
+            return posixError(errno, m_path, FailedSide::Write);
+        return {};
+    }
+
+private:
+    int m_fd = -1;
+    std::string m_path;
+};
+
+int openRetrying(const std::string& path, int flags)
+{
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+} // namespace
+
+Result<std::unique_ptr<FileDevice>> openFile(const std::string& path, OpenMode mode)
+{
+    const int fd = openRetrying(path, mode == OpenMode::Read ? O_RDONLY : O_RDWR | O_CREAT);
+    if (fd < 0)
+        return posixError(errno, path);
+    struct stat info
+    {
+    };
+    if (mode == OpenMode::Read && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return posixError(EISDIR, path);
+    }
+    return std::unique_ptr<FileDevice>(std::make_unique<PosixFileDevice>(fd, path));
+}
+
+} // namespace quarvel::core::platform

@@ -1,0 +1,74 @@
+// The name-level calls on POSIX systems.
+#include "platform/Platform.h"
+#include "platform/posix/PosixError.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quarvel::core::platform {
+
+Result<FileStatus> statusOf(const std::string& path, bool followLinks)
+{
+    struct stat info
+    {
+    };
+    const int rc = followLinks ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+    if (rc != 0)
+        return posixError(errno, path);
+    FileStatus status;
+    status.type = S_ISREG(info.st_mode)   ? FileType::Regular
+                  : S_ISDIR(info.st_mode) ? FileType::Directory
+                                          : FileType::Other;
+    status.length = static_cast<std::int64_t>(info.st_size);
+    status.identity = {static_cast<std::uint64_t>(info.st_dev),
+                       static_cast<std::uint64_t>(info.st_ino)};
+    status.permissions = static_cast<std::uint32_t>(info.st_mode & 07777);
+    return status;
+}
+
+Result<std::vector<std::string>> listNames(const std::string& directory)
+{
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr)
+        return posixError(errno, directory);
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr)
+            break;
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    const int err = errno;
+    ::closedir(dir);
+    if (err != 0)
+        return posixError(err, directory);
+    return names;
+}
+
+Status makeDirectory(const std::string& path)
+{
+    if (::mkdir(path.c_str(), 0777) != 0)
+        return posixError(errno, path);
+    return {};
+}
+
+Status removeName(const std::string& path)
+{
+    if (::unlink(path.c_str()) != 0)
+        return posixError(errno, path);
+    return {};
+}
+
+Status setPermissions(const std::string& path, std::uint32_t permissions)
+{
+    if (::chmod(path.c_str(), static_cast<mode_t>(permissions)) != 0)
+        return posixError(errno, path);
+    return {};
+}
+
+} // namespace quarvel::core::platform

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "desktop/UiServices.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+namespace quarvel::test {
+
+// A scripted desktop: answers come from queues, and every question asked is
+// kept for the test to read. A question without a scripted answer is
+// answered Cancel and listed in unexpectedQuestions.
+class FakeUiServices : public ui::UiServices
+{
+public:
+    struct Message
+    {
+        QString text;
+        QString title;
+        ui::MessageIcon icon;
+        ui::MessageButtons buttons;
+    };
+    struct FileQuestion
+    {
+        QString title;
+        QString filter;
+        QString initialFolder;
+    };
+
+    ui::MessageAnswer showMessage(QWidget* parent, const QString& text, const QString& title,
+                                  ui::MessageIcon icon, ui::MessageButtons buttons) override;
+    std::optional<QString> chooseFileToOpen(QWidget* parent, const QString& title,
+                                            const QString& filter,
+                                            const QString& initialFolder) override;
+    std::optional<QColor> chooseColour(QWidget* parent) override;
+    void yieldToEventLoop() override;
+    void openInTextViewer(const QString& path) override;
+    void endProgramNow() override;
+    bool isOnRemovableMedium(const QString& path) override;
+    QList<ui::Volume> mountedVolumes() override;
+    bool isVolumeReady(const QString& rootPath) override;
+
+    // Answers to message boxes, in order; a box with only OK needs none.
+    std::deque<ui::MessageAnswer> answers;
+    // A null text cancels the file dialog, an invalid colour the colour one.
+    std::deque<QString> chosenFiles;
+    std::deque<QColor> chosenColours;
+    // Runs at every yield, to act in the middle of a run.
+    std::function<void()> onYield;
+    // Runs when a message box is shown, before it is answered.
+    std::function<void(const Message&)> onMessage;
+    bool removableMedium = false;
+    QList<ui::Volume> volumes;
+    QStringList unreadyVolumes;
+
+    QList<Message> messages;
+    QStringList unexpectedQuestions;
+    QList<FileQuestion> fileQuestions;
+    QStringList openedInViewer;
+    int colourQuestions = 0;
+    bool programEnded = false;
+};
+
+} // namespace quarvel::test

@@ -1,0 +1,17 @@
+#include "commands/CancelQuestion.h"
+
+#include "AppContext.h"
+#include "commands/RunWindow.h"
+#include "desktop/UiServices.h"
+
+namespace quarvel::ui {
+
+bool askToCancel(RunWindow& window)
+{
+    return window.context().services.showMessage(
+               window.dialogParent(), QStringLiteral("Are you sure that you want to cancel ?"),
+               QStringLiteral("Cancel"), MessageIcon::Question,
+               MessageButtons::YesNo) == MessageAnswer::Yes;
+}
+
+} // namespace quarvel::ui

@@ -1,0 +1,167 @@
+#include "commands/SliceCommand.h"
+
+#include "AppContext.h"
+#include "commands/RunWindow.h"
+#include "commands/SliceWindowHost.h"
+#include "desktop/MessageTexts.h"
+#include "desktop/PathText.h"
+#include "desktop/UiServices.h"
+#include "settings/SettingValues.h"
+#include "settings/SettingsStore.h"
+
+#include "ChunkSet.h"
+#include "FileOps.h"
+#include "SlicePlan.h"
+
+#include <optional>
+#include <variant>
+
+namespace quarvel::ui {
+namespace {
+
+struct Refusal
+{
+    QString text;
+    QString title;
+};
+
+Refusal refusalFor(core::PlanProblem problem, const QString& sourcePath, std::int64_t sliceSize)
+{
+    const QString sliceError = QStringLiteral("Slice Error");
+    switch (problem) {
+    case core::PlanProblem::NoSource:
+        return {QStringLiteral("Please select a file to slice"), QStringLiteral("Error !")};
+    case core::PlanProblem::SourceMissing:
+        return {QStringLiteral("The file you have selected does not exist !"),
+                QStringLiteral("Error !")};
+    case core::PlanProblem::SourceTooLarge:
+        return {QStringLiteral("The file you have selected is too large to slice: a chunk set "
+                               "describes files of up to 2,147,483,647 bytes"),
+                sliceError};
+    case core::PlanProblem::SizeNotPositive:
+        return {QStringLiteral("The slice size must be a whole number of bytes, 1 or more") +
+                    kNewLine + QStringLiteral("Please select a new slice size and retry"),
+                sliceError};
+    case core::PlanProblem::SizeTooLarge:
+        return {QStringLiteral("The slice size you have chosen is bigger than the size of the "
+                               "file you have selected") +
+                    kNewLine + QStringLiteral("Please select a new slice size and retry"),
+                sliceError};
+    case core::PlanProblem::TooManyChunks: {
+        const auto length = core::fileLength(toNativePath(sourcePath));
+        const std::int64_t chunks = length ? length.value() / sliceSize + 1 : 0;
+        return {QStringLiteral("This slice size would make %1 chunks, but a chunk set holds at "
+                               "most %2")
+                        .arg(formatCount(chunks), formatCount(core::kMaxWritableChunks)) +
+                    kNewLine + QStringLiteral("Please select a larger slice size and retry"),
+                sliceError};
+    }
+    case core::PlanProblem::NameTooLong:
+        return {QStringLiteral("The name of the file you have selected is too long for a chunk "
+                               "set: it may hold at most 62 bytes"),
+                sliceError};
+    case core::PlanProblem::SourceInWorkDir:
+        break;
+    }
+    return {QStringLiteral("The file you have selected lies in the working directory, whose "
+                           "files are deleted before slicing") +
+                kNewLine + QStringLiteral("Please choose another working directory"),
+            sliceError};
+}
+
+// " and email to ..." and " and FTP upload to ...", from the stored options.
+QString distributionPhrases(const SettingsStore& settings)
+{
+    QString phrases;
+    if (toNumber(settings.ReadSetting(QStringLiteral("SliceToEmail"), 0), 0) != 0) {
+        phrases += QStringLiteral(" and email to ") +
+                   settings.ReadSetting(QStringLiteral("EmailAddress"), "");
+    }
+    if (toNumber(settings.ReadSetting(QStringLiteral("SliceToFTP"), 0), 0) == 1) {
+        const QString host = settings.ReadSetting(QStringLiteral("FTPhost"), "'unknown'");
+        const QString folder = settings.ReadSetting(QStringLiteral("FTPremotedirectory"), "");
+        phrases += QStringLiteral(" and FTP upload to ") + host;
+        if (!folder.isEmpty())
+            phrases += QLatin1Char('/') + folder + QLatin1Char('/');
+    }
+    return phrases;
+}
+
+QString confirmationText(const core::SlicePlan& plan, const QString& sizeText,
+                         const QString& phrases)
+{
+    QString text = QStringLiteral("Slice '") + fromNativePath(plan.sourceName) +
+                   QStringLiteral("' into ") + formatCount(plan.fullChunks) +
+                   QStringLiteral(" chunks of ") + sizeText + QStringLiteral(" Bytes");
+    if (plan.remainder != 0) {
+        text += QStringLiteral(", and 1 chunk of ") + formatCount(plan.remainder) +
+                QStringLiteral(" Bytes");
+    }
+    return text + phrases;
+}
+
+// Tidies the window's request and returns the size taken from the size box.
+std::optional<std::int64_t> normaliseRequest(RunWindow& window)
+{
+    const std::optional<std::int64_t> size = parseWholeNumber(window.sliceSizeText());
+    if (size && window.sliceSizeIsCustom())
+        window.rememberCustomSize(*size);
+    window.setWorkingDirectory(
+        fromNativePath(core::trimTrailingSeparator(toNativePath(window.workingDirectory()))));
+    window.takeCancelRequest();
+    if (size)
+        window.setSliceSizeText(formatCount(*size));
+    return size;
+}
+
+// The checked and confirmed plan, or nothing when the request ends here.
+std::optional<core::SlicePlan> askForPlan(RunWindow& window)
+{
+    AppContext& context = window.context();
+    const std::optional<std::int64_t> size = normaliseRequest(window);
+    const QString phrases = distributionPhrases(context.settings);
+    const QString sourcePath = window.sourcePath();
+
+    auto planned = core::makeSlicePlan(toNativePath(sourcePath),
+                                       toNativePath(window.workingDirectory()), size.value_or(0));
+    if (const auto* problem = std::get_if<core::PlanProblem>(&planned)) {
+        const Refusal refusal = refusalFor(*problem, sourcePath, size.value_or(1));
+        context.services.showMessage(window.dialogParent(), refusal.text, refusal.title,
+                                     MessageIcon::Critical, MessageButtons::Ok);
+        return std::nullopt;
+    }
+    auto& plan = std::get<core::SlicePlan>(planned);
+    const MessageAnswer answer = context.services.showMessage(
+        window.dialogParent(), confirmationText(plan, window.sliceSizeText(), phrases),
+        QStringLiteral("Slice Info"), MessageIcon::Information, MessageButtons::YesNo);
+    if (answer != MessageAnswer::Yes)
+        return std::nullopt;
+    return plan;
+}
+
+} // namespace
+
+void SliceFile(RunWindow& window)
+{
+    if (!window.beginRun())
+        return;
+    const std::optional<core::SlicePlan> plan = askForPlan(window);
+    if (!plan) {
+        window.endRun();
+        return;
+    }
+
+    window.LockControls(true);
+    window.resetProgress();
+    SliceWindowHost host(window);
+    const QString splicer = window.context().programFolder + QStringLiteral("/Mendrel");
+    const core::SliceOutcome outcome = core::runSlice(*plan, host, toNativePath(splicer));
+    if (outcome == core::SliceOutcome::Cancelled) {
+        window.resetProgress();
+        window.showChunkCounter(QStringLiteral("0 of 0"));
+    }
+    window.LockControls(false);
+    window.endRun();
+}
+
+} // namespace quarvel::ui

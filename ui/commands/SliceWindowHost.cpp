@@ -1,0 +1,113 @@
+#include "commands/SliceWindowHost.h"
+
+#include "AppContext.h"
+#include "commands/CancelQuestion.h"
+#include "commands/RunWindow.h"
+#include "desktop/MessageTexts.h"
+#include "desktop/PathText.h"
+#include "desktop/UiServices.h"
+#include "settings/SettingValues.h"
+#include "settings/SettingsStore.h"
+
+namespace quarvel::ui {
+
+bool SliceWindowHost::confirmPurge(const std::string&)
+{
+    const QString text =
+        QStringLiteral("The working directory that you have chosen already contains some files") +
+        kNewLine + kNewLine +
+        QStringLiteral(
+            "If you continue, then all of the files in this directory will be deleted !");
+    return m_window.context().services.showMessage(
+               m_window.dialogParent(), text, QStringLiteral("Purge working directory"),
+               MessageIcon::Exclamation, MessageButtons::OkCancel) == MessageAnswer::Ok;
+}
+
+void SliceWindowHost::requestStarted(const core::SlicePlan&)
+{
+    SettingsStore& settings = m_window.context().settings;
+    settings.WriteSetting(QStringLiteral("Working Directory"), m_window.workingDirectory());
+    settings.WriteSetting(QStringLiteral("Slice Size"), m_window.sliceSizeText());
+}
+
+void SliceWindowHost::showProgress(const core::SliceProgress& progress)
+{
+    m_window.showTotalProgress(progress.totalMax, progress.totalValue);
+    m_window.showChunkProgress(progress.chunkMax, progress.chunkValue);
+    // The counter moves only once copying has begun.
+    if (progress.chunk > 0) {
+        m_window.showChunkCounter(formatCount(progress.chunk) + QStringLiteral(" of ") +
+                                  formatCount(progress.chunkCount));
+    }
+}
+
+void SliceWindowHost::yield()
+{
+    m_window.context().services.yieldToEventLoop();
+}
+
+bool SliceWindowHost::takeCancelRequest()
+{
+    return m_window.takeCancelRequest();
+}
+
+bool SliceWindowHost::confirmCancel()
+{
+    return askToCancel(m_window);
+}
+
+bool SliceWindowHost::retryAfterDiskFull(const core::Error&)
+{
+    UiServices& services = m_window.context().services;
+    const QString title = QStringLiteral("Disk Full");
+    // A removable medium can be swapped for an empty one; a fixed disk cannot.
+    if (services.isOnRemovableMedium(m_window.workingDirectory())) {
+        const QString text = QStringLiteral("The disk is full!") + kNewLine +
+                             QStringLiteral("Please insert another disk");
+        return services.showMessage(m_window.dialogParent(), text, title, MessageIcon::Critical,
+                                    MessageButtons::RetryCancel) == MessageAnswer::Retry;
+    }
+    services.showMessage(m_window.dialogParent(), QStringLiteral("The disk is full!"), title,
+                         MessageIcon::Critical, MessageButtons::Ok);
+    return false;
+}
+
+void SliceWindowHost::reportFailure(core::SliceFailure failure, const core::Error& error)
+{
+    QString text;
+    QString title = QStringLiteral("Error Handler");
+    switch (failure) {
+    case core::SliceFailure::DiskFull:
+        return; // the disk-full question has said it
+    case core::SliceFailure::Delivery:
+        return; // the stage that mails or uploads has said what went wrong
+    case core::SliceFailure::FileNotFound:
+        text = QStringLiteral("File not found (error 53)") + kNewLine + fromNativePath(error.path);
+        break;
+    case core::SliceFailure::OverBuffering:
+        text =
+            QStringLiteral("The buffer contains too much data and has corrupted the output file");
+        title = QStringLiteral("Over Buffering");
+        break;
+    case core::SliceFailure::Other:
+        text = QStringLiteral("Slicing has stopped:") + kNewLine +
+               QString::fromStdString(error.describe());
+        break;
+    }
+    m_window.context().services.showMessage(m_window.dialogParent(), text, title,
+                                            MessageIcon::Critical, MessageButtons::Ok);
+}
+
+void SliceWindowHost::finished(const core::SlicePlan& plan)
+{
+    AppContext& context = m_window.context();
+    QString text = QStringLiteral("Finished Slicing ") + fromNativePath(plan.sourcePath);
+    if (toNumber(context.settings.ReadSetting(QStringLiteral("SliceToFTP"), 0), 0) == 1) {
+        text += kNewLine + kNewLine +
+                QStringLiteral("Click OK to begin uploading the sections to the FTP server");
+    }
+    context.services.showMessage(m_window.dialogParent(), text, QStringLiteral("Finished"),
+                                 MessageIcon::Information, MessageButtons::Ok);
+}
+
+} // namespace quarvel::ui

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "SliceRun.h"
+
+#include <QString>
+
+namespace quarvel::ui {
+
+class RunWindow;
+
+// The main window as the host of a slice run: its message boxes, progress
+// bars, chunk counter and Cancel button.
+class SliceWindowHost : public core::SliceHost
+{
+public:
+    explicit SliceWindowHost(RunWindow& window) : m_window(window) {}
+
+    bool confirmPurge(const std::string& workDir) override;
+    void requestStarted(const core::SlicePlan& plan) override;
+    void showProgress(const core::SliceProgress& progress) override;
+    void yield() override;
+    bool takeCancelRequest() override;
+    bool confirmCancel() override;
+    bool retryAfterDiskFull(const core::Error& error) override;
+    void reportFailure(core::SliceFailure failure, const core::Error& error) override;
+    void finished(const core::SlicePlan& plan) override;
+
+private:
+    RunWindow& m_window;
+};
+
+} // namespace quarvel::ui

@@ -1,0 +1,105 @@
+#include "commands/SpliceWindowHost.h"
+
+#include "AppContext.h"
+#include "commands/CancelQuestion.h"
+#include "commands/RunWindow.h"
+#include "desktop/MessageTexts.h"
+#include "desktop/PathText.h"
+#include "desktop/UiServices.h"
+
+namespace quarvel::ui {
+
+void SpliceWindowHost::tell(const QString& text, const QString& title, bool critical)
+{
+    m_window.context().services.showMessage(
+        m_window.dialogParent(), text, title,
+        critical ? MessageIcon::Critical : MessageIcon::Information, MessageButtons::Ok);
+}
+
+void SpliceWindowHost::descriptorMissing()
+{
+    tell(QStringLiteral("The splice.dat file could not be found in the working directory,") +
+             kNewLine + QStringLiteral("please select another directory."),
+         QStringLiteral("Error !"), false);
+}
+
+void SpliceWindowHost::descriptorRefused(const core::Error& error)
+{
+    tell(QStringLiteral("The slice.dat file in the working directory cannot be used:") + kNewLine +
+             QString::fromStdString(error.reason),
+         QStringLiteral("Error !"), true);
+}
+
+bool SpliceWindowHost::confirmSplice(const core::Descriptor& descriptor)
+{
+    m_window.takeCancelRequest();
+    m_window.resetProgress();
+    m_outputName = QString::fromStdString(descriptor.name);
+    return m_window.context().services.showMessage(
+               m_window.dialogParent(),
+               QStringLiteral("Are you sure you want to splice '") + m_outputName +
+                   QLatin1Char('\''),
+               QStringLiteral("Splice File"), MessageIcon::Information,
+               MessageButtons::YesNo) == MessageAnswer::Yes;
+}
+
+void SpliceWindowHost::rebuildStarted(const core::Descriptor& descriptor)
+{
+    m_outputLength = descriptor.length;
+    m_window.showTotalProgress(m_outputLength, 0);
+    m_window.showChunkCounter(QStringLiteral("0 of %1").arg(descriptor.chunkCount));
+}
+
+void SpliceWindowHost::chunkStarted(std::int64_t chunk, std::int64_t chunkCount)
+{
+    m_window.showChunkCounter(QStringLiteral("%1 of %2").arg(chunk).arg(chunkCount));
+}
+
+bool SpliceWindowHost::yieldBeforeCopy()
+{
+    m_window.context().services.yieldToEventLoop();
+    return true;
+}
+
+void SpliceWindowHost::chunkCopied(std::int64_t outputLength)
+{
+    m_window.clearChunkProgress();
+    // An older, longer file at the output path must not overflow the bar.
+    m_window.showTotalProgress(m_outputLength, outputLength);
+}
+
+bool SpliceWindowHost::continueAfterChunk()
+{
+    return !m_window.takeCancelRequest() || !askToCancel(m_window);
+}
+
+void SpliceWindowHost::chunkMissing(std::int64_t chunk, std::int64_t chunkCount,
+                                    const core::Error& error)
+{
+    tell(QStringLiteral("Chunk %1 of %2 could not be found or read:").arg(chunk).arg(chunkCount) +
+             kNewLine + QString::fromStdString(error.describe()) + kNewLine + kNewLine +
+             QStringLiteral("The partly rebuilt file %1 has been left in the working directory.")
+                 .arg(m_outputName),
+         QStringLiteral("Error !"), true);
+}
+
+void SpliceWindowHost::writeFailed(const core::Error& error)
+{
+    tell(QStringLiteral("%1 could not be rebuilt:").arg(m_outputName) + kNewLine +
+             QString::fromStdString(error.describe()),
+         QStringLiteral("Error !"), true);
+}
+
+void SpliceWindowHost::verified(const core::Descriptor& descriptor)
+{
+    tell(QString::fromStdString(descriptor.name) + QStringLiteral(" has been verified as OK"),
+         QStringLiteral("Finished the Puzzle !"), false);
+}
+
+void SpliceWindowHost::verificationFailed(const core::Descriptor& descriptor)
+{
+    tell(QString::fromStdString(descriptor.name) + QStringLiteral(" has failed the verification"),
+         QStringLiteral("Error !"), true);
+}
+
+} // namespace quarvel::ui

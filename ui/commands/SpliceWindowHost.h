@@ -1,0 +1,40 @@
+#pragma once
+
+#include "SpliceRun.h"
+
+#include <QString>
+
+namespace quarvel::ui {
+
+class RunWindow;
+
+// The main window as the host of a splice run. Nothing is locked: Cancel is
+// polled after each chunk, and a confirmed cancel ends the program.
+class SpliceWindowHost : public core::SpliceHost
+{
+public:
+    explicit SpliceWindowHost(RunWindow& window) : m_window(window) {}
+
+    void descriptorMissing() override;
+    void descriptorRefused(const core::Error& error) override;
+    bool confirmSplice(const core::Descriptor& descriptor) override;
+    void rebuildStarted(const core::Descriptor& descriptor) override;
+    void chunkStarted(std::int64_t chunk, std::int64_t chunkCount) override;
+    bool yieldBeforeCopy() override;
+    void chunkCopied(std::int64_t outputLength) override;
+    bool continueAfterChunk() override;
+    void chunkMissing(std::int64_t chunk, std::int64_t chunkCount,
+                      const core::Error& error) override;
+    void writeFailed(const core::Error& error) override;
+    void verified(const core::Descriptor& descriptor) override;
+    void verificationFailed(const core::Descriptor& descriptor) override;
+
+private:
+    void tell(const QString& text, const QString& title, bool critical);
+
+    RunWindow& m_window;
+    QString m_outputName;
+    std::int64_t m_outputLength = 0;
+};
+
+} // namespace quarvel::ui

@@ -1,0 +1,146 @@
+#include "desktop/QtUiServices.h"
+
+#include "desktop/RemovableMedium.h"
+
+#include "FileOps.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStorageInfo>
+#include <QUrl>
+
+#include <cstdlib>
+
+namespace quarvel::ui {
+namespace {
+
+QMessageBox::Icon boxIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Critical:
+        return QMessageBox::Critical;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::Exclamation:
+        return QMessageBox::Warning;
+    case MessageIcon::Information:
+        break;
+    }
+    return QMessageBox::Information;
+}
+
+QMessageBox::StandardButtons boxButtons(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::RetryCancel:
+        return QMessageBox::Retry | QMessageBox::Cancel;
+    case MessageButtons::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
+MessageAnswer answerOf(int button)
+{
+    switch (button) {
+    case QMessageBox::Ok:
+        return MessageAnswer::Ok;
+    case QMessageBox::Yes:
+        return MessageAnswer::Yes;
+    case QMessageBox::No:
+        return MessageAnswer::No;
+    case QMessageBox::Retry:
+        return MessageAnswer::Retry;
+    default:
+        return MessageAnswer::Cancel;
+    }
+}
+
+// Kernel and memory file systems that hold no user files.
+bool isPseudoFileSystem(const QByteArray& type)
+{
+    static const QList<QByteArray> pseudo{
+        "proc",      "sysfs",    "devtmpfs",   "devpts",   "tmpfs",   "cgroup",
+        "cgroup2",   "pstore",   "securityfs", "debugfs",  "tracefs", "mqueue",
+        "hugetlbfs", "configfs", "fusectl",    "bpf",      "autofs",  "binfmt_misc",
+        "overlay",   "nsfs",     "efivarfs",   "squashfs", "ramfs",   "rpc_pipefs"};
+    return pseudo.contains(type);
+}
+
+} // namespace
+
+MessageAnswer QtUiServices::showMessage(QWidget* parent, const QString& text, const QString& title,
+                                        MessageIcon icon, MessageButtons buttons)
+{
+    QMessageBox box(boxIcon(icon), title, text, boxButtons(buttons), parent);
+    // Names come from outside (a mailed slice.dat): never read them as markup.
+    box.setTextFormat(Qt::PlainText);
+    return answerOf(box.exec());
+}
+
+std::optional<QString> QtUiServices::chooseFileToOpen(QWidget* parent, const QString& title,
+                                                      const QString& filter,
+                                                      const QString& initialFolder)
+{
+    const QString chosen = QFileDialog::getOpenFileName(parent, title, initialFolder, filter);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
+std::optional<QColor> QtUiServices::chooseColour(QWidget* parent)
+{
+    const QColor chosen = QColorDialog::getColor(Qt::white, parent);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return chosen;
+}
+
+void QtUiServices::yieldToEventLoop()
+{
+    QApplication::processEvents();
+}
+
+void QtUiServices::openInTextViewer(const QString& path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void QtUiServices::endProgramNow()
+{
+    // Settings are written through at once, so nothing is pending here.
+    std::_Exit(EXIT_SUCCESS);
+}
+
+bool QtUiServices::isOnRemovableMedium(const QString& path)
+{
+    return ui::isOnRemovableMedium(QFile::encodeName(path).toStdString());
+}
+
+QList<Volume> QtUiServices::mountedVolumes()
+{
+    QList<Volume> volumes;
+    for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
+        if (isPseudoFileSystem(storage.fileSystemType()))
+            continue;
+        const QString name = storage.displayName();
+        volumes.append({storage.rootPath(), name});
+    }
+    return volumes;
+}
+
+bool QtUiServices::isVolumeReady(const QString& rootPath)
+{
+    const QStorageInfo storage(rootPath);
+    return storage.isValid() && storage.isReady();
+}
+
+} // namespace quarvel::ui

@@ -1,0 +1,453 @@
+#include "windows/Form1.h"
+
+#include "appearance/Appearance.h"
+#include "appearance/ControlColours.h"
+#include "commands/SliceCommand.h"
+#include "commands/SpliceCommand.h"
+#include "desktop/UiServices.h"
+#include "settings/SettingValues.h"
+#include "settings/SettingsStore.h"
+#include "windows/Fonts.h"
+#include "windows/FrmAbout.h"
+#include "windows/FrmBrowse.h"
+#include "windows/FrmOptions.h"
+#include "windows/Twips.h"
+
+#include "SlicePresets.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+
+#include <algorithm>
+#include <limits>
+
+namespace quarvel::ui {
+namespace {
+
+const QString kCustomEntry = QStringLiteral("(custom)");
+const QString kFileDialogTitle = QStringLiteral("Select file to slice");
+const QString kFileDialogFilter = QStringLiteral("All files (*);;Executables (*.exe);;"
+                                                 "Video files (*.mov *.avi *.mpg *.mpeg *.qt)");
+
+QPushButton* pictureButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon,
+                           const QString& tooltip, QRect place)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setIconSize(QSize(24, 24));
+    button->setToolTip(tooltip);
+    button->setGeometry(place);
+    return button;
+}
+
+QLabel* captionLabel(QWidget* parent, const char* name, const QString& caption, int left, int top)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setFont(captionFont());
+    label->move(twips(left), twips(top));
+    label->adjustSize();
+    return label;
+}
+
+QLineEdit* textBox(QWidget* parent, const char* name, QRect place)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setGeometry(place);
+    return box;
+}
+
+QPushButton* textButton(QWidget* parent, const char* name, const QString& caption, QRect place)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(place);
+    return button;
+}
+
+QProgressBar* progressBar(QWidget* parent, const char* name, QRect place)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(QLatin1String(name));
+    bar->setGeometry(place);
+    bar->setTextVisible(false);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    return bar;
+}
+
+} // namespace
+
+Form1::Form1(AppContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_context(context)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setFixedSize(twips(4905), twips(2850));
+    createControls();
+    connectHandlers();
+    Form_Load();
+}
+
+Form1::~Form1() = default;
+
+void Form1::createControls()
+{
+    // Created first, so that it lies behind every other control.
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(twipsRect(4560, 2520, 300, 285));
+
+    btnSelectFile =
+        pictureButton(this, "btnSelectFile", QStyle::SP_FileDialogStart,
+                      QStringLiteral("Select file to slice"), twipsRect(0, 0, 585, 569));
+    btnSetWorkingDirectory =
+        pictureButton(this, "btnSetWorkingDirectory", QStyle::SP_DirIcon,
+                      QStringLiteral("Set working directory"), twipsRect(600, 0, 585, 569));
+    btnSlicefile =
+        pictureButton(this, "btnSlicefile", QStyle::SP_MediaSeekForward,
+                      QStringLiteral("Begin slicing file"), twipsRect(1200, 0, 585, 569));
+    btnSplicefile = pictureButton(this, "btnSplicefile", QStyle::SP_MediaSeekBackward,
+                                  QStringLiteral("Splice file"), twipsRect(1800, 0, 585, 569));
+    btnOptions =
+        pictureButton(this, "btnOptions", QStyle::SP_FileDialogDetailedView,
+                      QStringLiteral("Set preferences/options"), twipsRect(3120, 0, 585, 569));
+    btnAbout = pictureButton(this, "btnAbout", QStyle::SP_MessageBoxInformation,
+                             QStringLiteral("About Quarvel"), twipsRect(3720, 0, 585, 569));
+
+    Label1 = captionLabel(this, "Label1", QStringLiteral("File to slice"), 120, 840);
+    Text1 = textBox(this, "Text1", twipsRect(1440, 840, 2895, 285));
+    BtnBrowse =
+        textButton(this, "BtnBrowse", QStringLiteral("..."), twipsRect(4440, 840, 375, 255));
+    BtnBrowse->setToolTip(QStringLiteral("Select file to slice"));
+
+    Label2 = captionLabel(this, "Label2", QStringLiteral("Chunks of"), 120, 1200);
+    Text2 = textBox(this, "Text2", twipsRect(1440, 1200, 1335, 285));
+    Text2->setText(formatCount(10000));
+    Text2->setToolTip(QStringLiteral("Slice size"));
+    Text2->installEventFilter(this);
+    Label3 = captionLabel(this, "Label3", QStringLiteral("Bytes in size"), 2880, 1200);
+
+    Label4 = captionLabel(this, "Label4", QStringLiteral("Working directory"), 120, 1560);
+    TxtWorkDirectory = textBox(this, "TxtWorkDirectory", twipsRect(1920, 1560, 2415, 285));
+    BtnBrowse2 =
+        textButton(this, "BtnBrowse2", QStringLiteral("..."), twipsRect(4440, 1560, 375, 255));
+    BtnBrowse2->setToolTip(QStringLiteral("Set working directory"));
+
+    comboSize = new QComboBox(this);
+    comboSize->setObjectName(QStringLiteral("comboSize"));
+    comboSize->setGeometry(twipsRect(120, 2040, 1215, 315));
+    comboSize->setPlaceholderText(kCustomEntry);
+    // "(custom)" is a choice like any other, not a greyed-out hint.
+    QPalette comboColours = comboSize->palette();
+    comboColours.setColor(QPalette::PlaceholderText, comboColours.color(QPalette::Text));
+    comboSize->setPalette(comboColours);
+    comboSize->setToolTip(QStringLiteral("Choose a preset slice size or set a custom one"));
+
+    PBTotal = progressBar(this, "PBTotal", twipsRect(1440, 2040, 2415, 135));
+    PBCurrent = progressBar(this, "PBCurrent", twipsRect(1440, 2280, 2415, 135));
+    BtnCancel =
+        textButton(this, "BtnCancel", QStringLiteral("Cancel"), twipsRect(3960, 2040, 855, 375));
+    BtnCancel->setFont(captionFont());
+
+    Label5 = captionLabel(this, "Label5", QStringLiteral("Processing file:"), 120, 2520);
+    XLoopLabel = captionLabel(this, "XLoopLabel", QStringLiteral("0 of 0"), 1680, 2520);
+    // Room for "32,766 of 32,766" without resizing during a run.
+    XLoopLabel->setMinimumWidth(width() - XLoopLabel->x());
+}
+
+void Form1::connectHandlers()
+{
+    connect(btnSelectFile, &QPushButton::clicked, this, &Form1::btnSelectFile_Click);
+    connect(BtnBrowse, &QPushButton::clicked, this, &Form1::btnSelectFile_Click);
+    connect(btnSetWorkingDirectory, &QPushButton::clicked, this,
+            &Form1::btnSetWorkingDirectory_Click);
+    connect(BtnBrowse2, &QPushButton::clicked, this, &Form1::btnSetWorkingDirectory_Click);
+    connect(btnSlicefile, &QPushButton::clicked, this, &Form1::btnSlicefile_Click);
+    connect(btnSplicefile, &QPushButton::clicked, this, &Form1::btnSplicefile_Click);
+    connect(btnOptions, &QPushButton::clicked, this, &Form1::btnOptions_Click);
+    connect(btnAbout, &QPushButton::clicked, this, &Form1::btnAbout_Click);
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { m_cancelRequested = true; });
+    connect(comboSize, &QComboBox::activated, this, &Form1::comboSize_Click);
+    connect(Text1, &QLineEdit::textChanged, Text1, &QLineEdit::setToolTip);
+    connect(Text2, &QLineEdit::textChanged, this, [this](const QString& text) {
+        Text2->setToolTip(QStringLiteral("Slice size is set to ") + text +
+                          QStringLiteral(" Bytes"));
+    });
+    connect(TxtWorkDirectory, &QLineEdit::textChanged, this, [this](const QString& text) {
+        TxtWorkDirectory->setToolTip(QStringLiteral("File slices will be placed in ") + text);
+    });
+}
+
+void Form1::Form_Load()
+{
+    SettingsStore& settings = m_context.settings;
+    Text1->setText(settings.ReadSetting(QStringLiteral("Last Sliced File"), ""));
+    TxtWorkDirectory->setText(settings.ReadSetting(QStringLiteral("Working Directory"),
+                                                   QDir::homePath() + QStringLiteral("/slice")));
+    Text2->setText(settings.ReadSetting(QStringLiteral("Slice Size"), formatCount(10000)));
+    setWindowTitle(QStringLiteral("Quarvel"));
+    // Creates the options dialog, hidden: the colours come from it.
+    restoreAppearance(*this);
+    Image1->setGeometry(0, 0, width(), height());
+    createSkinsFolder();
+    fillComboSize();
+}
+
+void Form1::createSkinsFolder()
+{
+    const QString inProgramFolder = m_context.programFolder + QStringLiteral("/skins");
+    const QString inDataFolder = m_context.userDataFolder + QStringLiteral("/skins");
+    if (QFileInfo::exists(inProgramFolder)) {
+        m_skinsFolder = inProgramFolder;
+        return;
+    }
+    // An installed copy cannot write beside itself: the user's data folder
+    // holds the skins then.
+    if (QDir().mkdir(inProgramFolder)) {
+        m_skinsFolder = inProgramFolder;
+    } else if (QFileInfo::exists(inDataFolder)) {
+        m_skinsFolder = inDataFolder;
+        return;
+    } else if (QDir().mkpath(inDataFolder)) {
+        m_skinsFolder = inDataFolder;
+    } else {
+        return;
+    }
+    m_context.settings.WriteSetting(QStringLiteral("SkinsPath"), m_skinsFolder);
+}
+
+void Form1::fillComboSize()
+{
+    comboSize->addItem(kCustomEntry, QVariant::fromValue<qint64>(toNumber(Text2->text(), 0)));
+    for (const auto& preset : core::kSlicePresets) {
+        comboSize->addItem(QString::fromUtf8(preset.name.data(), qsizetype(preset.name.size())),
+                           QVariant::fromValue<qint64>(preset.bytes));
+    }
+    comboSize->setCurrentIndex(-1);
+}
+
+QString Form1::comboSizeText() const
+{
+    return comboSize->currentIndex() < 0 ? kCustomEntry : comboSize->currentText();
+}
+
+void Form1::comboSize_Click(int index)
+{
+    const qint64 bytes = comboSize->itemData(index).toLongLong();
+    Text2->setText(QString::number(bytes));
+    Text2->setText(formatCount(bytes));
+    Text2->setEnabled(comboSizeText() == kCustomEntry);
+}
+
+void Form1::LockControls(bool lock)
+{
+    const QList<QWidget*> controls{btnSelectFile, btnSetWorkingDirectory,
+                                   btnSlicefile,  btnSplicefile,
+                                   btnOptions,    btnAbout,
+                                   Text1,         BtnBrowse,
+                                   Text2,         TxtWorkDirectory,
+                                   BtnBrowse2,    comboSize};
+    for (QWidget* control : controls)
+        control->setEnabled(!lock);
+}
+
+QString Form1::sourcePath() const
+{
+    return Text1->text();
+}
+
+QString Form1::sliceSizeText() const
+{
+    return Text2->text();
+}
+
+void Form1::setSliceSizeText(const QString& text)
+{
+    Text2->setText(text);
+}
+
+bool Form1::sliceSizeIsCustom() const
+{
+    return Text2->isEnabled();
+}
+
+void Form1::rememberCustomSize(std::int64_t bytes)
+{
+    comboSize->setItemData(0, QVariant::fromValue<qint64>(bytes));
+}
+
+QString Form1::workingDirectory() const
+{
+    return TxtWorkDirectory->text();
+}
+
+void Form1::setWorkingDirectory(const QString& directory)
+{
+    TxtWorkDirectory->setText(directory);
+}
+
+void Form1::resetProgress()
+{
+    PBCurrent->setValue(0);
+    PBTotal->setValue(0);
+}
+
+namespace {
+
+// A bar counts in int; a longer range is scaled down so that the bar still
+// fills in proportion.
+void showOnBar(QProgressBar& bar, std::int64_t maximum, std::int64_t value)
+{
+    maximum = std::max<std::int64_t>(maximum, 1);
+    value = std::clamp<std::int64_t>(value, 0, maximum);
+    constexpr std::int64_t kLargest = std::numeric_limits<int>::max();
+    const std::int64_t scale = (maximum + kLargest - 1) / kLargest;
+    bar.setMaximum(static_cast<int>(maximum / scale));
+    bar.setValue(static_cast<int>(value / scale));
+}
+
+} // namespace
+
+void Form1::showTotalProgress(std::int64_t maximum, std::int64_t value)
+{
+    showOnBar(*PBTotal, maximum, value);
+}
+
+void Form1::showChunkProgress(std::int64_t maximum, std::int64_t value)
+{
+    showOnBar(*PBCurrent, maximum, value);
+}
+
+void Form1::clearChunkProgress()
+{
+    PBCurrent->setValue(0);
+}
+
+void Form1::showChunkCounter(const QString& text)
+{
+    XLoopLabel->setText(text);
+}
+
+bool Form1::beginRun()
+{
+    return !std::exchange(m_runInProgress, true);
+}
+
+void Form1::endRun()
+{
+    m_runInProgress = false;
+}
+
+bool Form1::takeCancelRequest()
+{
+    return std::exchange(m_cancelRequested, false);
+}
+
+void Form1::setBackgroundPicture(const QPixmap& picture, bool stretch)
+{
+    Image1->setGeometry(0, 0, width(), height());
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1->setScaledContents(stretch);
+    Image1->setPixmap(picture);
+    Image1->lower();
+}
+
+QPixmap Form1::backgroundPicture() const
+{
+    return Image1->pixmap();
+}
+
+bool Form1::backgroundStretched() const
+{
+    return Image1->hasScaledContents();
+}
+
+void Form1::setCaptionColour(std::int32_t colour)
+{
+    for (QLabel* label : {Label1, Label2, Label3, Label4, Label5, XLoopLabel})
+        setForeColour(*label, colour);
+}
+
+std::int32_t Form1::captionColour() const
+{
+    return foreColour(*Label1);
+}
+
+void Form1::setButtonColour(std::int32_t colour)
+{
+    for (QPushButton* button : {btnAbout, BtnBrowse, BtnBrowse2, BtnCancel, btnOptions,
+                                btnSelectFile, btnSetWorkingDirectory, btnSlicefile, btnSplicefile})
+        setBackColour(*button, colour);
+}
+
+std::int32_t Form1::buttonColour() const
+{
+    return backColour(*btnAbout);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Text2 && event->type() == QEvent::MouseButtonPress) {
+        if (const auto bytes = parseWholeNumber(Text2->text()))
+            Text2->setText(formatCount(*bytes));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    // Closing ends the program at once, also in the middle of a run.
+    event->accept();
+    m_context.services.endProgramNow();
+}
+
+void Form1::btnSelectFile_Click()
+{
+    const auto chosen = m_context.services.chooseFileToOpen(
+        this, kFileDialogTitle, kFileDialogFilter, m_commonDialogFolder);
+    if (!chosen)
+        return;
+    Text1->setText(*chosen);
+    m_context.settings.WriteSetting(QStringLiteral("Last Sliced File"), *chosen);
+}
+
+void Form1::btnSetWorkingDirectory_Click()
+{
+    FrmBrowse chooser(*this);
+    chooser.exec();
+}
+
+void Form1::btnSlicefile_Click()
+{
+    SliceFile(*this);
+}
+
+void Form1::btnSplicefile_Click()
+{
+    SpliceFile(*this);
+}
+
+void Form1::btnOptions_Click()
+{
+    optionsDialog().exec();
+}
+
+void Form1::btnAbout_Click()
+{
+    frmAbout about(m_context, this);
+    about.exec();
+}
+
+} // namespace quarvel::ui

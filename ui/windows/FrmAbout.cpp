@@ -1,0 +1,80 @@
+#include "windows/FrmAbout.h"
+
+#include "AppContext.h"
+#include "Version.h"
+#include "desktop/UiServices.h"
+#include "settings/ContactDetails.h"
+#include "windows/Fonts.h"
+#include "windows/PlaceControl.h"
+#include "windows/Twips.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+namespace quarvel::ui {
+namespace {
+
+QLabel* textLabel(QWidget* parent, const char* name, const QString& text, const QFont& font,
+                  int left, int top)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setFont(font);
+    label->move(twips(left), twips(top));
+    label->adjustSize();
+    return label;
+}
+
+QFont addressFont()
+{
+    return namedFont(QStringLiteral("MS Sans Serif"), 8.25, true);
+}
+
+} // namespace
+
+frmAbout::frmAbout(AppContext& context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      m_context(context)
+{
+    setObjectName(QStringLiteral("frmAbout"));
+    setFixedSize(twips(5625), twips(2610));
+    createControls();
+    connect(btnReadMe, &QPushButton::clicked, this, &frmAbout::btnReadMe_Click);
+    setWindowTitle(QStringLiteral("Quarvel v%1.%2").arg(kVersionMajor).arg(kVersionMinor));
+}
+
+void frmAbout::createControls()
+{
+    // First, so that it lies behind the items it frames.
+    Shape1 = placeControl(new QFrame(this), "Shape1", twipsRect(120, 840, 3255, 1695));
+    Shape1->setFrameStyle(QFrame::Box | QFrame::Plain);
+
+    Image1 = placeControl(new QLabel(this), "Image1", twipsRect(1920, 930, 480, 480));
+    Image1->setPixmap(style()->standardIcon(QStyle::SP_DriveFDIcon).pixmap(Image1->size()));
+
+    Label2 = textLabel(this, "Label2", QStringLiteral("Homepage URL:"), captionFont(), 240, 1080);
+    Label3 =
+        textLabel(this, "Label3", QString::fromUtf8(kHomepageAddress), addressFont(), 240, 1440);
+    Line1 = placeControl(new QFrame(this), "Line1", twipsRect(240, 1680, 2880, 15));
+    Line1->setFrameStyle(QFrame::HLine | QFrame::Plain);
+    Label4 = textLabel(this, "Label4", QStringLiteral("Email Support:"), captionFont(), 240, 1800);
+    Label5 =
+        textLabel(this, "Label5", QString::fromUtf8(kSupportAddress), addressFont(), 240, 2160);
+    Label3->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Label5->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    btnReadMe = placeControl(new QPushButton(QStringLiteral("ReadMe"), this), "btnReadMe",
+                             twipsRect(1785, 1740, 855, 375));
+    btnReadMe->setAutoDefault(false);
+}
+
+void frmAbout::btnReadMe_Click()
+{
+    // The viewer reports a missing file itself.
+    m_context.services.openInTextViewer(m_context.programFolder + QStringLiteral("/Readme.txt"));
+}
+
+} // namespace quarvel::ui

@@ -1,0 +1,97 @@
+#include "windows/FrmOptions.h"
+
+#include "windows/Fonts.h"
+#include "windows/PlaceControl.h"
+#include "windows/SettingsTab.h"
+#include "windows/Twips.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace quarvel::ui {
+
+frmOptions::frmOptions(SkinnableWindow& window, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      m_window(window)
+{
+    setObjectName(QStringLiteral("frmOptions"));
+    setWindowTitle(QStringLiteral("Options"));
+    setFixedSize(twips(5805), twips(4305));
+    createControls();
+    connectHandlers();
+    Form_Load();
+}
+
+void frmOptions::createControls()
+{
+    SSTab1 = placeControl(new QTabWidget(this), "SSTab1", twipsRect(120, 120, 5565, 3615));
+    // Places on the pages are measured from the tab control's corner, tab
+    // row included; a page starts below that row.
+    const QPoint pageOrigin(0, SSTab1->tabBar()->sizeHint().height());
+    settingsTab = new SettingsTab(m_window, pageOrigin, SSTab1);
+    emailOptionsTab = new QWidget(SSTab1);
+    emailOptionsTab->setObjectName(QStringLiteral("emailOptionsTab"));
+    ftpOptionsTab = new QWidget(SSTab1);
+    ftpOptionsTab->setObjectName(QStringLiteral("ftpOptionsTab"));
+    SSTab1->addTab(settingsTab, QStringLiteral("Settings"));
+    SSTab1->addTab(emailOptionsTab, QStringLiteral("Email Options"));
+    SSTab1->addTab(ftpOptionsTab, QStringLiteral("FTP Options"));
+    SSTab1->setCurrentIndex(0);
+
+    btnSkinHere = placeControl(new QPushButton(QStringLiteral("S"), this), "btnSkinHere",
+                               twipsRect(120, 3840, 255, 255));
+    btnSkinHere->setToolTip(QStringLiteral("Reset"));
+    btnOk = placeControl(new QPushButton(QStringLiteral("Ok"), this), "btnOk",
+                         twipsRect(2880, 3840, 855, 375));
+    btnApply = placeControl(new QPushButton(QStringLiteral("Apply"), this), "btnApply",
+                            twipsRect(3840, 3840, 855, 375));
+    btnCancel = placeControl(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel",
+                             twipsRect(4800, 3840, 855, 375));
+    for (QPushButton* button : {btnSkinHere, btnOk, btnApply, btnCancel})
+        button->setAutoDefault(false);
+    for (QPushButton* button : {btnOk, btnApply, btnCancel})
+        button->setFont(captionFont());
+    // Enter anywhere in the dialog means Cancel.
+    btnCancel->setDefault(true);
+}
+
+void frmOptions::connectHandlers()
+{
+    connect(btnSkinHere, &QPushButton::clicked, settingsTab, &SettingsTab::Reset);
+    connect(btnOk, &QPushButton::clicked, this, &frmOptions::btnOk_Click);
+    connect(btnApply, &QPushButton::clicked, this, &frmOptions::saveOptions);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmOptions::Form_Load()
+{
+    settingsTab->takeFromMainWindow();
+}
+
+void frmOptions::saveOptions()
+{
+    settingsTab->applyToMainWindow();
+}
+
+void frmOptions::btnOk_Click()
+{
+    saveOptions();
+    accept();
+}
+
+void frmOptions::keyPressEvent(QKeyEvent* event)
+{
+    // No button answers Escape: it must not close the dialog the way a
+    // dialog normally would.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace quarvel::ui
