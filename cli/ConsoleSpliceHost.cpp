@@ -31,6 +31,14 @@ void ConsoleSpliceHost::chunkMissing(std::int64_t chunk, std::int64_t chunkCount
                " could not be found: " + error.describe());
 }
 
+void ConsoleSpliceHost::chunkDamaged(std::int64_t chunk, std::int64_t chunkCount,
+                                     const core::Error& error)
+{
+    m_progress.finish();
+    printError("chunk " + std::to_string(chunk) + " of " + std::to_string(chunkCount) +
+               " is damaged: " + error.describe());
+}
+
 void ConsoleSpliceHost::writeFailed(const core::Error& error)
 {
     m_progress.finish();

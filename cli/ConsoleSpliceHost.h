@@ -20,6 +20,8 @@ public:
     void chunkStarted(std::int64_t chunk, std::int64_t chunkCount) override;
     void chunkMissing(std::int64_t chunk, std::int64_t chunkCount,
                       const core::Error& error) override;
+    void chunkDamaged(std::int64_t chunk, std::int64_t chunkCount,
+                      const core::Error& error) override;
     void writeFailed(const core::Error& error) override;
     void verified(const core::Descriptor& descriptor) override;
     void verificationFailed(const core::Descriptor& descriptor) override;

@@ -1,5 +1,6 @@
 #include "ChunkSet.h"
 
+#include "TextCase.h"
 #include "TextEncoding.h"
 
 #include <algorithm>
@@ -27,28 +28,75 @@ std::string decodeRecordName(const std::string& bytes)
     return isValidUtf8(bytes) ? bytes : windows1252ToUtf8(bytes);
 }
 
-Status checkBareName(const std::string& name, const std::string& descriptorPath)
+namespace {
+
+bool isControl(char c)
 {
-    const auto refuse = [&descriptorPath](const std::string& why) {
-        return Error::invalid(descriptorPath,
-                              why + "; a chunk set must name a plain file in its own folder");
-    };
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
+// C1 controls (U+0080 to U+009F) and the bidirectional embeddings, overrides
+// and isolates (U+202A to U+202E, U+2066 to U+2069), as UTF-8 bytes: shown,
+// they make a name read as another.
+bool holdsInvisibleControl(const std::string& name)
+{
+    for (std::size_t i = 0; i + 1 < name.size(); ++i) {
+        const auto a = static_cast<unsigned char>(name[i]);
+        const auto b = static_cast<unsigned char>(name[i + 1]);
+        if (a == 0xC2 && b >= 0x80 && b <= 0x9F)
+            return true;
+        if (i + 2 < name.size() && a == 0xE2) {
+            const auto c = static_cast<unsigned char>(name[i + 2]);
+            if ((b == 0x80 && c >= 0xAA && c <= 0xAE) || (b == 0x81 && c >= 0xA6 && c <= 0xA9))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool isNameOfTheSet(const std::string& name)
+{
+    for (const char* own : {kDescriptorName, kSplicerName, kWindowsSplicerName, kLinksPageName}) {
+        if (equalIgnoringAsciiCase(name, own))
+            return true;
+    }
+    const std::string_view prefix = kChunkPrefix;
+    return name.size() > prefix.size() &&
+           equalIgnoringAsciiCase(std::string_view(name).substr(0, prefix.size()), prefix) &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<std::string> brokenNameRule(const std::string& name)
+{
     if (name.empty())
-        return refuse("the original file name is empty");
+        return "the name is empty";
     if (name == "." || name == "..")
-        return refuse("the original file name \"" + name + "\" names a folder");
+        return "the name \"" + name + "\" names a folder";
     // Control characters never name a file that the slicer wrote, and shown
     // on a terminal they would steer it.
-    const auto isControl = [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7F;
-    };
-    if (std::any_of(name.begin(), name.end(), isControl))
-        return refuse("the original file name holds a control character");
+    if (std::any_of(name.begin(), name.end(), isControl) || holdsInvisibleControl(name))
+        return std::string("the name holds a control character");
     if (name.find_first_of("/\\") != std::string::npos)
-        return refuse("the original file name \"" + name + "\" holds a path separator");
+        return "the name \"" + name + "\" holds a path separator";
     if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':')
-        return refuse("the original file name \"" + name + "\" starts with a drive");
+        return "the name \"" + name + "\" starts with a drive";
+    if (name.starts_with('.'))
+        return "the name \"" + name + "\" starts with \".\", which hides a file";
+    if (isNameOfTheSet(name))
+        return "the name \"" + name + "\" is the name of a file of the chunk set";
+    return std::nullopt;
+}
+
+Status checkBareName(const std::string& name, const std::string& descriptorPath)
+{
+    if (const auto broken = brokenNameRule(name))
+        return Error::invalid(descriptorPath, "the original file cannot be rebuilt: " + *broken +
+                                                  "; a chunk set must name a plain file in its "
+                                                  "own folder");
     return {};
 }
 
@@ -82,6 +130,76 @@ Status DescriptorWriter::complete(std::int32_t chunkCount)
     if (Status written = m_file.writeInt32(3, chunkCount); !written)
         return written;
     return m_file.close();
+}
+
+Status checkRebuildable(const Descriptor& descriptor, const std::string& descriptorPath)
+{
+    if (descriptor.chunkCount == 0) {
+        if (descriptor.length == 0)
+            return {};
+        return Error::invalid(descriptorPath,
+                              "the slice of " + descriptor.name + " did not finish");
+    }
+    const std::int64_t n = descriptor.chunkCount;
+    const std::int64_t s = descriptor.sliceSize;
+    const std::int64_t r = descriptor.lastChunkLength;
+    const bool addsUp =
+        (n == 1 || s > 0) && r >= 0 && (r < s || n == 1) && (n - 1) * s + r == descriptor.length;
+    if (!addsUp)
+        return Error::invalid(descriptorPath, "its chunk lengths (" + std::to_string(n - 1) +
+                                                  " of " + std::to_string(s) +
+                                                  " bytes and one of " + std::to_string(r) +
+                                                  ") do not add up to the original's " +
+                                                  std::to_string(descriptor.length) + " bytes");
+    return {};
+}
+
+std::int64_t expectedChunkLength(const Descriptor& descriptor, std::int64_t chunk)
+{
+    return chunk < descriptor.chunkCount ? descriptor.sliceSize : descriptor.lastChunkLength;
+}
+
+namespace {
+
+std::string folded(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(), lowerAscii);
+    return name;
+}
+
+} // namespace
+
+Result<NameIndex> NameIndex::of(const std::string& directory)
+{
+    auto names = listNames(directory);
+    if (!names)
+        return names.error();
+    NameIndex index;
+    index.m_sorted = std::move(names.value());
+    std::vector<std::pair<std::string, std::size_t>> byFolded;
+    byFolded.reserve(index.m_sorted.size());
+    for (std::size_t i = 0; i < index.m_sorted.size(); ++i)
+        byFolded.emplace_back(folded(index.m_sorted[i]), i);
+    // Sorting by (folded, position) keeps the first stored spelling first.
+    std::sort(byFolded.begin(), byFolded.end());
+    for (const auto& [name, position] : byFolded) {
+        if (!index.m_foldedSorted.empty() && index.m_foldedSorted.back() == name)
+            continue;
+        index.m_foldedSorted.push_back(name);
+        index.m_firstOfFolded.push_back(position);
+    }
+    return index;
+}
+
+std::string NameIndex::find(const std::string& name) const
+{
+    if (std::binary_search(m_sorted.begin(), m_sorted.end(), name))
+        return name;
+    const std::string key = folded(name);
+    const auto it = std::lower_bound(m_foldedSorted.begin(), m_foldedSorted.end(), key);
+    if (it == m_foldedSorted.end() || *it != key)
+        return {};
+    return m_sorted[m_firstOfFolded[static_cast<std::size_t>(it - m_foldedSorted.begin())]];
 }
 
 Result<Descriptor> readDescriptor(const std::string& path)

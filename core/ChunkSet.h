@@ -4,7 +4,9 @@
 #include "FileOps.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 // The chunk set on disk: chunk1 .. chunkN and the descriptor "slice.dat" of
 // five 64-byte records (name, length, chunk count, slice size, last chunk).
@@ -12,6 +14,10 @@
 namespace quarvel::core {
 
 inline constexpr const char* kDescriptorName = "slice.dat";
+// The rebuild programs that travel with a set, and the page of its links.
+inline constexpr const char* kSplicerName = "Mendrel";
+inline constexpr const char* kWindowsSplicerName = "Mendrel.exe";
+inline constexpr const char* kLinksPageName = "links.htm";
 // The writer's prefix; readers look names up without regard to case.
 inline constexpr const char* kChunkPrefix = "chunk";
 // Highest chunk count a writer may record: its 16-bit counter must still hold
@@ -37,8 +43,16 @@ std::string encodeRecordName(const std::string& utf8Name);
 // as Windows-1252 otherwise.
 std::string decodeRecordName(const std::string& bytes);
 
-// Refuses a name that a reader could not use as a bare name in its own
-// directory: empty, ".", "..", holding "/", "\", NUL or a drive prefix ("c:").
+// Whether name is one of the set's own files in any case: "chunk" and a
+// number, slice.dat, Mendrel, Mendrel.exe, links.htm.
+bool isNameOfTheSet(const std::string& name);
+
+// The one rule for the original's name, which the slicer applies before it
+// writes and every reader before it rebuilds: a plain, visible file name in
+// its own folder. Says which rule the name breaks, or nothing.
+std::optional<std::string> brokenNameRule(const std::string& name);
+
+// brokenNameRule as an Invalid error of the descriptor at descriptorPath.
 Status checkBareName(const std::string& name, const std::string& descriptorPath);
 
 // Writes the descriptor in the writer's order: header first (records 1, 2, 4
@@ -56,6 +70,29 @@ public:
 private:
     explicit DescriptorWriter(RecordFile file) : m_file(std::move(file)) {}
     RecordFile m_file;
+};
+
+// A reader's check that the set can be rebuilt as described: the slice
+// finished (record 3 is not 0 for a file with bytes), and the chunk lengths
+// add up to the original's (N - 1 chunks of S bytes and a last one of R < S).
+Status checkRebuildable(const Descriptor& descriptor, const std::string& descriptorPath);
+// The length chunk (1 to N) must have in a set that passed checkRebuildable.
+std::int64_t expectedChunkLength(const Descriptor& descriptor, std::int64_t chunk);
+
+// The names of a folder, looked up as a reader does: the exact spelling
+// asked for wins, else the first name in sorted order that differs only in
+// case. Built from one listing, so a lookup costs no system call.
+class NameIndex
+{
+public:
+    static Result<NameIndex> of(const std::string& directory);
+    // The stored spelling, or empty when no name matches.
+    std::string find(const std::string& name) const;
+
+private:
+    std::vector<std::string> m_sorted;        // as stored, sorted by bytes
+    std::vector<std::string> m_foldedSorted;  // lower-cased, sorted, unique
+    std::vector<std::size_t> m_firstOfFolded; // index into m_sorted per folded name
 };
 
 // Reads and checks a descriptor from outside: a bad name, a negative length

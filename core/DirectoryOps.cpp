@@ -16,16 +16,15 @@ bool hasType(const std::string& path, platform::FileType type)
     return status && status.value().type == type;
 }
 
-// Every name of directory, hidden ones too, sorted by their bytes.
-Result<std::vector<std::string>> sortedNames(const std::string& directory)
+} // namespace
+
+Result<std::vector<std::string>> listNames(const std::string& directory)
 {
     auto names = platform::listNames(directory);
     if (names)
         std::sort(names.value().begin(), names.value().end());
     return names;
 }
-
-} // namespace
 
 Result<std::int64_t> fileLength(const std::string& path)
 {
@@ -47,7 +46,7 @@ bool isOrdinaryFile(const std::string& path)
 
 Result<std::vector<std::string>> listOrdinaryFiles(const std::string& directory)
 {
-    auto names = sortedNames(directory);
+    auto names = listNames(directory);
     if (!names)
         return names.error();
     std::vector<std::string> files;
@@ -64,7 +63,7 @@ std::string findNameIgnoringCase(const std::string& directory, const std::string
         return {};
     if (platform::statusOf(joinPath(directory, name), false))
         return name;
-    auto names = sortedNames(directory);
+    auto names = listNames(directory);
     if (!names)
         return {};
     for (const std::string& candidate : names.value()) {
@@ -87,6 +86,24 @@ std::string joinPath(const std::string& directory, const std::string& name)
     if (directory.ends_with('/'))
         return directory + name;
     return directory + "/" + name;
+}
+
+Result<FileIdentity> identityOf(const std::string& path)
+{
+    const auto status = platform::statusOf(path, true);
+    if (!status)
+        return status.error();
+    return status.value().identity;
+}
+
+Status renameFile(const std::string& from, const std::string& to)
+{
+    return platform::renameName(from, to);
+}
+
+Status syncDirectory(const std::string& path)
+{
+    return platform::syncDirectory(path);
 }
 
 Status createDirectory(const std::string& path)

@@ -14,6 +14,7 @@ enum class ErrorKind
 {
     DiskFull,
     NotFound,
+    Exists, // a name that had to be new is taken
     Invalid,
     Other
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace quarvel::core {
 
@@ -24,9 +25,20 @@ Error alreadyClosed(const std::string& path)
     return Error{ErrorKind::Other, path, "the file is closed already"};
 }
 
-Result<BinaryFile> open(const std::string& path, platform::OpenMode mode)
+class PlatformFileOpener final : public FileOpener
 {
-    auto device = platform::openFile(path, mode);
+public:
+    Result<std::unique_ptr<FileDevice>> open(const std::string& path, OpenMode mode) override
+    {
+        return platform::openFile(path, mode);
+    }
+};
+
+FileOpener* g_opener = nullptr; // the platform's when null
+
+Result<BinaryFile> open(const std::string& path, OpenMode mode)
+{
+    auto device = (g_opener != nullptr ? *g_opener : platformFileOpener()).open(path, mode);
     if (!device)
         return device.error();
     return BinaryFile(std::move(device.value()), path);
@@ -34,14 +46,34 @@ Result<BinaryFile> open(const std::string& path, platform::OpenMode mode)
 
 } // namespace
 
+FileOpener& platformFileOpener()
+{
+    static PlatformFileOpener opener;
+    return opener;
+}
+
+ScopedFileOpener::ScopedFileOpener(FileOpener& opener)
+    : m_previous(std::exchange(g_opener, &opener))
+{}
+
+ScopedFileOpener::~ScopedFileOpener()
+{
+    g_opener = m_previous;
+}
+
 Result<BinaryFile> BinaryFile::openForReading(const std::string& path)
 {
-    return open(path, platform::OpenMode::Read);
+    return open(path, OpenMode::Read);
 }
 
 Result<BinaryFile> BinaryFile::openForUpdate(const std::string& path)
 {
-    return open(path, platform::OpenMode::Update);
+    return open(path, OpenMode::Update);
+}
+
+Result<BinaryFile> BinaryFile::createNew(const std::string& path)
+{
+    return open(path, OpenMode::CreateNew);
 }
 
 BinaryFile::BinaryFile(std::unique_ptr<FileDevice> device, std::string path)
@@ -118,6 +150,13 @@ Result<std::int64_t> BinaryFile::currentLength() const
     if (!m_device)
         return alreadyClosed(m_path);
     return m_device->length();
+}
+
+Status BinaryFile::sync()
+{
+    if (!m_device)
+        return alreadyClosed(m_path);
+    return m_device->sync();
 }
 
 Status BinaryFile::close()

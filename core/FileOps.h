@@ -32,7 +32,47 @@ public:
     virtual Result<std::int64_t> copyFrom(FileDevice& source, std::int64_t sourceOffset,
                                           std::int64_t offset, std::int64_t count) = 0;
     virtual Result<std::int64_t> length() = 0;
+    // Puts what was written on the disk; a failure is a write failure.
+    virtual Status sync() = 0;
     virtual Status close() = 0;
+};
+
+enum class OpenMode
+{
+    // An existing regular file, opened without waiting: a FIFO, a device or
+    // a folder is refused before anything is read.
+    Read,
+    // Read and write, created (mode 0666 less umask) when missing, never
+    // truncated; a final symbolic link is refused rather than followed.
+    Update,
+    // A new file for this run alone: fails when the name exists, links
+    // included.
+    CreateNew
+};
+
+// Where BinaryFile gets its open files: the platform, or a test's stand-in.
+class FileOpener
+{
+public:
+    virtual ~FileOpener() = default;
+    virtual Result<std::unique_ptr<FileDevice>> open(const std::string& path, OpenMode mode) = 0;
+};
+
+// The platform's opener, which is used unless a ScopedFileOpener says otherwise.
+FileOpener& platformFileOpener();
+
+// Puts opener in the platform's place for as long as it lives; for tests
+// that inject faults where files are written.
+class ScopedFileOpener
+{
+public:
+    explicit ScopedFileOpener(FileOpener& opener);
+    ~ScopedFileOpener();
+    ScopedFileOpener(const ScopedFileOpener&) = delete;
+    ScopedFileOpener& operator=(const ScopedFileOpener&) = delete;
+
+private:
+    FileOpener* m_previous;
 };
 
 // A file opened for binary access. Reads and writes happen at the file's own
@@ -40,9 +80,9 @@ public:
 class BinaryFile
 {
 public:
-    static Result<BinaryFile> openForReading(const std::string& path);
-    // Read and write; created (mode 0666 less umask) when missing.
-    static Result<BinaryFile> openForUpdate(const std::string& path);
+    static Result<BinaryFile> openForReading(const std::string& path); // OpenMode::Read
+    static Result<BinaryFile> openForUpdate(const std::string& path);  // OpenMode::Update
+    static Result<BinaryFile> createNew(const std::string& path);      // OpenMode::CreateNew
     BinaryFile(std::unique_ptr<FileDevice> device, std::string path);
 
     BinaryFile(BinaryFile&& other) noexcept = default;
@@ -69,6 +109,7 @@ public:
     // Where the next read or write happens; beyond the end is allowed.
     void seek(std::int64_t position) { m_position = position; }
     const std::string& path() const { return m_path; }
+    Status sync();
     Status close();
 
 private:
@@ -119,6 +160,9 @@ bool isOrdinaryFile(const std::string& path);
 // lists: every file, with or without a dot in its name.
 Result<std::vector<std::string>> listOrdinaryFiles(const std::string& directory);
 
+// Every name of directory, hidden ones too, sorted by their bytes.
+Result<std::vector<std::string>> listNames(const std::string& directory);
+
 // The name under which directory holds name, matched without regard to case:
 // the exact name when it exists, else the first case-insensitive match in
 // sorted order, else empty.
@@ -128,8 +172,23 @@ std::string pathIgnoringCase(const std::string& directory, const std::string& na
 // Joins with exactly one separator, whether or not directory ends with one.
 std::string joinPath(const std::string& directory, const std::string& name);
 
+// Tells two names of one file apart from two files.
+struct FileIdentity
+{
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file path names, links followed.
+Result<FileIdentity> identityOf(const std::string& path);
+
 Status createDirectory(const std::string& path); // one level
 Status removeFile(const std::string& path);
+// Puts from in to's place in one step; to may exist and is replaced.
+Status renameFile(const std::string& from, const std::string& to);
+// Puts a folder's entries (new, renamed, removed names) on the disk.
+Status syncDirectory(const std::string& path);
 // Replaces target; the permission bits travel too, so a program stays runnable.
 Status copyFile(const std::string& source, const std::string& target);
 

@@ -64,6 +64,7 @@ bool SliceRunner::fail(const Error& error)
         return fail(SliceFailure::DiskFull, error);
     case ErrorKind::NotFound:
         return fail(SliceFailure::FileNotFound, error);
+    case ErrorKind::Exists:
     case ErrorKind::Invalid:
     case ErrorKind::Other:
         break;

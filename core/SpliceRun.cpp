@@ -1,23 +1,32 @@
 #include "SpliceRun.h"
 
 #include "FileOps.h"
-#include "TextCase.h"
+
+#include <optional>
 
 namespace quarvel::core {
 
 namespace {
 
-// An output named like a file of the set would overwrite the set while it is
-// being read.
-bool clashesWithSet(const Descriptor& descriptor)
+// How many names beside the output a rebuild tries before giving up: each
+// is taken only when nothing of that name exists.
+constexpr int kTemporaryNameAttempts = 1000;
+
+// The rebuild is written here and renamed onto the output only once it is
+// proven and on the disk. A leading "." keeps it out of listings and out of
+// every reader's reach as an original's name.
+Result<BinaryFile> createTemporaryBeside(const std::string& directory, const std::string& name)
 {
-    if (equalIgnoringAsciiCase(descriptor.name, kDescriptorName))
-        return true;
-    for (std::int32_t i = 1; i <= descriptor.chunkCount; ++i) {
-        if (equalIgnoringAsciiCase(descriptor.name, chunkName(i)))
-            return true;
+    Error last = Error::invalid(directory, "no free temporary name");
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        const std::string path =
+            joinPath(directory, "." + name + ".part" + std::to_string(attempt));
+        auto file = BinaryFile::createNew(path);
+        if (file || file.error().kind != ErrorKind::Exists)
+            return file;
+        last = file.error();
     }
-    return false;
+    return last;
 }
 
 class SpliceRunner
@@ -30,99 +39,150 @@ public:
     SpliceResult run();
 
 private:
+    std::optional<Descriptor> readCheckedDescriptor();
     SpliceOutcome rebuild(const Descriptor& descriptor, BinaryFile& output);
+    SpliceOutcome copyChunk(const Descriptor& descriptor, std::int64_t chunk, BinaryFile& output);
+    SpliceOutcome finish(const Descriptor& descriptor, BinaryFile& output,
+                         const std::string& outputPath);
 
     const std::string& m_directory;
     SpliceHost& m_host;
+    std::optional<NameIndex> m_names;
 };
+
+std::optional<Descriptor> SpliceRunner::readCheckedDescriptor()
+{
+    auto names = NameIndex::of(m_directory);
+    const std::string descriptorName = names ? names.value().find(kDescriptorName) : "";
+    const std::string descriptorPath = joinPath(m_directory, descriptorName);
+    if (descriptorName.empty() || !isOrdinaryFile(descriptorPath)) {
+        m_host.descriptorMissing();
+        return std::nullopt;
+    }
+    m_names.emplace(std::move(names.value()));
+    auto read = readDescriptor(descriptorPath);
+    if (read) {
+        if (Status rebuildable = checkRebuildable(read.value(), descriptorPath); !rebuildable)
+            read = rebuildable.error();
+    }
+    if (!read) {
+        m_host.descriptorRefused(read.error());
+        return std::nullopt;
+    }
+    return read.value();
+}
 
 SpliceResult SpliceRunner::run()
 {
     SpliceResult result;
-    const std::string descriptorName = findNameIgnoringCase(m_directory, "Slice.dat");
-    const std::string descriptorPath = joinPath(m_directory, descriptorName);
-    if (descriptorName.empty() || !isOrdinaryFile(descriptorPath)) {
-        m_host.descriptorMissing();
-        result.outcome = SpliceOutcome::NoDescriptor;
+    const std::optional<Descriptor> descriptor = readCheckedDescriptor();
+    if (!descriptor) {
+        result.outcome = m_names ? SpliceOutcome::DescriptorRefused : SpliceOutcome::NoDescriptor;
         return result;
     }
-    auto read = readDescriptor(descriptorPath);
-    if (read && clashesWithSet(read.value()))
-        read = Error::invalid(descriptorPath, "the original file name \"" + read.value().name +
-                                                  "\" is the name of a file of the chunk set");
-    if (!read) {
-        m_host.descriptorRefused(read.error());
-        result.outcome = SpliceOutcome::DescriptorRefused;
-        return result;
-    }
-    const Descriptor& descriptor = read.value();
-    result.outputPath = joinPath(m_directory, descriptor.name);
-    if (!m_host.confirmSplice(descriptor)) {
+    result.outputPath = joinPath(m_directory, descriptor->name);
+    if (!m_host.confirmSplice(*descriptor)) {
         result.outcome = SpliceOutcome::Declined;
         return result;
     }
-    m_host.rebuildStarted(descriptor);
-    auto output = BinaryFile::openForUpdate(result.outputPath);
+    m_host.rebuildStarted(*descriptor);
+    auto output = createTemporaryBeside(m_directory, descriptor->name);
     if (!output) {
         m_host.writeFailed(output.error());
         result.outcome = SpliceOutcome::WriteFailed;
         return result;
     }
-    result.outcome = rebuild(descriptor, output.value());
-    if (result.outcome != SpliceOutcome::Verified)
-        return result;
-    if (Status closed = output.value().close(); !closed) {
-        m_host.writeFailed(closed.error());
-        result.outcome = SpliceOutcome::WriteFailed;
-        return result;
-    }
-    const auto length = fileLength(result.outputPath);
-    if (length && length.value() == descriptor.length) {
-        m_host.verified(descriptor);
-    } else {
-        m_host.verificationFailed(descriptor);
-        result.outcome = SpliceOutcome::VerificationFailed;
+    const std::string temporaryPath = output.value().path();
+    result.outcome = rebuild(*descriptor, output.value());
+    if (result.outcome == SpliceOutcome::Verified)
+        result.outcome = finish(*descriptor, output.value(), result.outputPath);
+    if (result.outcome != SpliceOutcome::Verified) {
+        // Only the temporary file is this run's; a file of the output's name
+        // is untouched whatever happened.
+        (void)output.value().close();
+        (void)removeFile(temporaryPath);
     }
     return result;
 }
 
-// Appends Chunk1 .. ChunkN to output; Verified stands for "all copied".
+// Appends chunk1 .. chunkN to output; Verified stands for "all copied".
 SpliceOutcome SpliceRunner::rebuild(const Descriptor& descriptor, BinaryFile& output)
 {
-    const std::int64_t n = descriptor.chunkCount;
-    for (std::int64_t i = 1; i <= n; ++i) {
-        const std::string chunkPath = pathIgnoringCase(m_directory, "Chunk" + std::to_string(i));
-        auto chunk = BinaryFile::openForReading(chunkPath);
-        auto length = chunk ? chunk.value().currentLength() : Result<std::int64_t>(chunk.error());
-        if (!length) {
-            m_host.chunkMissing(i, n, length.error());
-            return SpliceOutcome::ChunkMissing;
-        }
-        m_host.chunkStarted(i, n);
-        if (!m_host.yieldBeforeCopy())
-            return SpliceOutcome::Cancelled;
-        std::int64_t count = length.value();
-        if (Status copied = output.copyFrom(chunk.value(), count); !copied) {
-            if (copied.error().path == output.path()) {
-                m_host.writeFailed(copied.error());
-                return SpliceOutcome::WriteFailed;
-            }
-            m_host.chunkMissing(i, n, copied.error());
-            return SpliceOutcome::ChunkMissing;
-        }
-        const auto written = output.currentLength();
-        if (!written) {
-            m_host.writeFailed(written.error());
-            return SpliceOutcome::WriteFailed;
-        }
-        m_host.chunkCopied(written.value());
-        if (Status closed = chunk.value().close(); !closed) {
-            m_host.chunkMissing(i, n, closed.error());
-            return SpliceOutcome::ChunkMissing;
-        }
+    for (std::int64_t i = 1; i <= descriptor.chunkCount; ++i) {
+        if (const SpliceOutcome copied = copyChunk(descriptor, i, output);
+            copied != SpliceOutcome::Verified)
+            return copied;
         if (!m_host.continueAfterChunk())
             return SpliceOutcome::Cancelled;
     }
+    return SpliceOutcome::Verified;
+}
+
+SpliceOutcome SpliceRunner::copyChunk(const Descriptor& descriptor, std::int64_t i,
+                                      BinaryFile& output)
+{
+    const std::int64_t n = descriptor.chunkCount;
+    const std::string wanted = chunkName(static_cast<int>(i));
+    const std::string stored = m_names->find(wanted);
+    const std::string chunkPath = joinPath(m_directory, stored.empty() ? wanted : stored);
+    auto chunk = BinaryFile::openForReading(chunkPath);
+    auto length = chunk ? chunk.value().currentLength() : Result<std::int64_t>(chunk.error());
+    if (!length) {
+        m_host.chunkMissing(i, n, length.error());
+        return SpliceOutcome::ChunkMissing;
+    }
+    // Checked before a byte is copied: an overlong chunk would fill the disk
+    // before the output's length could say anything.
+    const std::int64_t expected = expectedChunkLength(descriptor, i);
+    if (length.value() != expected) {
+        m_host.chunkDamaged(i, n,
+                            Error::invalid(chunkPath, "it holds " + std::to_string(length.value()) +
+                                                          " bytes where the set needs " +
+                                                          std::to_string(expected)));
+        return SpliceOutcome::ChunkDamaged;
+    }
+    m_host.chunkStarted(i, n);
+    if (!m_host.yieldBeforeCopy())
+        return SpliceOutcome::Cancelled;
+    std::int64_t count = expected;
+    if (Status copied = output.copyFrom(chunk.value(), count); !copied) {
+        if (copied.error().side == FailedSide::Write) {
+            m_host.writeFailed(copied.error());
+            return SpliceOutcome::WriteFailed;
+        }
+        m_host.chunkMissing(i, n, copied.error());
+        return SpliceOutcome::ChunkMissing;
+    }
+    m_host.chunkCopied(output.position());
+    if (Status closed = chunk.value().close(); !closed) {
+        m_host.chunkMissing(i, n, closed.error());
+        return SpliceOutcome::ChunkMissing;
+    }
+    return SpliceOutcome::Verified;
+}
+
+// Proves the rebuild by its length, puts it on the disk and in the output's
+// place, and only then says so.
+SpliceOutcome SpliceRunner::finish(const Descriptor& descriptor, BinaryFile& output,
+                                   const std::string& outputPath)
+{
+    const auto length = output.currentLength();
+    if (!length || length.value() != descriptor.length) {
+        m_host.verificationFailed(descriptor);
+        return SpliceOutcome::VerificationFailed;
+    }
+    Status done = output.sync();
+    if (done)
+        done = output.close();
+    if (done)
+        done = renameFile(output.path(), outputPath);
+    if (done)
+        done = syncDirectory(m_directory);
+    if (!done) {
+        m_host.writeFailed(done.error());
+        return SpliceOutcome::WriteFailed;
+    }
+    m_host.verified(descriptor);
     return SpliceOutcome::Verified;
 }
 

@@ -14,8 +14,9 @@ enum class SpliceOutcome
     DescriptorRefused,
     Declined,
     Cancelled,
-    ChunkMissing, // a chunk could not be found or read; the output is partial
-    WriteFailed,  // the output could not be opened or written
+    ChunkMissing, // a chunk could not be found or read
+    ChunkDamaged, // a chunk is not what the set says it is
+    WriteFailed,  // the output could not be created, written or put in place
     Verified,
     VerificationFailed,
 };
@@ -39,6 +40,8 @@ public:
     // After a chunk is copied and closed; false stops the run.
     virtual bool continueAfterChunk() { return true; }
     virtual void chunkMissing(std::int64_t chunk, std::int64_t chunkCount, const Error& error) = 0;
+    // The chunk is there but not what the set says: "Chunk 4 of 7 is damaged".
+    virtual void chunkDamaged(std::int64_t chunk, std::int64_t chunkCount, const Error& error) = 0;
     virtual void writeFailed(const Error& error) = 0;
     virtual void verified(const Descriptor& descriptor) = 0;
     virtual void verificationFailed(const Descriptor& descriptor) = 0;
@@ -50,11 +53,13 @@ struct SpliceResult
     std::string outputPath; // empty until the descriptor has been read
 };
 
-// Rebuilds the file named by directory's descriptor from "Chunk1" .. "ChunkN"
-// (names matched without regard to case) into that directory: the output is
-// opened without truncation and written from its first byte, then verified by
-// its length. Every file is closed on return; the host decides what happens
-// to a partial output.
+// Rebuilds the file named by directory's descriptor from chunk1 .. chunkN
+// (the writer's spelling first, else matched without regard to case) into
+// that directory. The rebuild goes into a new hidden file beside the output;
+// each chunk must be a regular file of the length the set gives it. Only a
+// rebuild proven by its length and synced replaces the output's name; any
+// other end removes the temporary file and leaves an existing file of that
+// name untouched. Every file is closed on return.
 SpliceResult runSplice(const std::string& directory, SpliceHost& host);
 
 } // namespace quarvel::core

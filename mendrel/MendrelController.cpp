@@ -1,7 +1,5 @@
 #include "MendrelController.h"
 
-#include "FileOps.h"
-
 #include <utility>
 
 namespace quarvel::mendrel {
@@ -42,13 +40,8 @@ void MendrelController::spliceChunks()
         return;
     case core::SpliceOutcome::Cancelled:
     case core::SpliceOutcome::ChunkMissing:
+    case core::SpliceOutcome::ChunkDamaged:
     case core::SpliceOutcome::WriteFailed:
-        // runSplice has closed every file. Only what this run created or
-        // wrote into is its own to delete: a finished file from an earlier
-        // rebuild stays when chunk 1 is already missing.
-        if (m_outputWritten || !m_outputExisted)
-            removePartialOutput(result.outputPath);
-        break;
     case core::SpliceOutcome::DescriptorRefused:
     case core::SpliceOutcome::Declined:
     case core::SpliceOutcome::Verified:
@@ -92,12 +85,6 @@ void MendrelController::end()
     m_view.endProgram();
 }
 
-void MendrelController::removePartialOutput(const std::string& outputPath)
-{
-    if (!outputPath.empty() && core::isOrdinaryFile(outputPath))
-        (void)core::removeFile(outputPath); // the program ends either way
-}
-
 void MendrelController::descriptorMissing()
 {
     m_view.showMessage("The slice.dat file could not be found in the current directory", "Error !",
@@ -113,20 +100,13 @@ void MendrelController::descriptorRefused(const core::Error& error)
                        MessageIcon::Critical, MessageButtons::Ok);
 }
 
-bool MendrelController::confirmSplice(const core::Descriptor&)
-{
-    return true; // Mendrel asks nothing before the rebuild
-}
-
 void MendrelController::rebuildStarted(const core::Descriptor& descriptor)
 {
     m_outputName = descriptor.name;
-    m_outputExisted = core::isOrdinaryFile(core::joinPath(m_directory, descriptor.name));
 }
 
 void MendrelController::chunkStarted(std::int64_t chunk, std::int64_t chunkCount)
 {
-    m_outputWritten = true;
     m_view.setLoopCaption(std::to_string(chunk) + " of " + std::to_string(chunkCount));
 }
 
@@ -135,8 +115,6 @@ bool MendrelController::yieldBeforeCopy()
     m_view.yield();
     return !m_cancelConfirmed && m_state != State::Ended;
 }
-
-void MendrelController::chunkCopied(std::int64_t) {}
 
 bool MendrelController::continueAfterChunk()
 {
@@ -151,6 +129,14 @@ void MendrelController::chunkMissing(std::int64_t chunk, std::int64_t chunkCount
         error.kind == core::ErrorKind::NotFound ? " could not be found" : " could not be read";
     m_view.showMessage("Chunk " + std::to_string(chunk) + " of " + std::to_string(chunkCount) +
                            what + "\n" + error.reason,
+                       kFailedTitle, MessageIcon::Critical, MessageButtons::Ok);
+}
+
+void MendrelController::chunkDamaged(std::int64_t chunk, std::int64_t chunkCount,
+                                     const core::Error& error)
+{
+    m_view.showMessage("Chunk " + std::to_string(chunk) + " of " + std::to_string(chunkCount) +
+                           " is damaged\n" + error.reason,
                        kFailedTitle, MessageIcon::Critical, MessageButtons::Ok);
 }
 

@@ -41,18 +41,17 @@ private:
     };
 
     void end();
-    void removePartialOutput(const std::string& outputPath);
 
     // core::SpliceHost
     void descriptorMissing() override;
     void descriptorRefused(const core::Error& error) override;
-    bool confirmSplice(const core::Descriptor& descriptor) override;
     void rebuildStarted(const core::Descriptor& descriptor) override;
     void chunkStarted(std::int64_t chunk, std::int64_t chunkCount) override;
     bool yieldBeforeCopy() override;
-    void chunkCopied(std::int64_t outputLength) override;
     bool continueAfterChunk() override;
     void chunkMissing(std::int64_t chunk, std::int64_t chunkCount,
+                      const core::Error& error) override;
+    void chunkDamaged(std::int64_t chunk, std::int64_t chunkCount,
                       const core::Error& error) override;
     void writeFailed(const core::Error& error) override;
     void verified(const core::Descriptor& descriptor) override;
@@ -66,8 +65,6 @@ private:
     bool m_asking = false;          // the cancel question is open
     bool m_startDeferred = false;   // Timer1 fired while the question was open
     bool m_cancelConfirmed = false; // Yes to the cancel question during the rebuild
-    bool m_outputExisted = false;   // a file of the original's name was there before
-    bool m_outputWritten = false;   // a chunk has been started into the output
 };
 
 } // namespace quarvel::mendrel

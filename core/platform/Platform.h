@@ -12,12 +12,6 @@
 // few name-level calls the portable code is built on. Paths are UTF-8.
 namespace quarvel::core::platform {
 
-enum class OpenMode
-{
-    Read,  // an existing file; a directory is refused
-    Update // read and write, created when missing, never truncated
-};
-
 Result<std::unique_ptr<FileDevice>> openFile(const std::string& path, OpenMode mode);
 
 enum class FileType
@@ -25,14 +19,6 @@ enum class FileType
     Regular,
     Directory,
     Other
-};
-
-// Tells two names of one file apart from two files.
-struct FileIdentity
-{
-    std::uint64_t device = 0;
-    std::uint64_t file = 0;
-    bool operator==(const FileIdentity&) const = default;
 };
 
 struct FileStatus
@@ -50,5 +36,7 @@ Result<std::vector<std::string>> listNames(const std::string& directory);
 Status makeDirectory(const std::string& path);
 Status removeName(const std::string& path);
 Status setPermissions(const std::string& path, std::uint32_t permissions);
+Status renameName(const std::string& from, const std::string& to);
+Status syncDirectory(const std::string& path);
 
 } // namespace quarvel::core::platform

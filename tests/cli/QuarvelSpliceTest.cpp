@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::string& work) { fs::remove(work + "/slice.dat"); },
                     "no slice.dat in @"},
         FailureCase{"MissingChunk", [](const std::string& work) { fs::remove(work + "/chunk2"); },
-                    "chunk 2 of 3 could not be found: @/Chunk2: No such file or directory\n"},
+                    "chunk 2 of 3 could not be found: @/chunk2: No such file or directory\n"},
         FailureCase{"NameWithAPath",
                     [](const std::string& work) {
                         std::fstream descriptor(work + "/slice.dat",
@@ -88,10 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
                         descriptor.write("\x04\x00../x", 6);
                     },
                     "refusing the descriptor @/slice.dat: "},
-        FailureCase{"LongerFileInTheWay",
-                    [](const std::string& work) { writePatternFile(work + "/Movie.avi", 30000); },
-                    "@/Movie.avi has failed the verification: it holds 30000 bytes where the "
-                    "descriptor says 25000\n"}),
+        FailureCase{"OverlongChunk",
+                    [](const std::string& work) { writePatternFile(work + "/chunk2", 30000); },
+                    "chunk 2 of 3 is damaged: @/chunk2: it holds 30000 bytes where the set "
+                    "needs 10000\n"}),
     quarvel::test::CaseLabel());
 
 } // namespace

@@ -59,14 +59,25 @@ TEST(ChunkSetTest, BareNameCheckRefusesPathsAndDrives)
                                    std::string("a\0b", 3),
                                    "esc\x1b[2Jape",
                                    "tab\tname",
-                                   "del\x7f"};
+                                   "del\x7f",
+                                   ".profile",
+                                   "c1\xC2\x85name",
+                                   "\xE2\x80\xAEgpj.exe",
+                                   "isolate\xE2\x81\xA6x",
+                                   "chunk1",
+                                   "Chunk12",
+                                   "SLICE.DAT",
+                                   "mendrel",
+                                   "Mendrel.EXE",
+                                   "links.htm"};
     for (const std::string& name : refused) {
         const Status status = checkBareName(name, "/d/slice.dat");
         ASSERT_FALSE(status) << name;
         EXPECT_EQ(status.error().kind, ErrorKind::Invalid);
         EXPECT_EQ(status.error().path, "/d/slice.dat");
     }
-    for (const char* name : {"a", "...", "ab:c", "1:x", ".profile", "my file.txt"})
+    for (const char* name :
+         {"a", "ab:c", "1:x", "my file.txt", "chunk", "chunk1a", "Mendrel2", "caf\xC3\xA9"})
         EXPECT_TRUE(checkBareName(name, "d")) << name;
 }
 

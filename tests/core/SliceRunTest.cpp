@@ -1,6 +1,7 @@
 #include "SliceRun.h"
 #include "ChunkSet.h"
 #include "ChunkSetFixtures.h"
+#include "FailingFileOpener.h"
 #include "ScriptedSliceHost.h"
 #include "TempDir.h"
 
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 using namespace quarvel::core;
+using quarvel::test::FailingFileOpener;
 using quarvel::test::namesIn;
 using quarvel::test::readWholeFile;
 using quarvel::test::ScriptedSliceHost;
@@ -241,10 +243,8 @@ TEST(SliceRunTest, FullDiskAsksUntilDeclinedThenFails)
     ScriptedSliceHost host;
     int retries = 0;
     host.onDiskFull = [&retries](const Error&) { return ++retries < 2; };
-    host.onYield = [&dir](int n) {
-        if (n == 1) // the run opens chunk3 after writing chunk2
-            fs::create_symlink("/dev/full", dir.file("work/chunk3"));
-    };
+    FailingFileOpener full("work/chunk3", FailingFileOpener::Fault::WriteDiskFull);
+    ScopedFileOpener injected(full);
     const SlicePlan plan = planFor(dir.file("src"), dir.file("work"), 1000);
     ASSERT_EQ(runSlice(plan, host, ""), SliceOutcome::Failed);
     EXPECT_EQ(retries, 2);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -137,23 +139,74 @@ TEST(SpliceRunTest, DeclinedSpliceWritesNothing)
     EXPECT_FALSE(fs::exists(result.outputPath));
 }
 
-TEST(SpliceRunTest, ExistingOutputIsOverwrittenFromTheStartAndVerifiedByLengthOnly)
+TEST(SpliceRunTest, ExistingOutputIsReplacedOnlyByAProvenRebuild)
 {
     TempDir dir;
     const std::string work = sliceInto(dir, "f", 2500, 1000);
-    // Longer: keeps its tail and fails.
     writeTextFile(work + "/f", std::string(3000, 'o'));
+    const std::vector<std::string> before = namesIn(work);
     ScriptedSpliceHost host;
-    EXPECT_EQ(runSplice(work, host).outcome, SpliceOutcome::VerificationFailed);
-    EXPECT_EQ(host.events.back(), "f failed verification");
-    EXPECT_EQ(readWholeFile(work + "/f"), readWholeFile(dir.file("f")) + std::string(500, 'o'));
+    EXPECT_EQ(runSplice(work, host).outcome, SpliceOutcome::Verified);
+    EXPECT_EQ(readWholeFile(work + "/f"), readWholeFile(dir.file("f")));
 
-    // Same length, other bytes: still verified.
-    fs::remove(work + "/f");
-    writeTextFile(work + "/chunk2", std::string(1000, 'c'));
+    // An overlong chunk is refused before a byte is copied; the file of the
+    // output's name stays as it was and nothing else is left behind.
+    writeTextFile(work + "/f", "earlier");
+    writeTextFile(work + "/chunk2", std::string(200000, 'c'));
     ScriptedSpliceHost again;
-    EXPECT_EQ(runSplice(work, again).outcome, SpliceOutcome::Verified);
-    EXPECT_NE(readWholeFile(work + "/f"), readWholeFile(dir.file("f")));
+    EXPECT_EQ(runSplice(work, again).outcome, SpliceOutcome::ChunkDamaged);
+    EXPECT_EQ(again.events.back(), "damaged 2 of 3");
+    EXPECT_EQ(again.errors[0].path, work + "/chunk2");
+    EXPECT_EQ(readWholeFile(work + "/f"), "earlier");
+    EXPECT_EQ(namesIn(work), before);
+}
+
+TEST(SpliceRunTest, RebuildNeverWritesThroughALinkOrIntoAnotherFile)
+{
+    TempDir dir;
+    const std::string work = sliceInto(dir, "out.bin", 2500, 1000);
+    writeTextFile(dir.file("victim.txt"), "keep me");
+    fs::create_symlink(dir.file("victim.txt"), work + "/out.bin");
+    ScriptedSpliceHost host;
+    EXPECT_EQ(runSplice(work, host).outcome, SpliceOutcome::Verified);
+    EXPECT_EQ(readWholeFile(dir.file("victim.txt")), "keep me");
+    EXPECT_FALSE(fs::is_symlink(work + "/out.bin"));
+    EXPECT_EQ(readWholeFile(work + "/out.bin"), readWholeFile(dir.file("out.bin")));
+}
+
+TEST(SpliceRunTest, ChunksThatAreNoRegularFilesOrDecoysAreNotRead)
+{
+    TempDir dir;
+    const std::string work = sliceInto(dir, "f", 2500, 1000);
+    // A decoy in another case never replaces the writer's own chunk.
+    writeTextFile(work + "/Chunk1", std::string(1000, 'd'));
+    ScriptedSpliceHost decoy;
+    EXPECT_EQ(runSplice(work, decoy).outcome, SpliceOutcome::Verified);
+    EXPECT_EQ(readWholeFile(work + "/f"), readWholeFile(dir.file("f")));
+
+    // A FIFO would block a reader for ever; a folder is no chunk either.
+    for (const bool fifo : {true, false}) {
+        fs::remove_all(work + "/chunk2");
+        if (fifo)
+            ASSERT_EQ(::mkfifo((work + "/chunk2").c_str(), 0600), 0);
+        else
+            fs::create_directory(work + "/chunk2");
+        ScriptedSpliceHost host;
+        EXPECT_EQ(runSplice(work, host).outcome, SpliceOutcome::ChunkMissing);
+        EXPECT_EQ(host.events.back(), "missing 2 of 3");
+        EXPECT_EQ(host.errors[0].path, work + "/chunk2");
+    }
+}
+
+TEST(SpliceRunTest, UnfinishedSliceIsSaidAsSuch)
+{
+    TempDir dir;
+    writeDescriptor(dir.path(), {"movie.avi", 2500, 0});
+    ScriptedSpliceHost host;
+    EXPECT_EQ(runSplice(dir.path(), host).outcome, SpliceOutcome::DescriptorRefused);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].reason, "the slice of movie.avi did not finish");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"slice.dat"});
 }
 
 TEST(SpliceRunTest, MissingChunkIsNamedAndStopsTheRun)
@@ -168,19 +221,18 @@ TEST(SpliceRunTest, MissingChunkIsNamedAndStopsTheRun)
         EXPECT_EQ(host.events.back(), "missing " + std::to_string(missing) + " of 13");
         ASSERT_EQ(host.errors.size(), 1u);
         EXPECT_EQ(host.errors[0].kind, ErrorKind::NotFound);
-        EXPECT_EQ(host.errors[0].path, work + "/Chunk" + std::to_string(missing));
-        EXPECT_EQ(fs::file_size(result.outputPath),
-                  static_cast<std::uintmax_t>((missing - 1) * 100));
+        EXPECT_EQ(host.errors[0].path, work + "/chunk" + std::to_string(missing));
+        EXPECT_FALSE(fs::exists(result.outputPath));
+        EXPECT_EQ(namesIn(work).size(), 13u); // twelve chunks and slice.dat
     }
 }
 
-TEST(SpliceRunTest, CancelBeforeOrAfterAChunkStopsWithWhatWasCopied)
+TEST(SpliceRunTest, CancelBeforeOrAfterAChunkLeavesNothingBehind)
 {
     const struct
     {
         bool beforeCopy;
-        std::uintmax_t written;
-    } cases[] = {{true, 1000}, {false, 2000}};
+    } cases[] = {{true}, {false}};
     for (const auto& c : cases) {
         TempDir dir;
         const std::string work = sliceInto(dir, "f", 4500, 1000);
@@ -189,22 +241,19 @@ TEST(SpliceRunTest, CancelBeforeOrAfterAChunkStopsWithWhatWasCopied)
         (c.beforeCopy ? host.beforeCopy : host.afterChunk) = stopAtTwo;
         const SpliceResult result = runSplice(work, host);
         EXPECT_EQ(result.outcome, SpliceOutcome::Cancelled);
-        EXPECT_EQ(fs::file_size(result.outputPath), c.written);
+        EXPECT_FALSE(fs::exists(result.outputPath));
+        EXPECT_EQ(namesIn(work).size(), 6u); // five chunks and slice.dat
         EXPECT_EQ(host.events.back(), c.beforeCopy ? "started 2 of 5" : "copied 2000");
     }
 }
 
-TEST(SpliceRunTest, EmptySetCreatesAnEmptyOutputAndComparesItsLength)
+TEST(SpliceRunTest, EmptySetCreatesAnEmptyOutput)
 {
-    for (const std::int32_t length : {0, 5}) {
-        TempDir dir;
-        writeDescriptor(dir.path(), {"out", length, 0});
-        ScriptedSpliceHost host;
-        const SpliceResult result = runSplice(dir.path(), host);
-        EXPECT_EQ(result.outcome,
-                  length == 0 ? SpliceOutcome::Verified : SpliceOutcome::VerificationFailed);
-        EXPECT_EQ(readWholeFile(dir.file("out")), "");
-    }
+    TempDir dir;
+    writeDescriptor(dir.path(), {"out", 0, 0});
+    ScriptedSpliceHost host;
+    EXPECT_EQ(runSplice(dir.path(), host).outcome, SpliceOutcome::Verified);
+    EXPECT_EQ(readWholeFile(dir.file("out")), "");
 }
 
 TEST(SpliceRunTest, OutputThatCannotBeOpenedIsAWriteFailure)

@@ -1,6 +1,7 @@
 #include "MendrelController.h"
 #include "ChunkSet.h"
 #include "ChunkSetFixtures.h"
+#include "FailingFileOpener.h"
 #include "FakeMendrelView.h"
 #include "TempDir.h"
 
@@ -16,6 +17,7 @@ using quarvel::mendrel::MendrelController;
 using quarvel::mendrel::MessageAnswer;
 using quarvel::mendrel::MessageButtons;
 using quarvel::mendrel::MessageIcon;
+using quarvel::test::FailingFileOpener;
 using quarvel::test::FakeMendrelView;
 using quarvel::test::namesIn;
 using quarvel::test::RawDescriptor;
@@ -124,19 +126,27 @@ TEST(MendrelControllerTest, WorksInTheCurrentDirectory)
                      MessageIcon::Information);
 }
 
-TEST(MendrelControllerTest, LongerExistingOutputKeepsItsTailAndFailsVerification)
+TEST(MendrelControllerTest, ExistingOutputIsReplacedOnlyWhenTheRebuildIsWhole)
 {
     TempDir dir;
     const std::string original = makeChunkSet(dir.path(), "big.iso", 4500, 1000);
-    const std::string older(6000, 'x');
-    writeTextFile(dir.file("big.iso"), older);
+    writeTextFile(dir.file("big.iso"), std::string(6000, 'x'));
     FakeMendrelView view;
     MendrelController controller(view, dir.path());
     controller.timerFired();
-    EXPECT_EQ(readWholeFile(dir.file("big.iso")), original + older.substr(original.size()));
-    expectOneMessage(view, "big.iso has failed verification !", "Splice Failed",
-                     MessageIcon::Critical);
-    EXPECT_EQ(view.ends, 1);
+    EXPECT_EQ(readWholeFile(dir.file("big.iso")), original);
+    expectOneMessage(view, "big.iso has been verified as OK", "Splice Successful",
+                     MessageIcon::Information);
+
+    // The rebuilt file is there, a chunk is not: it stays as it is.
+    fs::remove(dir.file("chunk3"));
+    FakeMendrelView again;
+    MendrelController second(again, dir.path());
+    second.timerFired();
+    EXPECT_EQ(readWholeFile(dir.file("big.iso")), original);
+    ASSERT_EQ(again.messages.size(), 1u);
+    EXPECT_EQ(again.messages[0].title, "Splice Failed");
+    EXPECT_EQ(again.ends, 1);
 }
 
 TEST(MendrelControllerTest, MissingDescriptorWaitsForCancelAndDeletesNothing)
@@ -190,7 +200,7 @@ TEST(MendrelControllerTest, CancelDuringRebuildThenNoGoesOn)
 
 // Yes inside either yield of a chunk stops the run at once: no further
 // chunk starts, the partial output is deleted, no message, the program ends.
-TEST(MendrelControllerTest, CancelDuringRebuildThenYesDeletesPartialOutputAndEnds)
+TEST(MendrelControllerTest, CancelDuringRebuildThenYesLeavesNoOutputAndEnds)
 {
     for (int yieldNumber : {1, 4, 5, 26}) {
         TempDir dir;
@@ -198,15 +208,11 @@ TEST(MendrelControllerTest, CancelDuringRebuildThenYesDeletesPartialOutputAndEnd
         FakeMendrelView view;
         MendrelController controller(view, dir.path());
         view.answers = {MessageAnswer::Yes};
-        bool outputSeen = false;
         view.onYield = [&](int n) {
-            if (n == yieldNumber) {
-                outputSeen = fs::exists(dir.file("data.bin"));
+            if (n == yieldNumber)
                 controller.cancelSplice();
-            }
         };
         controller.timerFired();
-        EXPECT_TRUE(outputSeen) << yieldNumber;
         EXPECT_FALSE(fs::exists(dir.file("data.bin"))) << yieldNumber;
         EXPECT_EQ(view.yields, yieldNumber);
         EXPECT_EQ(view.captions.size(), static_cast<std::size_t>((yieldNumber + 1) / 2));
@@ -396,20 +402,40 @@ TEST(MendrelControllerTest, UnwritableOutputIsReportedAndNotDeleted)
     EXPECT_EQ(view.ends, 1);
 }
 
-TEST(MendrelControllerTest, FullDiskIsReported)
+TEST(MendrelControllerTest, FullDiskOrFailingSyncIsReportedAndLeavesNothing)
 {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
+    for (const auto fault : {FailingFileOpener::Fault::WriteDiskFull,
+                             FailingFileOpener::Fault::Sync, FailingFileOpener::Fault::Close}) {
+        TempDir dir;
+        makeChunkSet(dir.path(), "out.bin", 2500, 1000);
+        FailingFileOpener opener("out.bin", fault, 1500);
+        quarvel::core::ScopedFileOpener injected(opener);
+        FakeMendrelView view;
+        MendrelController controller(view, dir.path());
+        controller.timerFired();
+        const std::string reason = fault == FailingFileOpener::Fault::WriteDiskFull
+                                       ? "No space left on device"
+                                       : "Input/output error";
+        expectOneMessage(view, "out.bin could not be written\n" + reason, "Splice Failed",
+                         MessageIcon::Critical);
+        EXPECT_EQ(namesIn(dir.path()).size(), 4u); // the set alone
+        EXPECT_EQ(view.ends, 1);
+    }
+}
+
+TEST(MendrelControllerTest, LinkInTheOutputsPlaceIsReplacedNotWrittenThrough)
+{
     TempDir dir;
-    makeChunkSet(dir.path(), "out.bin", 2500, 1000);
-    fs::create_symlink("/dev/full", dir.file("out.bin"));
+    const std::string original = makeChunkSet(dir.path(), "out.bin", 2500, 1000);
+    const std::string victim = dir.file("victim.txt");
+    writeTextFile(victim, "keep me");
+    fs::create_symlink(victim, dir.file("out.bin"));
     FakeMendrelView view;
     MendrelController controller(view, dir.path());
     controller.timerFired();
-    expectOneMessage(view, "out.bin could not be written\nNo space left on device", "Splice Failed",
-                     MessageIcon::Critical);
-    EXPECT_TRUE(fs::is_symlink(dir.file("out.bin")));
-    EXPECT_EQ(view.ends, 1);
+    EXPECT_EQ(readWholeFile(victim), "keep me");
+    EXPECT_FALSE(fs::is_symlink(dir.file("out.bin")));
+    EXPECT_EQ(readWholeFile(dir.file("out.bin")), original);
 }
 
 } // namespace

@@ -52,6 +52,13 @@ void ScriptedSpliceHost::chunkMissing(std::int64_t chunk, std::int64_t chunkCoun
     errors.push_back(error);
 }
 
+void ScriptedSpliceHost::chunkDamaged(std::int64_t chunk, std::int64_t chunkCount,
+                                      const core::Error& error)
+{
+    events.push_back("damaged " + std::to_string(chunk) + " of " + std::to_string(chunkCount));
+    errors.push_back(error);
+}
+
 void ScriptedSpliceHost::writeFailed(const core::Error& error)
 {
     events.push_back("write failed");

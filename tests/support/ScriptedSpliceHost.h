@@ -31,6 +31,8 @@ public:
     bool continueAfterChunk() override;
     void chunkMissing(std::int64_t chunk, std::int64_t chunkCount,
                       const core::Error& error) override;
+    void chunkDamaged(std::int64_t chunk, std::int64_t chunkCount,
+                      const core::Error& error) override;
     void writeFailed(const core::Error& error) override;
     void verified(const core::Descriptor& descriptor) override;
     void verificationFailed(const core::Descriptor& descriptor) override;

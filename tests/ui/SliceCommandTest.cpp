@@ -1,4 +1,5 @@
 #include "commands/SliceCommand.h"
+#include "FailingFileOpener.h"
 #include "Form1Controls.h"
 #include "TempDir.h"
 #include "UiTestEnvironment.h"
@@ -18,6 +19,7 @@
 #include <fstream>
 
 using quarvel::test::controls;
+using quarvel::test::FailingFileOpener;
 using quarvel::test::TempDir;
 using quarvel::test::UiTestEnvironment;
 using quarvel::ui::Form1;
@@ -319,10 +321,8 @@ private Q_SLOTS:
         fx.env.services.removableMedium = removable;
         fx.env.services.answers = {MessageAnswer::Yes, MessageAnswer::Retry, MessageAnswer::Cancel};
         // Writes to chunk3 fail as on a full disk, however often they are retried.
-        fx.env.services.onYield = [&] {
-            if (!fs::exists(fs::symlink_status(fx.files.file("work/chunk3"))))
-                fs::create_symlink("/dev/full", fx.files.file("work/chunk3"));
-        };
+        FailingFileOpener full("work/chunk3", FailingFileOpener::Fault::WriteDiskFull);
+        quarvel::core::ScopedFileOpener injected(full);
         quarvel::ui::SliceFile(fx.form);
 
         QStringList shown;

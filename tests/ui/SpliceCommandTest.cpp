@@ -122,27 +122,36 @@ private Q_SLOTS:
         QCOMPARE(fx.env.services.messages.size(), 1);
     }
 
-    void longerOldOutputFailsVerification()
+    void longerOldOutputIsReplacedByTheRebuild()
     {
         SpliceFixture fx(25000, 10000);
         quarvel::test::writePatternFile(fx.files.file("work/Movie.avi"), 30000, 7);
         fx.env.services.answers = {MessageAnswer::Yes};
         quarvel::ui::SpliceFile(fx.form);
-        QCOMPARE(fx.last().text, QStringLiteral("Movie.avi has failed the verification"));
-        QCOMPARE(fx.last().icon, MessageIcon::Critical);
-        QCOMPARE(fs::file_size(fx.files.file("work/Movie.avi")), 30000u);
+        QCOMPARE(fx.last().text, QStringLiteral("Movie.avi has been verified as OK"));
+        QCOMPARE(fx.rebuilt(), fx.original);
         QCOMPARE(controls(fx.form).PBTotal->value(), controls(fx.form).PBTotal->maximum());
     }
 
-    void missingChunkIsNamedAndOutputKept()
+    void missingOrDamagedChunkIsNamedAndEarlierFileKept()
     {
-        SpliceFixture fx(25000, 10000);
-        fs::remove(fx.files.file("work/chunk2"));
-        fx.env.services.answers = {MessageAnswer::Yes};
-        quarvel::ui::SpliceFile(fx.form);
-        QVERIFY(fx.last().text.startsWith(QStringLiteral("Chunk 2 of 3 could not be found")));
-        QVERIFY(fx.last().text.contains(QStringLiteral("has been left in the working directory")));
-        QCOMPARE(fs::file_size(fx.files.file("work/Movie.avi")), 10000u);
+        for (const bool damaged : {false, true}) {
+            SpliceFixture fx(25000, 10000);
+            quarvel::test::writeTextFile(fx.files.file("work/Movie.avi"), "earlier");
+            if (damaged)
+                quarvel::test::writeTextFile(fx.files.file("work/chunk2"), "short");
+            else
+                fs::remove(fx.files.file("work/chunk2"));
+            fx.env.services.answers = {MessageAnswer::Yes};
+            quarvel::ui::SpliceFile(fx.form);
+            QVERIFY(fx.last().text.startsWith(
+                damaged ? QStringLiteral("Chunk 2 of 3 is damaged")
+                        : QStringLiteral("Chunk 2 of 3 could not be found")));
+            QVERIFY(fx.last().text.endsWith(
+                QStringLiteral("Nothing has been written under the name Movie.avi.")));
+            QCOMPARE(quarvel::test::readWholeFile(fx.files.file("work/Movie.avi")),
+                     std::string("earlier"));
+        }
     }
 
     void cancelNoGoesOnYesEndsTheProgram()
@@ -154,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(fx.env.services.messages.size(), 3);
         QCOMPARE(fx.last().text, QStringLiteral("Are you sure that you want to cancel ?"));
         QVERIFY(fx.env.services.programEnded);
-        QCOMPARE(fs::file_size(fx.files.file("work/Movie.avi")), 20000u);
+        QVERIFY(!fs::exists(fx.files.file("work/Movie.avi")));
     }
 
     void secondRunWhileSplicingIsRefused()

@@ -78,9 +78,21 @@ void SpliceWindowHost::chunkMissing(std::int64_t chunk, std::int64_t chunkCount,
 {
     tell(QStringLiteral("Chunk %1 of %2 could not be found or read:").arg(chunk).arg(chunkCount) +
              kNewLine + QString::fromStdString(error.describe()) + kNewLine + kNewLine +
-             QStringLiteral("The partly rebuilt file %1 has been left in the working directory.")
-                 .arg(m_outputName),
+             nothingReplaced(),
          QStringLiteral("Error !"), true);
+}
+
+void SpliceWindowHost::chunkDamaged(std::int64_t chunk, std::int64_t chunkCount,
+                                    const core::Error& error)
+{
+    tell(QStringLiteral("Chunk %1 of %2 is damaged:").arg(chunk).arg(chunkCount) + kNewLine +
+             QString::fromStdString(error.describe()) + kNewLine + kNewLine + nothingReplaced(),
+         QStringLiteral("Error !"), true);
+}
+
+QString SpliceWindowHost::nothingReplaced() const
+{
+    return QStringLiteral("Nothing has been written under the name %1.").arg(m_outputName);
 }
 
 void SpliceWindowHost::writeFailed(const core::Error& error)

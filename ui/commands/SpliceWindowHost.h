@@ -25,12 +25,15 @@ public:
     bool continueAfterChunk() override;
     void chunkMissing(std::int64_t chunk, std::int64_t chunkCount,
                       const core::Error& error) override;
+    void chunkDamaged(std::int64_t chunk, std::int64_t chunkCount,
+                      const core::Error& error) override;
     void writeFailed(const core::Error& error) override;
     void verified(const core::Descriptor& descriptor) override;
     void verificationFailed(const core::Descriptor& descriptor) override;
 
 private:
     void tell(const QString& text, const QString& title, bool critical);
+    QString nothingReplaced() const;
 
     RunWindow& m_window;
     QString m_outputName;

@@ -12,6 +12,8 @@ Error posixError(int err, std::string path, FailedSide side)
         kind = ErrorKind::DiskFull;
     else if (err == ENOENT)
         kind = ErrorKind::NotFound;
+    else if (err == EEXIST)
+        kind = ErrorKind::Exists;
     return Error{kind, std::move(path), std::strerror(err), side};
 }
 

@@ -105,6 +105,15 @@ public:
         return static_cast<std::int64_t>(info.st_size);
     }
 
+    Status sync() override
+    {
+        while (::fsync(m_fd) != 0) {
+            if (errno != EINTR)
+                return posixError(errno, m_path, FailedSide::Write);
+        }
+        return {};
+    }
+
     Status close() override
     {
         if (m_fd < 0)
@@ -134,15 +143,32 @@ int openRetrying(const std::string& path, int flags)
 
 Result<std::unique_ptr<FileDevice>> openFile(const std::string& path, OpenMode mode)
 {
-    const int fd = openRetrying(path, mode == OpenMode::Read ? O_RDONLY : O_RDWR | O_CREAT);
+    int flags = O_RDONLY | O_NONBLOCK;
+    if (mode == OpenMode::Update)
+        flags = O_RDWR | O_CREAT | O_NOFOLLOW;
+    else if (mode == OpenMode::CreateNew)
+        flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+    const int fd = openRetrying(path, flags);
     if (fd < 0)
         return posixError(errno, path);
     struct stat info
     {
     };
-    if (mode == OpenMode::Read && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
+        const int err = errno;
         ::close(fd);
-        return posixError(EISDIR, path);
+        return posixError(err, path);
+    }
+    if (mode == OpenMode::Read) {
+        // Opened without waiting so that a FIFO cannot hold the run; only a
+        // regular file is read.
+        if (!S_ISREG(info.st_mode)) {
+            ::close(fd);
+            if (S_ISDIR(info.st_mode))
+                return posixError(EISDIR, path, FailedSide::Read);
+            return Error{ErrorKind::Invalid, path, "not a regular file", FailedSide::Read};
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
     return std::unique_ptr<FileDevice>(std::make_unique<PosixFileDevice>(fd, path));
 }

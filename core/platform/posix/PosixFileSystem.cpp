@@ -3,7 +3,9 @@
 #include "platform/posix/PosixError.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +70,31 @@ Status setPermissions(const std::string& path, std::uint32_t permissions)
 {
     if (::chmod(path.c_str(), static_cast<mode_t>(permissions)) != 0)
         return posixError(errno, path);
+    return {};
+}
+
+Status renameName(const std::string& from, const std::string& to)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return posixError(errno, to, FailedSide::Write);
+    return {};
+}
+
+Status syncDirectory(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return posixError(errno, path, FailedSide::Write);
+    int rc = 0;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    const int err = errno;
+    ::close(fd);
+    // Some file systems cannot sync a folder; their entries are as safe as
+    // they will get.
+    if (rc != 0 && err != EINVAL && err != EROFS)
+        return posixError(err, path, FailedSide::Write);
     return {};
 }
 

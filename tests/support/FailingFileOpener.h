@@ -1,0 +1,40 @@
+#pragma once
+
+#include "FileOps.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quarvel::test {
+
+// Opens files as the platform does, but the files whose path contains
+// pathPart fail the way a full or broken disk fails: a write once
+// failAfterBytes have been written, or the sync, or the close. Install it
+// with core::ScopedFileOpener.
+class FailingFileOpener : public core::FileOpener
+{
+public:
+    enum class Fault
+    {
+        WriteDiskFull, // ENOSPC once failAfterBytes have gone in
+        Sync,          // EIO from the sync
+        Close          // EIO from the close
+    };
+
+    FailingFileOpener(std::string pathPart, Fault fault, std::int64_t failAfterBytes = 0)
+        : m_pathPart(std::move(pathPart)), m_fault(fault), m_failAfterBytes(failAfterBytes)
+    {}
+
+    core::Result<std::unique_ptr<core::FileDevice>> open(const std::string& path,
+                                                         core::OpenMode mode) override;
+
+    // Failures the injected files have returned so far.
+    int failures = 0;
+
+private:
+    std::string m_pathPart;
+    Fault m_fault;
+    std::int64_t m_failAfterBytes;
+};
+
+} // namespace quarvel::test
