@@ -71,7 +71,7 @@ done
 # The same path through the link, run for real: quarvel started as bin/quarvel
 # must put the Mendrel of lib/quarvel/ into the chunk set.
 head -c 2500 /dev/urandom >"$work/Letter.txt"
-"$usr/bin/quarvel" slice "$work/Letter.txt" --size 1000 --dir "$work/set" --yes 2>/dev/null ||
+"$usr/bin/quarvel" slice "$work/Letter.txt" --size 1000 --dir "$work/set" --yes ||
     fail "the installed quarvel could not slice"
 cmp -s "$work/set/Mendrel" "$usr/lib/quarvel/Mendrel" ||
     fail "the installed quarvel did not copy its Mendrel into the chunk set"
