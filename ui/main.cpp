@@ -14,6 +14,9 @@ int main(int argc, char* argv[])
 
     quarvel::ui::QtUiServices services;
     quarvel::ui::SettingsStore settings;
+    // On Linux the folder comes from the resolved /proc/self/exe: started
+    // through an installed bin/slice link, it is lib/quarvel/, where Mendrel
+    // and Readme.txt lie.
     quarvel::ui::AppContext context{
         settings, services, QApplication::applicationDirPath(),
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)};
