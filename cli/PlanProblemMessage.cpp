@@ -3,6 +3,8 @@
 #include "ChunkSet.h"
 #include "FileOps.h"
 
+#include <filesystem>
+
 namespace quarvel::cli {
 
 namespace {
@@ -40,6 +42,11 @@ std::string planProblemMessage(core::PlanProblem problem, const std::string& sou
     case PlanProblem::NameTooLong:
         return "the name of " + sourcePath + " is too long for the descriptor (at most " +
                std::to_string(core::RecordFile::kMaxStringLength) + " bytes)";
+    case PlanProblem::NameNotAllowed:
+        return "cannot slice " + sourcePath + ": " +
+               core::brokenNameRule(std::filesystem::path(sourcePath).filename().string())
+                   .value_or("its name is not allowed") +
+               "; rename it first";
     case PlanProblem::SourceInWorkDir:
         return "cannot slice " + sourcePath + " into " + workDir +
                ": the file lies in that directory, whose files are deleted first; choose "

@@ -106,6 +106,11 @@ Status syncDirectory(const std::string& path)
     return platform::syncDirectory(path);
 }
 
+Status syncFileSystemOf(const std::string& path)
+{
+    return platform::syncFileSystem(path);
+}
+
 Status createDirectory(const std::string& path)
 {
     return platform::makeDirectory(path);
@@ -136,11 +141,15 @@ Status copyFile(const std::string& source, const std::string& target)
     if (!out)
         return out.error();
     std::int64_t count = from.value().length;
-    if (Status copied = out.value().copyFrom(in.value(), count); !copied)
-        return copied;
-    if (Status closed = out.value().close(); !closed)
-        return closed;
-    return platform::setPermissions(target, from.value().permissions);
+    Status copied = out.value().copyFrom(in.value(), count);
+    if (Status closed = out.value().close(); copied && !closed)
+        copied = closed;
+    if (copied)
+        copied = platform::setPermissions(target, from.value().permissions);
+    // A truncated program must not look like the whole one.
+    if (!copied)
+        (void)platform::removeName(target);
+    return copied;
 }
 
 } // namespace quarvel::core

@@ -189,6 +189,9 @@ Status removeFile(const std::string& path);
 Status renameFile(const std::string& from, const std::string& to);
 // Puts a folder's entries (new, renamed, removed names) on the disk.
 Status syncDirectory(const std::string& path);
+// Puts everything written to the file system that holds path on the disk,
+// and reports a write that failed on its way there.
+Status syncFileSystemOf(const std::string& path);
 // Replaces target; the permission bits travel too, so a program stays runnable.
 Status copyFile(const std::string& source, const std::string& target);
 

@@ -64,7 +64,13 @@ makeSlicePlan(const std::string& sourcePath, const std::string& workDir, std::in
         return PlanProblem::TooManyChunks;
     if (encodeRecordName(plan.sourceName).size() > RecordFile::kMaxStringLength)
         return PlanProblem::NameTooLong;
-    if (sameDirectory(parent, plan.workDir))
+    if (brokenNameRule(plan.sourceName))
+        return PlanProblem::NameNotAllowed;
+    // A link is judged by the file it leads to, which the purge would delete.
+    std::error_code ec;
+    const fs::path real = fs::canonical(sourcePath, ec);
+    if (sameDirectory(parent, plan.workDir) ||
+        (!ec && sameDirectory(real.parent_path().string(), plan.workDir)))
         return PlanProblem::SourceInWorkDir;
     return plan;
 }

@@ -29,6 +29,7 @@ enum class PlanProblem
     SizeTooLarge,    // S > L
     TooManyChunks,   // N > 32,766
     NameTooLong,     // the name does not fit record 1
+    NameNotAllowed,  // the name breaks the readers' rule (see brokenNameRule)
     SourceInWorkDir, // the purge would delete the source
 };
 

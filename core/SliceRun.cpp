@@ -3,8 +3,11 @@
 #include "ChunkSet.h"
 #include "FileOps.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace quarvel::core {
 
@@ -27,6 +30,7 @@ private:
         Failed
     };
     Preparation prepareWorkDir();
+    Status checkPurgeable(const std::vector<std::string>& files) const;
     bool openFiles();
     SliceOutcome copyChunks();
     bool copySplicer(const std::string& splicerPath);
@@ -51,6 +55,7 @@ private:
 
     const SlicePlan& m_plan;
     SliceHost& m_host;
+    std::string m_splicerFolder;
     SliceProgress m_progress;
     std::optional<BinaryFile> m_source;
     std::optional<BinaryFile> m_chunk;
@@ -78,6 +83,38 @@ bool SliceRunner::fail(SliceFailure failure, const Error& error)
     return false;
 }
 
+// The purge deletes every file of the working directory: it runs only on a
+// folder that is plainly one, and never deletes the source, whatever name or
+// link leads to it.
+Status SliceRunner::checkPurgeable(const std::vector<std::string>& files) const
+{
+    const std::string& dir = m_plan.workDir;
+    const auto folder = identityOf(dir);
+    if (!folder)
+        return folder.error();
+    const char* home = std::getenv("HOME");
+    const std::pair<std::string, const char*> refused[] = {
+        {"/", "the root folder"},
+        {home != nullptr ? home : "", "the home folder"},
+        {m_splicerFolder, "the folder that holds the program"}};
+    for (const auto& [path, what] : refused) {
+        const auto identity = path.empty() ? Result<FileIdentity>(Error{}) : identityOf(path);
+        if (identity && identity.value() == folder.value())
+            return Error::invalid(dir, std::string("the working directory is ") + what +
+                                           "; its files are not deleted to make room for a "
+                                           "chunk set. Please choose another working directory");
+    }
+    const auto source = identityOf(m_plan.sourcePath);
+    for (const std::string& name : files) {
+        const auto file = identityOf(joinPath(dir, name));
+        if (source && file && file.value() == source.value())
+            return Error::invalid(joinPath(dir, name),
+                                  "this is the file to slice, which the purge of the working "
+                                  "directory would delete");
+    }
+    return {};
+}
+
 SliceRunner::Preparation SliceRunner::prepareWorkDir()
 {
     const std::string& dir = m_plan.workDir;
@@ -98,6 +135,10 @@ SliceRunner::Preparation SliceRunner::prepareWorkDir()
     }
     if (files.value().empty())
         return Preparation::Ready;
+    if (Status purgeable = checkPurgeable(files.value()); !purgeable) {
+        fail(SliceFailure::Other, purgeable.error());
+        return Preparation::Failed;
+    }
     if (!m_host.confirmPurge(dir))
         return Preparation::Declined;
     for (const std::string& name : files.value()) {
@@ -253,6 +294,8 @@ bool SliceRunner::copySplicer(const std::string& splicerPath)
 
 SliceOutcome SliceRunner::run(const std::string& splicerPath)
 {
+    if (!splicerPath.empty())
+        m_splicerFolder = std::filesystem::path(splicerPath).parent_path().string();
     switch (prepareWorkDir()) {
     case Preparation::Ready:
         break;
@@ -269,6 +312,10 @@ SliceOutcome SliceRunner::run(const std::string& splicerPath)
         return failed(closed.error());
     if (!copySplicer(splicerPath))
         return SliceOutcome::Failed;
+    // "Finished" is said only once the set is on the disk: users take the
+    // medium out right then.
+    if (Status synced = syncFileSystemOf(m_plan.workDir); !synced)
+        return failed(synced.error());
     m_host.finished(m_plan);
     return SliceOutcome::Finished;
 }

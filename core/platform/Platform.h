@@ -38,5 +38,6 @@ Status removeName(const std::string& path);
 Status setPermissions(const std::string& path, std::uint32_t permissions);
 Status renameName(const std::string& from, const std::string& to);
 Status syncDirectory(const std::string& path);
+Status syncFileSystem(const std::string& path);
 
 } // namespace quarvel::core::platform

@@ -105,6 +105,31 @@ TEST(SlicePlanTest, RefusesASourceInsideTheWorkingDirectoryAndDeletesNothing)
         makeSlicePlan(dir.file("work/src"), dir.file("work/sub"), 100)));
 }
 
+TEST(SlicePlanTest, LinkToAFileInTheWorkingDirectoryIsJudgedByThatFile)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("work"));
+    writePatternFile(dir.file("work/movie.avi"), 1000);
+    std::filesystem::create_symlink(dir.file("work/movie.avi"), dir.file("link.avi"));
+    const auto made = makeSlicePlan(dir.file("link.avi"), dir.file("work"), 100);
+    ASSERT_TRUE(std::holds_alternative<PlanProblem>(made));
+    EXPECT_EQ(std::get<PlanProblem>(made), PlanProblem::SourceInWorkDir);
+}
+
+TEST(SlicePlanTest, NamesThatNoReaderCouldRebuildAreRefused)
+{
+    TempDir dir;
+    for (const std::string name : {"Mendrel", "mendrel.exe", "chunk1", "Slice.dat", "links.htm",
+                                   "c:notes", "new\nline", "bidi\xE2\x80\xAEtxt.exe"}) {
+        writePatternFile(dir.file(name), 1000);
+        const auto made = makeSlicePlan(dir.file(name), dir.file("work"), 100);
+        ASSERT_TRUE(std::holds_alternative<PlanProblem>(made)) << name;
+        EXPECT_EQ(std::get<PlanProblem>(made), PlanProblem::NameNotAllowed) << name;
+        std::filesystem::remove(dir.file(name));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("work")));
+}
+
 TEST(SlicePlanTest, TrimsOneTrailingSeparatorButKeepsTheRoot)
 {
     const std::pair<std::string, std::string> cases[] = {{"/home/u/slice/", "/home/u/slice"},

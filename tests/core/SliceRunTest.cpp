@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -216,6 +218,49 @@ TEST(SliceRunTest, FailedDeliveryHookEndsTheRunAndWritesNothingMore)
         EXPECT_FALSE(host.saw("finished"));
         EXPECT_EQ(namesIn(dir.file("work")), c.files);
     }
+}
+
+TEST(SliceRunTest, PurgeRefusesFoldersThatAreNoWorkingDirectoryAndTheSourceItself)
+{
+    const char* const cases[] = {"home", "program", "hard link to the source"};
+    for (const std::string c : cases) {
+        TempDir dir;
+        writePatternFile(dir.file("src"), 2500);
+        fs::create_directory(dir.file("work"));
+        writeTextFile(dir.file("work/keep.txt"), "keep");
+        std::string splicer = dir.file("Mendrel");
+        const char* oldHome = std::getenv("HOME");
+        const std::string savedHome = oldHome != nullptr ? oldHome : "";
+        if (c == "home")
+            ::setenv("HOME", dir.file("work/").c_str(), 1);
+        if (c == "program")
+            splicer = dir.file("work/Mendrel");
+        if (c == "hard link to the source")
+            fs::create_hard_link(dir.file("src"), dir.file("work/copy"));
+        ScriptedSliceHost host;
+        const SlicePlan plan = planFor(dir.file("src"), dir.file("work"), 1000);
+        EXPECT_EQ(runSlice(plan, host, splicer), SliceOutcome::Failed) << c;
+        ::setenv("HOME", savedHome.c_str(), 1);
+        EXPECT_FALSE(host.saw("purge?")) << c;
+        ASSERT_EQ(host.failures.size(), 1u) << c;
+        EXPECT_EQ(host.failures[0].second.kind, ErrorKind::Invalid) << c;
+        EXPECT_EQ(readWholeFile(dir.file("work/keep.txt")), "keep") << c;
+        EXPECT_TRUE(fs::exists(dir.file("src"))) << c;
+    }
+}
+
+TEST(SliceRunTest, FailedCopyOfTheSplicerLeavesNoTruncatedProgram)
+{
+    TempDir dir;
+    writePatternFile(dir.file("src"), 2500);
+    writePatternFile(dir.file("Mendrel"), 300000, 9);
+    FailingFileOpener broken("work/Mendrel", FailingFileOpener::Fault::WriteDiskFull, 1000);
+    ScopedFileOpener injected(broken);
+    ScriptedSliceHost host;
+    const SlicePlan plan = planFor(dir.file("src"), dir.file("work"), 1000);
+    EXPECT_EQ(runSlice(plan, host, dir.file("Mendrel")), SliceOutcome::Failed);
+    EXPECT_FALSE(fs::exists(dir.file("work/Mendrel")));
+    EXPECT_FALSE(host.saw("finished"));
 }
 
 TEST(SliceRunTest, ChunkFileHoldingMoreThanOneChunkIsOverBuffering)

@@ -13,6 +13,8 @@
 #include "FileOps.h"
 #include "SlicePlan.h"
 
+#include <QFileInfo>
+
 #include <optional>
 #include <variant>
 
@@ -59,6 +61,13 @@ Refusal refusalFor(core::PlanProblem problem, const QString& sourcePath, std::in
     case core::PlanProblem::NameTooLong:
         return {QStringLiteral("The name of the file you have selected is too long for a chunk "
                                "set: it may hold at most 62 bytes"),
+                sliceError};
+    case core::PlanProblem::NameNotAllowed:
+        return {QStringLiteral("The file you have selected cannot be sliced under its name: ") +
+                    QString::fromStdString(
+                        core::brokenNameRule(toNativePath(QFileInfo(sourcePath).fileName()))
+                            .value_or(std::string())) +
+                    kNewLine + QStringLiteral("Please rename it and retry"),
                 sliceError};
     case core::PlanProblem::SourceInWorkDir:
         break;

@@ -98,4 +98,19 @@ Status syncDirectory(const std::string& path)
     return {};
 }
 
+Status syncFileSystem(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return posixError(errno, path, FailedSide::Write);
+    // One syncfs puts every chunk on the disk at the cost of the data alone,
+    // where a sync per chunk would wait on each of thousands of files.
+    const int rc = ::syncfs(fd);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0)
+        return posixError(err, path, FailedSide::Write);
+    return {};
+}
+
 } // namespace quarvel::core::platform
