@@ -7,17 +7,8 @@
 set -euo pipefail
 build=$(realpath "$1")
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (./dev.sh installs it)"
-        exit 77
-    fi
-done
+. "$(dirname "$0")/checks.sh"
+require_tools cpack dpkg-deb dpkg-shlibdeps lintian
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

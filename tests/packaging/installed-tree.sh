@@ -10,17 +10,8 @@ set -euo pipefail
 build=$(realpath "$1")
 app_id=com.brevanta.Quarvel
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-for tool in desktop-file-validate appstreamcli; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (./dev.sh installs it)"
-        exit 77
-    fi
-done
+. "$(dirname "$0")/checks.sh"
+require_tools desktop-file-validate appstreamcli
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
