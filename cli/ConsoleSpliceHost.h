@@ -8,8 +8,7 @@
 namespace quarvel::cli {
 
 // The splice host of the command line: it never asks, shows the chunk
-// counter on a terminal, and reports every failure on standard error. A
-// partial output stays, as cat leaves what it wrote.
+// counter on a terminal, and reports every failure on standard error.
 class ConsoleSpliceHost : public core::SpliceHost
 {
 public:

@@ -24,9 +24,9 @@ public:
     // is missing it reports that and returns, leaving the window waiting.
     void spliceChunks();
     // Asks; on Yes ends the program. During the rebuild the run stops at
-    // the yield in which the question was answered, its files are closed,
-    // the partial output is deleted and the program ends. Before the rebuild
-    // (or after "not found") nothing is deleted.
+    // the yield in which the question was answered, the run removes its
+    // unfinished file and the program ends. A file of the original's name
+    // is never touched.
     void cancelSplice();
 
     bool ended() const { return m_state == State::Ended; }

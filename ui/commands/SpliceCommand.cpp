@@ -18,7 +18,7 @@ void SpliceFile(RunWindow& window)
     const core::SpliceResult result =
         core::runSplice(toNativePath(window.workingDirectory()), host);
     window.endRun();
-    // Every file of the run is closed by now; the partial output stays.
+    // Every file of the run is closed by now and nothing of it is left.
     if (result.outcome == core::SpliceOutcome::Cancelled)
         window.context().services.endProgramNow();
 }
