@@ -110,11 +110,12 @@ Status BinaryFile::copyFrom(BinaryFile& source, std::int64_t& count)
         return alreadyClosed(m_device ? source.m_path : m_path);
     while (count > 0) {
         auto moved = m_device->copyFrom(*source.m_device, source.m_position, m_position, count);
-        if (!moved)
+        // The system could not copy this pair, the source ended, or the copy
+        // failed without saying on which side: the buffered copy tells a real
+        // end of file from the rest and names the file that failed.
+        if (!moved && moved.error().side != FailedSide::Unknown)
             return moved.error();
-        // The system could not copy this pair, or the source ended: the
-        // buffered copy tells a real end of file from that.
-        if (moved.value() == 0)
+        if (!moved || moved.value() == 0)
             return copyThroughBuffer(source, count);
         source.m_position += moved.value();
         m_position += moved.value();

@@ -98,7 +98,9 @@ Status SliceRunner::checkPurgeable(const std::vector<std::string>& files) const
         {home != nullptr ? home : "", "the home folder"},
         {m_splicerFolder, "the folder that holds the program"}};
     for (const auto& [path, what] : refused) {
-        const auto identity = path.empty() ? Result<FileIdentity>(Error{}) : identityOf(path);
+        if (path.empty())
+            continue;
+        const auto identity = identityOf(path);
         if (identity && identity.value() == folder.value())
             return Error::invalid(dir, std::string("the working directory is ") + what +
                                            "; its files are not deleted to make room for a "

@@ -39,7 +39,8 @@ public:
     SpliceResult run();
 
 private:
-    std::optional<Descriptor> readCheckedDescriptor();
+    // The descriptor, or nothing with refusal set to why the run ends.
+    std::optional<Descriptor> readCheckedDescriptor(SpliceOutcome& refusal);
     SpliceOutcome rebuild(const Descriptor& descriptor, BinaryFile& output);
     SpliceOutcome copyChunk(const Descriptor& descriptor, std::int64_t chunk, BinaryFile& output);
     SpliceOutcome finish(const Descriptor& descriptor, BinaryFile& output,
@@ -50,13 +51,14 @@ private:
     std::optional<NameIndex> m_names;
 };
 
-std::optional<Descriptor> SpliceRunner::readCheckedDescriptor()
+std::optional<Descriptor> SpliceRunner::readCheckedDescriptor(SpliceOutcome& refusal)
 {
     auto names = NameIndex::of(m_directory);
     const std::string descriptorName = names ? names.value().find(kDescriptorName) : "";
     const std::string descriptorPath = joinPath(m_directory, descriptorName);
     if (descriptorName.empty() || !isOrdinaryFile(descriptorPath)) {
         m_host.descriptorMissing();
+        refusal = SpliceOutcome::NoDescriptor;
         return std::nullopt;
     }
     m_names.emplace(std::move(names.value()));
@@ -67,6 +69,7 @@ std::optional<Descriptor> SpliceRunner::readCheckedDescriptor()
     }
     if (!read) {
         m_host.descriptorRefused(read.error());
+        refusal = SpliceOutcome::DescriptorRefused;
         return std::nullopt;
     }
     return read.value();
@@ -75,11 +78,9 @@ std::optional<Descriptor> SpliceRunner::readCheckedDescriptor()
 SpliceResult SpliceRunner::run()
 {
     SpliceResult result;
-    const std::optional<Descriptor> descriptor = readCheckedDescriptor();
-    if (!descriptor) {
-        result.outcome = m_names ? SpliceOutcome::DescriptorRefused : SpliceOutcome::NoDescriptor;
+    const std::optional<Descriptor> descriptor = readCheckedDescriptor(result.outcome);
+    if (!descriptor)
         return result;
-    }
     result.outputPath = joinPath(m_directory, descriptor->name);
     if (!m_host.confirmSplice(*descriptor)) {
         result.outcome = SpliceOutcome::Declined;

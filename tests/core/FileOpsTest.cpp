@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +86,46 @@ TEST(BinaryFileTest, CopyFromMovesExactlyCountBytesBetweenPositions)
     EXPECT_EQ(source.value().position(), length);
     EXPECT_EQ(target.value().position(), length - 1);
     EXPECT_EQ(readWholeFile(dir.file("dst")), "head" + readWholeFile(dir.file("src")).substr(5));
+}
+
+// The real file, except that the system's copy fails without saying which side.
+class SilentCopyFailure final : public FileDevice
+{
+public:
+    explicit SilentCopyFailure(std::unique_ptr<FileDevice> real) : m_real(std::move(real)) {}
+    Result<std::size_t> readAt(std::int64_t offset, std::span<std::byte> buffer) override
+    {
+        return m_real->readAt(offset, buffer);
+    }
+    Result<std::size_t> writeAt(std::int64_t offset, std::span<const std::byte> data) override
+    {
+        return m_real->writeAt(offset, data);
+    }
+    Result<std::int64_t> copyFrom(FileDevice&, std::int64_t, std::int64_t, std::int64_t) override
+    {
+        return Error{ErrorKind::Other, "", "Input/output error"};
+    }
+    Result<std::int64_t> length() override { return m_real->length(); }
+    Status sync() override { return m_real->sync(); }
+    Status close() override { return m_real->close(); }
+
+private:
+    std::unique_ptr<FileDevice> m_real;
+};
+
+TEST(BinaryFileTest, KernelCopyFailingOnAnUnknownSideIsRetriedThroughTheBuffer)
+{
+    TempDir dir;
+    writePatternFile(dir.file("src"), 300000);
+    auto source = BinaryFile::openForReading(dir.file("src"));
+    auto device = platformFileOpener().open(dir.file("dst"), OpenMode::Update);
+    ASSERT_TRUE(source && device);
+    BinaryFile target(std::make_unique<SilentCopyFailure>(std::move(device.value())),
+                      dir.file("dst"));
+    std::int64_t count = 300000;
+    ASSERT_TRUE(target.copyFrom(source.value(), count));
+    ASSERT_TRUE(target.close());
+    EXPECT_EQ(readWholeFile(dir.file("dst")), readWholeFile(dir.file("src")));
 }
 
 TEST(BinaryFileTest, CopyFromAShortSourceFails)

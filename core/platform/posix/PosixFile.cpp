@@ -88,8 +88,8 @@ public:
                 const int err = errno;
                 // The kernel does not say which side failed; only writes fill a disk.
                 const bool writeSide = err == ENOSPC || err == EDQUOT || err == EFBIG;
-                return writeSide ? posixError(err, m_path, FailedSide::Write)
-                                 : posixError(err, from->m_path);
+                return posixError(err, writeSide ? m_path : from->m_path,
+                                  writeSide ? FailedSide::Write : FailedSide::Unknown);
             }
             return static_cast<std::int64_t>(moved);
         }
