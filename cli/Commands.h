@@ -10,5 +10,6 @@ namespace quarvel::cli {
 int sliceCommand(std::span<const std::string> words);
 int spliceCommand(std::span<const std::string> words);
 int infoCommand(std::span<const std::string> words);
+int verifyCommand(std::span<const std::string> words);
 
 } // namespace quarvel::cli

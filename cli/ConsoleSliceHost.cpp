@@ -1,6 +1,7 @@
 #include "ConsoleSliceHost.h"
 
 #include "Console.h"
+#include "FileOps.h"
 #include "TextCase.h"
 
 #include <iostream>
@@ -21,14 +22,18 @@ bool ConsoleSliceHost::confirmPurge(const std::string& workDir)
 {
     if (m_assumeYes)
         return true;
+    const auto files = core::listOrdinaryFiles(workDir);
+    const std::size_t count = files ? files.value().size() : 0;
+    const std::string holdings =
+        workDir + " already holds " + std::to_string(count) + (count == 1 ? " file" : " files");
     // Without a terminal nobody can answer; deleting unasked would be worse
     // than stopping.
     if (!standardInputIsTerminal()) {
-        printError(workDir + " already holds files; give --yes to delete them");
+        printError(holdings + "; give --yes to delete " + (count == 1 ? "it" : "them"));
         return false;
     }
-    std::cerr << "quarvel: " << workDir << " already holds files; delete them? [y/N] "
-              << std::flush;
+    std::cerr << "quarvel: " << holdings << "; delete " << (count == 1 ? "it" : "them all")
+              << "? [y/N] " << std::flush;
     std::string answer;
     std::getline(std::cin, answer);
     return isYes(answer);

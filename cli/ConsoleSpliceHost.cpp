@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "FileOps.h"
+#include "SetProblemText.h"
 
 #include <iostream>
 
@@ -27,16 +28,14 @@ void ConsoleSpliceHost::chunkMissing(std::int64_t chunk, std::int64_t chunkCount
                                      const core::Error& error)
 {
     m_progress.finish();
-    printError("chunk " + std::to_string(chunk) + " of " + std::to_string(chunkCount) +
-               " could not be found: " + error.describe());
+    printError(chunkProblemText(chunk, chunkCount, core::ChunkFault::Missing, error));
 }
 
 void ConsoleSpliceHost::chunkDamaged(std::int64_t chunk, std::int64_t chunkCount,
                                      const core::Error& error)
 {
     m_progress.finish();
-    printError("chunk " + std::to_string(chunk) + " of " + std::to_string(chunkCount) +
-               " is damaged: " + error.describe());
+    printError(chunkProblemText(chunk, chunkCount, core::ChunkFault::Damaged, error));
 }
 
 void ConsoleSpliceHost::writeFailed(const core::Error& error)
@@ -56,11 +55,10 @@ void ConsoleSpliceHost::verified(const core::Descriptor& descriptor)
 void ConsoleSpliceHost::verificationFailed(const core::Descriptor& descriptor)
 {
     m_progress.finish();
-    const std::string output = core::joinPath(m_directory, descriptor.name);
-    const auto length = core::fileLength(output);
-    printError(output + " has failed the verification: it holds " +
-               (length ? std::to_string(length.value()) : std::string("no readable")) +
-               " bytes where the descriptor says " + std::to_string(descriptor.length));
+    // The rebuild was removed; a file of the output's name is not the one checked.
+    printError("the file rebuilt for " + core::joinPath(m_directory, descriptor.name) +
+               " has failed the verification: its length or content is not what the "
+               "descriptor says; nothing was replaced");
 }
 
 } // namespace quarvel::cli

@@ -4,6 +4,8 @@
 #include "CommandSyntax.h"
 #include "Console.h"
 #include "FileOps.h"
+#include "SetCheck.h"
+#include "SetProblemText.h"
 
 #include <iostream>
 
@@ -14,8 +16,9 @@ namespace {
 constexpr const char* kHelp = R"(Usage: quarvel info [DIR]
 Show the descriptor of the chunk set in DIR (default: the current directory):
 the original file's name, its length, the chunk count, the slice size and the
-last chunk's length, and whether the set is complete: chunk1 .. chunkN all
-present, each of the slice size but the last, which holds the rest. Names are
+last chunk's length, whether the set is complete (chunk1 .. chunkN all
+present, each of the slice size but the last, which holds the rest), and
+whether it carries content digests, which 'quarvel verify' checks. Names are
 matched without regard to case.
 
   -h, --help   show this help
@@ -27,23 +30,17 @@ could not, 2 for a usage error.
 constexpr CommandSyntax kSyntax{"info", {}, "DIR", 0, 1, kHelp};
 
 // Empty for a complete set, else what is wrong with the first chunk at fault.
-std::string firstFlaw(const std::string& directory, const core::Descriptor& descriptor)
+std::string firstFlaw(const std::string& directory, const std::string& descriptorPath,
+                      const core::Descriptor& descriptor)
 {
-    // Record 3 is written last: zero means the slice run never finished.
-    if (descriptor.chunkCount == 0)
-        return "the descriptor holds no chunk count, so the slice did not finish";
-    for (std::int32_t i = 1; i <= descriptor.chunkCount; ++i) {
-        const std::string path = core::pathIgnoringCase(directory, core::chunkName(i));
-        const std::int64_t expected =
-            i < descriptor.chunkCount ? descriptor.sliceSize : descriptor.lastChunkLength;
-        const auto length = core::fileLength(path);
-        if (!length || !core::isOrdinaryFile(path))
-            return core::chunkName(i) + " is missing";
-        if (length.value() != expected)
-            return core::chunkName(i) + " holds " + std::to_string(length.value()) +
-                   " bytes instead of " + std::to_string(expected);
-    }
-    return {};
+    if (core::Status rebuildable = core::checkRebuildable(descriptor, descriptorPath); !rebuildable)
+        return rebuildable.error().reason;
+    const auto checked = core::checkSet(directory, core::CheckDepth::Lengths);
+    if (!checked)
+        return checked.error().describe();
+    const auto& problems = checked.value().problems;
+    return problems.empty() ? std::string()
+                            : setProblemText(problems.front(), descriptor.chunkCount);
 }
 
 } // namespace
@@ -54,20 +51,25 @@ int infoCommand(std::span<const std::string> words)
     if (const int* status = std::get_if<int>(&parsed))
         return *status;
     const std::string directory = std::get<Arguments>(parsed).operandOr(".");
-    const auto read =
-        core::readDescriptor(core::pathIgnoringCase(directory, core::kDescriptorName));
+    const std::string descriptorPath = core::pathIgnoringCase(directory, core::kDescriptorName);
+    const auto read = core::readDescriptor(descriptorPath);
     if (!read) {
         printError(read.error().describe());
         return kFailure;
     }
     const core::Descriptor& descriptor = read.value();
-    const std::string flaw = firstFlaw(directory, descriptor);
+    const std::string flaw = firstFlaw(directory, descriptorPath, descriptor);
     std::cout << "name:              " << descriptor.name << '\n'
               << "length:            " << descriptor.length << '\n'
               << "chunk count:       " << descriptor.chunkCount << '\n'
               << "slice size:        " << descriptor.sliceSize << '\n'
               << "last chunk length: " << descriptor.lastChunkLength << '\n'
-              << "complete:          " << (flaw.empty() ? "yes" : "no, " + flaw) << '\n';
+              << "complete:          " << (flaw.empty() ? "yes" : "no, " + flaw) << '\n'
+              << "digests:           "
+              << (descriptor.digests ? "yes, XXH3-128 of the file and of every chunk "
+                                       "('quarvel verify' checks them)"
+                                     : "none; only the lengths can be checked")
+              << '\n';
     return kSuccess;
 }
 

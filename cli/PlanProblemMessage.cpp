@@ -27,9 +27,6 @@ std::string planProblemMessage(core::PlanProblem problem, const std::string& sou
         return "no file to slice was given";
     case PlanProblem::SourceMissing:
         return "cannot slice " + sourcePath + ": no such file (or not an ordinary, visible file)";
-    case PlanProblem::SourceTooLarge:
-        return "cannot slice " + sourcePath +
-               ": a chunk set describes files of at most 2,147,483,647 bytes";
     case PlanProblem::SizeNotPositive:
         return "the slice size must be at least 1 byte";
     case PlanProblem::SizeTooLarge:

@@ -64,7 +64,11 @@ int sliceCommand(std::span<const std::string> words)
                           "': give a number of bytes or a preset name");
 
     const std::string& source = arguments.operands().front();
-    const auto plan = core::makeSlicePlan(source, *workDir, *size);
+    // The folder that the purge question names and the run uses is one and
+    // the same, whatever the current folder becomes.
+    std::error_code ec;
+    const std::filesystem::path absoluteDir = std::filesystem::absolute(*workDir, ec);
+    const auto plan = core::makeSlicePlan(source, ec ? *workDir : absoluteDir.string(), *size);
     if (const auto* problem = std::get_if<core::PlanProblem>(&plan)) {
         printError(planProblemMessage(*problem, source, *workDir, *size));
         return kFailure;

@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "Console.h"
+#include "StandardOutput.h"
 #include "Version.h"
 
 #include <iostream>
@@ -16,6 +17,7 @@ Commands:
                  cut FILE into DIR/chunk1 .. chunkN and DIR/slice.dat
   splice [DIR]   rebuild the original file from the chunk set in DIR
   info [DIR]     show the chunk set's descriptor and whether the set is complete
+  verify [DIR]   check every chunk of the set by its length and digest
 
   -h, --help     show this help; 'quarvel COMMAND --help' shows a command's
   --version      show the version
@@ -24,12 +26,9 @@ Messages go to standard error. Exit status: 0 on success, 1 on failure, 2 for
 a usage error.
 )";
 
-} // namespace
-
-int main(int argc, char* argv[])
+int dispatch(const std::vector<std::string>& words)
 {
     using namespace quarvel::cli;
-    const std::vector<std::string> words(argv + 1, argv + argc);
     if (words.empty())
         return usageError("missing command");
     const std::string& command = words.front();
@@ -40,6 +39,8 @@ int main(int argc, char* argv[])
         return spliceCommand(rest);
     if (command == "info")
         return infoCommand(rest);
+    if (command == "verify")
+        return verifyCommand(rest);
     if (command == "--help" || command == "-h") {
         std::cout << kHelp;
         return kSuccess;
@@ -51,4 +52,13 @@ int main(int argc, char* argv[])
     if (command.starts_with('-'))
         return usageError("unrecognized option '" + command + "'");
     return usageError("unknown command '" + command + "'");
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const int status = dispatch(std::vector<std::string>(argv + 1, argv + argc));
+    // Output that never arrived is a failure, as with cat > /dev/full.
+    return quarvel::cli::closeStandardOutput() ? status : quarvel::cli::kFailure;
 }

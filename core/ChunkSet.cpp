@@ -1,10 +1,12 @@
 #include "ChunkSet.h"
 
+#include "DescriptorExtension.h"
 #include "TextCase.h"
 #include "TextEncoding.h"
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 namespace quarvel::core {
 
@@ -108,26 +110,45 @@ Result<DescriptorWriter> DescriptorWriter::create(const std::string& path)
     return DescriptorWriter(std::move(file.value()));
 }
 
-Status DescriptorWriter::writeHeader(const std::string& name, std::int32_t length,
-                                     std::int32_t sliceSize, std::int32_t lastChunkLength)
+namespace {
+
+std::int32_t fitted(std::int64_t value)
 {
-    const std::string encoded = encodeRecordName(name);
-    if (encoded.size() > RecordFile::kMaxStringLength)
-        return Error::invalid(name, "the file name takes " + std::to_string(encoded.size()) +
-                                        " bytes; the descriptor holds at most " +
-                                        std::to_string(RecordFile::kMaxStringLength));
-    if (Status status = m_file.writeString(1, encoded); !status)
-        return status;
-    if (Status status = m_file.writeInt32(2, length); !status)
-        return status;
-    if (Status status = m_file.writeInt32(4, sliceSize); !status)
-        return status;
-    return m_file.writeInt32(5, lastChunkLength);
+    return value <= std::numeric_limits<std::int32_t>::max() ? static_cast<std::int32_t>(value)
+                                                             : -1;
 }
 
-Status DescriptorWriter::complete(std::int32_t chunkCount)
+} // namespace
+
+Status DescriptorWriter::writeHeader(const Descriptor& header)
 {
-    if (Status written = m_file.writeInt32(3, chunkCount); !written)
+    const std::string encoded = encodeRecordName(header.name);
+    if (encoded.size() > RecordFile::kMaxStringLength)
+        return Error::invalid(header.name, "the file name takes " + std::to_string(encoded.size()) +
+                                               " bytes; the descriptor holds at most " +
+                                               std::to_string(RecordFile::kMaxStringLength));
+    m_chunkCount = header.chunkCount;
+    Status status = m_file.writeString(1, encoded);
+    if (status)
+        status = m_file.writeInt32(2, fitted(header.length));
+    if (status)
+        status = m_file.writeInt32(4, fitted(header.sliceSize));
+    if (status)
+        status = m_file.writeInt32(5, fitted(header.lastChunkLength));
+    if (status)
+        status = writeExtensionHeader(m_file, header);
+    return status;
+}
+
+Status DescriptorWriter::complete(const SetDigests& digests)
+{
+    if (static_cast<std::int64_t>(digests.chunks.size()) != m_chunkCount)
+        return Error::invalid(m_file.path(),
+                              "the set has " + std::to_string(m_chunkCount) + " chunks but " +
+                                  std::to_string(digests.chunks.size()) + " digests");
+    if (Status written = writeExtensionDigests(m_file, digests); !written)
+        return written;
+    if (Status written = m_file.writeInt32(3, fitted(m_chunkCount)); !written)
         return written;
     return m_file.close();
 }
@@ -143,8 +164,12 @@ Status checkRebuildable(const Descriptor& descriptor, const std::string& descrip
     const std::int64_t n = descriptor.chunkCount;
     const std::int64_t s = descriptor.sliceSize;
     const std::int64_t r = descriptor.lastChunkLength;
+    const std::int64_t full = descriptor.length - r;
+    // (n - 1) * s + r == length, by division: 64-bit values from outside
+    // must not overflow.
     const bool addsUp =
-        (n == 1 || s > 0) && r >= 0 && (r < s || n == 1) && (n - 1) * s + r == descriptor.length;
+        r >= 0 && full >= 0 &&
+        (n == 1 ? full == 0 : s > 0 && r < s && full % (n - 1) == 0 && full / (n - 1) == s);
     if (!addsUp)
         return Error::invalid(descriptorPath, "its chunk lengths (" + std::to_string(n - 1) +
                                                   " of " + std::to_string(s) +
@@ -215,7 +240,7 @@ Result<Descriptor> readDescriptor(const std::string& path)
     descriptor.name = decodeRecordName(name.value());
     if (Status bare = checkBareName(descriptor.name, path); !bare)
         return bare.error();
-    std::int32_t* const fields[] = {&descriptor.length, &descriptor.chunkCount,
+    std::int64_t* const fields[] = {&descriptor.length, &descriptor.chunkCount,
                                     &descriptor.sliceSize, &descriptor.lastChunkLength};
     for (int record = 2; record <= 5; ++record) {
         auto value = records.readInt32(record);
@@ -223,12 +248,14 @@ Result<Descriptor> readDescriptor(const std::string& path)
             return value.error();
         *fields[record - 2] = value.value();
     }
-    if (descriptor.length < 0)
-        return Error::invalid(path, "the original length " + std::to_string(descriptor.length) +
-                                        " is negative");
     if (descriptor.chunkCount < 0 || descriptor.chunkCount > kMaxReadableChunks)
         return Error::invalid(path, "the chunk count " + std::to_string(descriptor.chunkCount) +
                                         " lies outside 0 to " + std::to_string(kMaxReadableChunks));
+    if (Status extended = readExtension(records, descriptor); !extended)
+        return extended.error();
+    if (descriptor.length < 0)
+        return Error::invalid(path, "the original length " + std::to_string(descriptor.length) +
+                                        " is negative");
     if (Status closed = records.close(); !closed)
         return closed.error();
     return descriptor;

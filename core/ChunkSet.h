@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContentDigest.h"
 #include "Error.h"
 #include "FileOps.h"
 
@@ -10,7 +11,9 @@
 
 // The chunk set on disk: chunk1 .. chunkN and the descriptor "slice.dat" of
 // five 64-byte records (name, length, chunk count, slice size, last chunk).
-// It is the only contract between the slicer and Mendrel.
+// It is the only contract between the slicer and Mendrel. Records 6 and on,
+// which older readers never read, carry the 64-bit values and the content
+// digests (see DescriptorExtension.h).
 namespace quarvel::core {
 
 inline constexpr const char* kDescriptorName = "slice.dat";
@@ -27,13 +30,21 @@ inline constexpr int kMaxReadableChunks = 32767;
 
 std::string chunkName(int number); // "chunk" + number
 
+// The digests a set carries: of the whole original and of every chunk.
+struct SetDigests
+{
+    Digest128 whole{};
+    std::vector<Digest128> chunks; // chunk i at index i - 1
+};
+
 struct Descriptor
 {
     std::string name; // the original's bare file name, UTF-8
-    std::int32_t length = 0;
-    std::int32_t chunkCount = 0;
-    std::int32_t sliceSize = 0;
-    std::int32_t lastChunkLength = 0;
+    std::int64_t length = 0;
+    std::int64_t chunkCount = 0; // 0 while the slice has not finished
+    std::int64_t sliceSize = 0;
+    std::int64_t lastChunkLength = 0;
+    std::optional<SetDigests> digests; // none in a set of an older writer
 };
 
 // Record 1 bytes for a UTF-8 name: Windows-1252 when every character has a
@@ -56,20 +67,24 @@ std::optional<std::string> brokenNameRule(const std::string& name);
 Status checkBareName(const std::string& name, const std::string& descriptorPath);
 
 // Writes the descriptor in the writer's order: header first (records 1, 2, 4
-// and 5), the chunk count (record 3) last, when the set is complete.
+// and 5, and the extension's values), the digests and the chunk count
+// (record 3) last, when the set is complete.
 class DescriptorWriter
 {
 public:
     static Result<DescriptorWriter> create(const std::string& path);
-    // Fails, writing nothing, when the encoded name exceeds 62 bytes.
-    Status writeHeader(const std::string& name, std::int32_t length, std::int32_t sliceSize,
-                       std::int32_t lastChunkLength);
-    // Record 3, then closes the file: only now is the set complete.
-    Status complete(std::int32_t chunkCount);
+    // Everything but record 3 and the digests. A 32-bit record whose value
+    // does not fit holds -1, which older readers refuse. Fails, writing
+    // nothing, when the encoded name exceeds 62 bytes.
+    Status writeHeader(const Descriptor& header);
+    // The digests, then record 3 (header.chunkCount), then closes the file:
+    // only now is the set complete.
+    Status complete(const SetDigests& digests);
 
 private:
     explicit DescriptorWriter(RecordFile file) : m_file(std::move(file)) {}
     RecordFile m_file;
+    std::int64_t m_chunkCount = 0;
 };
 
 // A reader's check that the set can be rebuilt as described: the slice
@@ -95,8 +110,9 @@ private:
     std::vector<std::size_t> m_firstOfFolded; // index into m_sorted per folded name
 };
 
-// Reads and checks a descriptor from outside: a bad name, a negative length
-// or a chunk count outside 0..32767 is Invalid and nothing else is done.
+// Reads and checks a descriptor from outside: a bad name, a negative length,
+// a chunk count outside 0..32767 or an extension that disagrees with the
+// records is Invalid and nothing else is done.
 Result<Descriptor> readDescriptor(const std::string& path);
 
 } // namespace quarvel::core

@@ -116,7 +116,7 @@ Status BinaryFile::copyFrom(BinaryFile& source, std::int64_t& count)
         if (!moved && moved.error().side != FailedSide::Unknown)
             return moved.error();
         if (!moved || moved.value() == 0)
-            return copyThroughBuffer(source, count);
+            return copyThroughBuffer(source, count, nullptr);
         source.m_position += moved.value();
         m_position += moved.value();
         count -= moved.value();
@@ -124,7 +124,15 @@ Status BinaryFile::copyFrom(BinaryFile& source, std::int64_t& count)
     return {};
 }
 
-Status BinaryFile::copyThroughBuffer(BinaryFile& source, std::int64_t& count)
+Status BinaryFile::copyFrom(BinaryFile& source, std::int64_t& count, const CopyObserver& observe)
+{
+    if (!m_device || !source.m_device)
+        return alreadyClosed(m_device ? source.m_path : m_path);
+    return copyThroughBuffer(source, count, observe);
+}
+
+Status BinaryFile::copyThroughBuffer(BinaryFile& source, std::int64_t& count,
+                                     const CopyObserver& observe)
 {
     std::vector<std::byte> buffer(static_cast<std::size_t>(std::min(count, kCopyBlock)));
     while (count > 0) {
@@ -138,8 +146,11 @@ Status BinaryFile::copyThroughBuffer(BinaryFile& source, std::int64_t& count)
         const std::int64_t before = m_position;
         const Status written = write(std::span(buffer).first(got.value()));
         // Only what reached this file counts, so that a retry reads the rest again.
-        source.m_position += m_position - before;
-        count -= m_position - before;
+        const std::int64_t reached = m_position - before;
+        if (observe)
+            observe(std::span(buffer).first(static_cast<std::size_t>(reached)));
+        source.m_position += reached;
+        count -= reached;
         if (!written)
             return written;
     }
@@ -212,7 +223,7 @@ Status RecordFile::writeString(int record, std::string_view bytes)
     value[1] = static_cast<std::byte>(bytes.size() >> 8);
     std::transform(bytes.begin(), bytes.end(), value.begin() + 2,
                    [](char c) { return static_cast<std::byte>(c); });
-    return writeRecord(record, std::span(value).first(bytes.size() + 2));
+    return writeBytes(record, std::span(value).first(bytes.size() + 2));
 }
 
 Status RecordFile::writeInt32(int record, std::int32_t value)
@@ -221,13 +232,13 @@ Status RecordFile::writeInt32(int record, std::int32_t value)
     const std::array<std::byte, 4> bytes{
         static_cast<std::byte>(bits & 0xFF), static_cast<std::byte>((bits >> 8) & 0xFF),
         static_cast<std::byte>((bits >> 16) & 0xFF), static_cast<std::byte>(bits >> 24)};
-    return writeRecord(record, bytes);
+    return writeBytes(record, bytes);
 }
 
 Result<std::string> RecordFile::readString(int record)
 {
     std::array<std::byte, 2> prefix{};
-    if (Status status = readExactly(record, prefix); !status)
+    if (Status status = readBytes(record, prefix); !status)
         return status.error();
     const std::size_t length =
         std::to_integer<std::size_t>(prefix[0]) | (std::to_integer<std::size_t>(prefix[1]) << 8);
@@ -249,7 +260,7 @@ Result<std::string> RecordFile::readString(int record)
 Result<std::int32_t> RecordFile::readInt32(int record)
 {
     std::array<std::byte, 4> bytes{};
-    if (Status status = readExactly(record, bytes); !status)
+    if (Status status = readBytes(record, bytes); !status)
         return status.error();
     std::uint32_t bits = 0;
     for (int i = 3; i >= 0; --i)
@@ -262,17 +273,19 @@ Status RecordFile::close()
     return m_file.close();
 }
 
-Status RecordFile::writeRecord(int record, std::span<const std::byte> value)
+Status RecordFile::writeBytes(int record, std::span<const std::byte> bytes)
 {
     if (Status status = checkRecordNumber(record, m_file.path()); !status)
         return status;
-    std::array<std::byte, kRecordLength> full{};
-    std::copy(value.begin(), value.end(), full.begin());
+    const std::size_t padding = (kRecordLength - bytes.size() % kRecordLength) % kRecordLength;
+    const std::array<std::byte, kRecordLength> zeros{};
     m_file.seek(recordOffset(record));
-    return m_file.write(full);
+    if (Status written = m_file.write(bytes); !written)
+        return written;
+    return m_file.write(std::span(zeros).first(bytes.empty() ? kRecordLength : padding));
 }
 
-Status RecordFile::readExactly(int record, std::span<std::byte> value)
+Status RecordFile::readBytes(int record, std::span<std::byte> value)
 {
     if (Status status = checkRecordNumber(record, m_file.path()); !status)
         return status;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -103,6 +104,11 @@ public:
     // after a full disk repeats only the write that failed. A source that
     // ends early is an error.
     Status copyFrom(BinaryFile& source, std::int64_t& count);
+    // The same through a buffer, handing observe every byte that reached
+    // this file exactly once, in order, also across retries: a digest of
+    // what is copied without reading it twice.
+    using CopyObserver = std::function<void(std::span<const std::byte>)>;
+    Status copyFrom(BinaryFile& source, std::int64_t& count, const CopyObserver& observe);
 
     Result<std::int64_t> currentLength() const;
     std::int64_t position() const { return m_position; }
@@ -113,7 +119,7 @@ public:
     Status close();
 
 private:
-    Status copyThroughBuffer(BinaryFile& source, std::int64_t& count);
+    Status copyThroughBuffer(BinaryFile& source, std::int64_t& count, const CopyObserver& observe);
 
     std::unique_ptr<FileDevice> m_device; // empty once closed
     std::string m_path;
@@ -140,12 +146,18 @@ public:
     // not fit the record.
     Result<std::string> readString(int record);
     Result<std::int32_t> readInt32(int record);
+    // Bytes that start at record and may run over several, the last record
+    // filled with zero bytes.
+    Status writeBytes(int record, std::span<const std::byte> bytes);
+    // Exactly bytes.size() bytes from the start of record; Invalid when the
+    // file ends first.
+    Status readBytes(int record, std::span<std::byte> bytes);
+    Result<std::int64_t> length() const { return m_file.currentLength(); }
+    const std::string& path() const { return m_file.path(); }
     Status close();
 
 private:
     explicit RecordFile(BinaryFile file) : m_file(std::move(file)) {}
-    Status writeRecord(int record, std::span<const std::byte> value);
-    Status readExactly(int record, std::span<std::byte> value);
 
     BinaryFile m_file;
 };

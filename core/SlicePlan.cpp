@@ -4,7 +4,6 @@
 #include "FileOps.h"
 
 #include <filesystem>
-#include <limits>
 
 namespace quarvel::core {
 
@@ -51,8 +50,6 @@ makeSlicePlan(const std::string& sourcePath, const std::string& workDir, std::in
     plan.length = length.value();
     plan.sliceSize = sliceSize;
 
-    if (plan.length > std::numeric_limits<std::int32_t>::max())
-        return PlanProblem::SourceTooLarge;
     if (sliceSize <= 0)
         return PlanProblem::SizeNotPositive;
     if (sliceSize > plan.length)

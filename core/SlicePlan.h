@@ -24,7 +24,6 @@ enum class PlanProblem
 {
     NoSource,        // empty source path
     SourceMissing,   // no ordinary, visible file at that path
-    SourceTooLarge,  // 2 GiB or more: the descriptor holds 32-bit lengths
     SizeNotPositive, // no whole number, 0 or negative
     SizeTooLarge,    // S > L
     TooManyChunks,   // N > 32,766

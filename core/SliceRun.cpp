@@ -1,6 +1,7 @@
 #include "SliceRun.h"
 
 #include "ChunkSet.h"
+#include "ContentDigest.h"
 #include "FileOps.h"
 
 #include <cstdlib>
@@ -60,6 +61,10 @@ private:
     std::optional<BinaryFile> m_source;
     std::optional<BinaryFile> m_chunk;
     std::optional<DescriptorWriter> m_descriptor;
+    // Taken while the bytes pass, so the source is read once.
+    ContentDigest m_wholeDigest;
+    ContentDigest m_chunkDigest;
+    SetDigests m_digests;
 };
 
 bool SliceRunner::fail(const Error& error)
@@ -193,12 +198,13 @@ bool SliceRunner::openFiles()
     if (!opened)
         return fail(opened.error());
 
-    Status header = writeWithRetry([&] {
-        return m_descriptor->writeHeader(m_plan.sourceName,
-                                         static_cast<std::int32_t>(m_plan.length),
-                                         static_cast<std::int32_t>(m_plan.sliceSize),
-                                         static_cast<std::int32_t>(m_plan.remainder));
-    });
+    Descriptor values;
+    values.name = m_plan.sourceName;
+    values.length = m_plan.length;
+    values.chunkCount = m_plan.chunkCount;
+    values.sliceSize = m_plan.sliceSize;
+    values.lastChunkLength = m_plan.remainder;
+    Status header = writeWithRetry([&] { return m_descriptor->writeHeader(values); });
     if (!header)
         return fail(header.error());
     m_host.requestStarted(m_plan);
@@ -208,6 +214,11 @@ bool SliceRunner::openFiles()
 SliceOutcome SliceRunner::copyChunks()
 {
     const std::int64_t n = m_plan.chunkCount;
+    m_digests.chunks.reserve(static_cast<std::size_t>(n));
+    const auto takeDigests = [this](std::span<const std::byte> bytes) {
+        m_wholeDigest.update(bytes);
+        m_chunkDigest.update(bytes);
+    };
     std::int64_t chunk = 1;
     for (std::int64_t step = 1; step <= n; ++step) {
         if (m_host.takeCancelRequest() && m_host.confirmCancel())
@@ -219,7 +230,8 @@ SliceOutcome SliceRunner::copyChunks()
 
         std::int64_t count = target;
         m_chunk->seek(0);
-        if (Status copied = writeWithRetry([&] { return m_chunk->copyFrom(*m_source, count); });
+        if (Status copied =
+                writeWithRetry([&] { return m_chunk->copyFrom(*m_source, count, takeDigests); });
             !copied)
             return failed(copied.error());
         auto length = m_chunk->currentLength();
@@ -245,14 +257,16 @@ SliceOutcome SliceRunner::copyChunks()
         if (Status closed = m_chunk->close(); !closed)
             return failed(closed.error());
         m_chunk.reset();
+        m_digests.chunks.push_back(m_chunkDigest.digest());
+        m_chunkDigest.reset();
         if (Status delivered = m_host.chunkWritten(chunkPath, chunk, n); !delivered) {
             fail(SliceFailure::Delivery, delivered.error());
             return SliceOutcome::Failed;
         }
         ++chunk;
         if (chunk == n + 1) {
-            Status completed = writeWithRetry(
-                [&] { return m_descriptor->complete(static_cast<std::int32_t>(n)); });
+            m_digests.whole = m_wholeDigest.digest();
+            Status completed = writeWithRetry([&] { return m_descriptor->complete(m_digests); });
             if (!completed)
                 return failed(completed.error());
             m_descriptor.reset();

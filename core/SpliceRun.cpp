@@ -1,5 +1,7 @@
 #include "SpliceRun.h"
 
+#include "ChunkReader.h"
+#include "ContentDigest.h"
 #include "FileOps.h"
 
 #include <optional>
@@ -49,24 +51,21 @@ private:
     const std::string& m_directory;
     SpliceHost& m_host;
     std::optional<NameIndex> m_names;
+    ContentDigest m_wholeDigest;
+    ContentDigest m_chunkDigest;
 };
 
 std::optional<Descriptor> SpliceRunner::readCheckedDescriptor(SpliceOutcome& refusal)
 {
     auto names = NameIndex::of(m_directory);
-    const std::string descriptorName = names ? names.value().find(kDescriptorName) : "";
-    const std::string descriptorPath = joinPath(m_directory, descriptorName);
-    if (descriptorName.empty() || !isOrdinaryFile(descriptorPath)) {
+    auto read =
+        names ? readSetDescriptor(m_directory, names.value()) : Result<Descriptor>(names.error());
+    if (!read && (!names || read.error().kind == ErrorKind::NotFound)) {
         m_host.descriptorMissing();
         refusal = SpliceOutcome::NoDescriptor;
         return std::nullopt;
     }
     m_names.emplace(std::move(names.value()));
-    auto read = readDescriptor(descriptorPath);
-    if (read) {
-        if (Status rebuildable = checkRebuildable(read.value(), descriptorPath); !rebuildable)
-            read = rebuildable.error();
-    }
     if (!read) {
         m_host.descriptorRefused(read.error());
         refusal = SpliceOutcome::DescriptorRefused;
@@ -123,30 +122,32 @@ SpliceOutcome SpliceRunner::copyChunk(const Descriptor& descriptor, std::int64_t
                                       BinaryFile& output)
 {
     const std::int64_t n = descriptor.chunkCount;
-    const std::string wanted = chunkName(static_cast<int>(i));
-    const std::string stored = m_names->find(wanted);
-    const std::string chunkPath = joinPath(m_directory, stored.empty() ? wanted : stored);
-    auto chunk = BinaryFile::openForReading(chunkPath);
-    auto length = chunk ? chunk.value().currentLength() : Result<std::int64_t>(chunk.error());
-    if (!length) {
-        m_host.chunkMissing(i, n, length.error());
+    OpenedChunk opened = openChunk(m_directory, *m_names, descriptor, i);
+    switch (opened.fault) {
+    case ChunkFault::Missing:
+        m_host.chunkMissing(i, n, opened.error);
         return SpliceOutcome::ChunkMissing;
-    }
-    // Checked before a byte is copied: an overlong chunk would fill the disk
-    // before the output's length could say anything.
-    const std::int64_t expected = expectedChunkLength(descriptor, i);
-    if (length.value() != expected) {
-        m_host.chunkDamaged(i, n,
-                            Error::invalid(chunkPath, "it holds " + std::to_string(length.value()) +
-                                                          " bytes where the set needs " +
-                                                          std::to_string(expected)));
+    case ChunkFault::Damaged:
+        m_host.chunkDamaged(i, n, opened.error);
         return SpliceOutcome::ChunkDamaged;
+    case ChunkFault::None:
+        break;
     }
+    BinaryFile& chunk = *opened.file;
     m_host.chunkStarted(i, n);
     if (!m_host.yieldBeforeCopy())
         return SpliceOutcome::Cancelled;
-    std::int64_t count = expected;
-    if (Status copied = output.copyFrom(chunk.value(), count); !copied) {
+    std::int64_t count = expectedChunkLength(descriptor, i);
+    // A set with digests is read through the digest: one pass proves each
+    // chunk before the next one, and nothing is put in place unproven.
+    m_chunkDigest.reset();
+    const auto takeDigests = [this](std::span<const std::byte> bytes) {
+        m_wholeDigest.update(bytes);
+        m_chunkDigest.update(bytes);
+    };
+    Status copied = descriptor.digests ? output.copyFrom(chunk, count, takeDigests)
+                                       : output.copyFrom(chunk, count);
+    if (!copied) {
         if (copied.error().side == FailedSide::Write) {
             m_host.writeFailed(copied.error());
             return SpliceOutcome::WriteFailed;
@@ -155,20 +156,27 @@ SpliceOutcome SpliceRunner::copyChunk(const Descriptor& descriptor, std::int64_t
         return SpliceOutcome::ChunkMissing;
     }
     m_host.chunkCopied(output.position());
-    if (Status closed = chunk.value().close(); !closed) {
+    if (Status closed = chunk.close(); !closed) {
         m_host.chunkMissing(i, n, closed.error());
         return SpliceOutcome::ChunkMissing;
+    }
+    if (descriptor.digests &&
+        m_chunkDigest.digest() != descriptor.digests->chunks[static_cast<std::size_t>(i - 1)]) {
+        m_host.chunkDamaged(i, n, contentMismatch(opened.path));
+        return SpliceOutcome::ChunkDamaged;
     }
     return SpliceOutcome::Verified;
 }
 
-// Proves the rebuild by its length, puts it on the disk and in the output's
-// place, and only then says so.
+// Proves the rebuild by its length and digest, puts it on the disk and in
+// the output's place, and only then says so.
 SpliceOutcome SpliceRunner::finish(const Descriptor& descriptor, BinaryFile& output,
                                    const std::string& outputPath)
 {
     const auto length = output.currentLength();
-    if (!length || length.value() != descriptor.length) {
+    const bool digestHolds =
+        !descriptor.digests || m_wholeDigest.digest() == descriptor.digests->whole;
+    if (!length || length.value() != descriptor.length || !digestHolds) {
         m_host.verificationFailed(descriptor);
         return SpliceOutcome::VerificationFailed;
     }

@@ -56,8 +56,9 @@ struct SpliceResult
 // Rebuilds the file named by directory's descriptor from chunk1 .. chunkN
 // (the writer's spelling first, else matched without regard to case) into
 // that directory. The rebuild goes into a new hidden file beside the output;
-// each chunk must be a regular file of the length the set gives it. Only a
-// rebuild proven by its length and synced replaces the output's name; any
+// each chunk must be a regular file of the length (and, where the set
+// carries digests, the content) the set gives it. Only a rebuild proven so
+// and synced replaces the output's name; any
 // other end removes the temporary file and leaves an existing file of that
 // name untouched. Every file is closed on return.
 SpliceResult runSplice(const std::string& directory, SpliceHost& host);

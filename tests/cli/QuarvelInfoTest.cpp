@@ -1,4 +1,5 @@
 #include "CaseLabel.h"
+#include "MovieSetFixture.h"
 #include "QuarvelProcess.h"
 #include "TempDir.h"
 
@@ -20,32 +21,28 @@ struct InfoCase
     const char* complete;
 };
 
-class InfoTest : public testing::TestWithParam<InfoCase>
+class InfoTest : public quarvel::test::MovieSetFixture, public testing::WithParamInterface<InfoCase>
 {
 };
 
-// Movie.avi of 25,000 bytes sliced at 10,000, then changed by the case.
+// Movie.avi's set, changed by the case.
 TEST_P(InfoTest, ShowsTheDescriptorAndWhetherTheSetIsComplete)
 {
     const InfoCase& c = GetParam();
-    const TempDir dir;
-    writePatternFile(dir.file("Movie.avi"), 25000);
-    const std::string work = dir.file("work");
-    ASSERT_EQ(
-        runQuarvel({"slice", dir.file("Movie.avi"), "--size", "10000", "--dir", work}).exitStatus,
-        0);
-    c.change(work);
-
-    const auto run = runQuarvel({"info", work});
+    c.change(m_work);
+    const auto run = runQuarvel({"info", m_work});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, std::string("name:              Movie.avi\n"
-                                   "length:            25000\n"
-                                   "chunk count:       3\n"
-                                   "slice size:        10000\n"
-                                   "last chunk length: 5000\n"
-                                   "complete:          ") +
-                           c.complete + "\n");
+    EXPECT_EQ(run.out, "name:              Movie.avi\n"
+                       "length:            25000\n"
+                       "chunk count:       3\n"
+                       "slice size:        10000\n"
+                       "last chunk length: 5000\n"
+                       "complete:          " +
+                           atWork(c.complete) +
+                           "\n"
+                           "digests:           yes, XXH3-128 of the file and of every chunk "
+                           "('quarvel verify' checks them)\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,10 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "yes"},
         InfoCase{"MissingChunk", [](const std::string& work) { fs::remove(work + "/chunk3"); },
-                 "no, chunk3 is missing"},
+                 "no, chunk 3 of 3 could not be found: @/chunk3: No such file or directory"},
         InfoCase{"ShortChunk",
                  [](const std::string& work) { fs::resize_file(work + "/chunk1", 9000); },
-                 "no, chunk1 holds 9000 bytes instead of 10000"}),
+                 "no, chunk 1 of 3 is damaged: @/chunk1: it holds 9000 bytes where the set "
+                 "needs 10000"}),
     quarvel::test::CaseLabel());
 
 TEST(InfoWithoutDescriptor, ExitsWithOne)
@@ -72,6 +70,19 @@ TEST(InfoWithoutDescriptor, ExitsWithOne)
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "quarvel: " + dir.path() + "/slice.dat: No such file or directory\n");
+}
+
+TEST(InfoToAFullOutput, FailsAndSaysSo)
+{
+    const TempDir dir;
+    writePatternFile(dir.file("f"), 100);
+    ASSERT_EQ(
+        runQuarvel({"slice", dir.file("f"), "--size", "40", "--dir", dir.file("w")}).exitStatus, 0);
+    const auto run =
+        quarvel::test::runProgram("/bin/sh", {"-c", "\"$0\" info \"$1\" >/dev/full",
+                                              quarvel::test::quarvelProgram(), dir.file("w")});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err, "quarvel: write error: No space left on device\n");
 }
 
 } // namespace

@@ -135,9 +135,13 @@ protected:
 
 TEST_F(SlicePurge, WithoutYesAndWithoutATerminalNothingIsTouched)
 {
-    const auto run = runQuarvel({"slice", m_source, "--size", "10000", "--dir", m_work});
+    // A relative folder is named as the absolute one the run would purge.
+    writeTextFile(m_work + "/second.txt", "keep me too");
+    const auto run =
+        runQuarvel({"slice", m_source, "--size", "10000", "--dir", "work"}, m_dir.path());
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.err, "quarvel: " + m_work + " already holds files; give --yes to delete them\n");
+    EXPECT_EQ(run.err,
+              "quarvel: " + m_work + " already holds 2 files; give --yes to delete them\n");
     EXPECT_EQ(readWholeFile(m_old), "keep me");
     EXPECT_FALSE(fs::exists(chunkPath(m_work, 1)));
     EXPECT_FALSE(fs::exists(m_work + "/slice.dat"));

@@ -1,4 +1,6 @@
 #include "CaseLabel.h"
+#include "ChunkSetFixtures.h"
+#include "MovieSetFixture.h"
 #include "QuarvelProcess.h"
 #include "TempDir.h"
 
@@ -15,22 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A chunk set of Movie.avi (25,000 bytes at 10,000) in work, made by quarvel.
-class SpliceTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        fs::create_directory(m_dir.file("from"));
-        writePatternFile(m_source, 25000);
-        const auto sliced = runQuarvel({"slice", m_source, "--size", "10000", "--dir", m_work});
-        ASSERT_EQ(sliced.exitStatus, 0) << sliced.err;
-    }
-
-    const TempDir m_dir;
-    const std::string m_source = m_dir.file("from/Movie.avi");
-    const std::string m_work = m_dir.file("work");
-};
+using SpliceTest = quarvel::test::MovieSetFixture;
 
 TEST_F(SpliceTest, RebuildsTheOriginalAndPrintsItsPath)
 {
@@ -67,10 +54,7 @@ TEST_P(SpliceFailure, ExitsWithOneAndSaysWhy)
     const auto run = runQuarvel({"splice", m_work});
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.out, "");
-    std::string message = c.message;
-    if (const auto at = message.find('@'); at != std::string::npos)
-        message.replace(at, 1, m_work);
-    EXPECT_EQ(run.err.rfind("quarvel: " + message, 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind("quarvel: " + atWork(c.message), 0), 0u) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,5 +77,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "chunk 2 of 3 is damaged: @/chunk2: it holds 30000 bytes where the set "
                     "needs 10000\n"}),
     quarvel::test::CaseLabel());
+
+TEST(SpliceHostileSets, EachIsMetAsItMustBe)
+{
+    using quarvel::test::SetReaction;
+    for (const quarvel::test::HostileSet& set : quarvel::test::hostileSets()) {
+        const quarvel::test::HostileCase hostile(set);
+        const auto run = runQuarvel({"splice", hostile.work()});
+        const std::string chunk = "quarvel: chunk " + std::to_string(set.chunk) + " of 4 ";
+        const std::string expected[] = {"", "quarvel: refusing the descriptor ",
+                                        chunk + "could not be found: ", chunk + "is damaged: "};
+        const auto reaction = static_cast<std::size_t>(set.reaction);
+        EXPECT_EQ(run.exitStatus, set.reaction == SetReaction::Rebuilt ? 0 : 1) << set.label;
+        EXPECT_EQ(run.err.substr(0, expected[reaction].size()), expected[reaction])
+            << set.label << ": " << run.err;
+        EXPECT_EQ(hostile.damage(), "") << set.label;
+    }
+}
 
 } // namespace

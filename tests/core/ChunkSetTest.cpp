@@ -81,22 +81,56 @@ TEST(ChunkSetTest, BareNameCheckRefusesPathsAndDrives)
         EXPECT_TRUE(checkBareName(name, "d")) << name;
 }
 
+Descriptor header(const std::string& name, std::int64_t length, std::int64_t sliceSize)
+{
+    Descriptor values;
+    values.name = name;
+    values.length = length;
+    values.sliceSize = sliceSize;
+    values.chunkCount = length / sliceSize + 1;
+    values.lastChunkLength = length % sliceSize;
+    return values;
+}
+
+// Distinct digests that tell one chunk's place from another's.
+SetDigests digestsFor(std::int64_t chunkCount)
+{
+    SetDigests digests;
+    digests.whole.fill(std::byte{0xAA});
+    for (std::int64_t i = 0; i < chunkCount; ++i) {
+        Digest128 digest{};
+        digest[0] = static_cast<std::byte>(i);
+        digest[15] = static_cast<std::byte>(i >> 8);
+        digests.chunks.push_back(digest);
+    }
+    return digests;
+}
+
+void writeDescriptor(const std::string& path, const Descriptor& values)
+{
+    auto writer = DescriptorWriter::create(path);
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(writer.value().writeHeader(values));
+    ASSERT_TRUE(writer.value().complete(digestsFor(values.chunkCount)));
+}
+
 TEST(ChunkSetTest, DescriptorIsWrittenHeaderFirstAndReadBack)
 {
     TempDir dir;
     const std::string path = dir.file(kDescriptorName);
     auto writer = DescriptorWriter::create(path);
     ASSERT_TRUE(writer);
-    ASSERT_TRUE(writer.value().writeHeader("Caf\xC3\xA9", 25000, 10000, 5000));
-    EXPECT_EQ(readWholeFile(path).size(), 320u);
+    ASSERT_TRUE(writer.value().writeHeader(header("Caf\xC3\xA9", 25000, 10000)));
+    EXPECT_EQ(readWholeFile(path).size(), 6 * 64u);
     EXPECT_EQ(readDescriptor(path).value().chunkCount, 0); // record 3 not yet written
-    ASSERT_TRUE(writer.value().complete(3));
+    EXPECT_FALSE(readDescriptor(path).value().digests);
+    ASSERT_TRUE(writer.value().complete(digestsFor(3)));
 
+    // The five records are byte for byte what every reader knows.
     const std::string bytes = readWholeFile(path);
-    EXPECT_EQ(bytes.substr(0, 6), std::string("\x04\x00"
-                                              "Caf\xE9",
-                                              6));
-    EXPECT_EQ(bytes.substr(128, 4), std::string("\x03\x00\x00\x00", 4));
+    writeRawDescriptor(dir.file("plain"), {"Caf\xE9", 25000, 3, 10000, 5000});
+    EXPECT_EQ(bytes.substr(0, 320), readWholeFile(dir.file("plain")));
+    EXPECT_EQ(bytes.size(), 8 * 64u); // extension, whole digest, three chunk digests
     auto descriptor = readDescriptor(path);
     ASSERT_TRUE(descriptor);
     EXPECT_EQ(descriptor.value().name, "Caf\xC3\xA9");
@@ -104,6 +138,80 @@ TEST(ChunkSetTest, DescriptorIsWrittenHeaderFirstAndReadBack)
     EXPECT_EQ(descriptor.value().chunkCount, 3);
     EXPECT_EQ(descriptor.value().sliceSize, 10000);
     EXPECT_EQ(descriptor.value().lastChunkLength, 5000);
+    ASSERT_TRUE(descriptor.value().digests);
+    EXPECT_EQ(descriptor.value().digests->whole, digestsFor(3).whole);
+    EXPECT_EQ(descriptor.value().digests->chunks, digestsFor(3).chunks);
+    EXPECT_TRUE(checkRebuildable(descriptor.value(), path));
+}
+
+TEST(ChunkSetTest, LengthsOf2GiBAndMoreLiveInTheExtension)
+{
+    TempDir dir;
+    const std::string path = dir.file(kDescriptorName);
+    const std::int64_t gib = std::int64_t{1} << 30;
+    writeDescriptor(path, header("big.iso", 5 * gib + 7, 2 * gib));
+    const std::string bytes = readWholeFile(path);
+    const std::string minusOne("\xFF\xFF\xFF\xFF", 4);
+    EXPECT_EQ(bytes.substr(64, 4), minusOne);                        // L
+    EXPECT_EQ(bytes.substr(128, 4), std::string("\x03\0\0\0", 4));   // N
+    EXPECT_EQ(bytes.substr(192, 4), minusOne);                       // S
+    EXPECT_EQ(bytes.substr(256, 4), std::string("\x07\0\0\x40", 4)); // R fits
+    auto descriptor = readDescriptor(path);
+    ASSERT_TRUE(descriptor);
+    EXPECT_EQ(descriptor.value().length, 5 * gib + 7);
+    EXPECT_EQ(descriptor.value().sliceSize, 2 * gib);
+    EXPECT_EQ(descriptor.value().lastChunkLength, gib + 7);
+    EXPECT_TRUE(checkRebuildable(descriptor.value(), path));
+    EXPECT_EQ(expectedChunkLength(descriptor.value(), 2), 2 * gib);
+
+    // Without the extension, the -1 records are refused as before.
+    ASSERT_EQ(::truncate(path.c_str(), 320), 0);
+    EXPECT_EQ(readDescriptor(path).error().kind, ErrorKind::Invalid);
+}
+
+TEST(ChunkSetTest, ExtensionIsCheckedAgainstTheRecords)
+{
+    // Offsets: record 2 at 64, record 6 at 320 (values from 336: L, S, R, N).
+    const struct
+    {
+        const char* label;
+        std::size_t offset;
+        std::string bytes;
+        bool refused;
+    } cases[] = {
+        {"length disagrees", 336, std::string("\x01", 1), true},
+        {"negative length", 343, std::string("\x80", 1), true},
+        {"record -1 where the value fits", 64, std::string("\xFF\xFF\xFF\xFF", 4), true},
+        {"chunk count disagrees", 360, std::string("\x04", 1), true},
+        {"slice size disagrees", 344, std::string("\x00\x01", 2), true},
+        {"another version: the records rule", 328, std::string("\x02", 1), false},
+        {"no marker: the records rule", 320, std::string("X", 1), false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.file(kDescriptorName);
+        writeDescriptor(path, header("f", 2500, 1000));
+        std::string bytes = readWholeFile(path);
+        bytes.replace(c.offset, c.bytes.size(), c.bytes);
+        quarvel::test::writeTextFile(path, bytes);
+        auto read = readDescriptor(path);
+        EXPECT_EQ(!read, c.refused) << c.label;
+        if (c.refused)
+            EXPECT_EQ(read.error().kind, ErrorKind::Invalid) << c.label;
+        else
+            EXPECT_FALSE(read.value().digests) << c.label;
+    }
+    // Digests cut short; an unfinished slice needs none.
+    TempDir dir;
+    const std::string path = dir.file(kDescriptorName);
+    writeDescriptor(path, header("f", 2500, 1000));
+    ASSERT_EQ(::truncate(path.c_str(), 7 * 64 + 3 * 16 - 1), 0);
+    EXPECT_EQ(readDescriptor(path).error().reason, "the digests of its 3 chunks are cut short");
+    std::string bytes = readWholeFile(path);
+    bytes.replace(128, 4, std::string(4, '\0'));
+    quarvel::test::writeTextFile(path, bytes);
+    EXPECT_EQ(checkRebuildable(readDescriptor(path).value(), path).error().reason,
+              "the slice of f did not finish");
 }
 
 TEST(ChunkSetTest, HeaderWithTooLongNameWritesNothing)
@@ -111,7 +219,7 @@ TEST(ChunkSetTest, HeaderWithTooLongNameWritesNothing)
     TempDir dir;
     auto writer = DescriptorWriter::create(dir.file(kDescriptorName));
     ASSERT_TRUE(writer);
-    const Status status = writer.value().writeHeader(std::string(63, 'n'), 1, 1, 0);
+    const Status status = writer.value().writeHeader(header(std::string(63, 'n'), 1, 1));
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error().kind, ErrorKind::Invalid);
     EXPECT_EQ(readWholeFile(dir.file(kDescriptorName)), "");

@@ -64,7 +64,6 @@ TEST(SlicePlanTest, RefusesInCheckOrder)
         {dir.file("sub"), 10, PlanProblem::SourceMissing},
         {dir.file(".hidden"), 10, PlanProblem::SourceMissing},
         {dir.file("SMALL"), 10, PlanProblem::SourceMissing}, // case tells files apart
-        {dir.file("huge"), 0, PlanProblem::SourceTooLarge},
         {dir.file("small"), 0, PlanProblem::SizeNotPositive},
         {dir.file("small"), -5, PlanProblem::SizeNotPositive},
         {dir.file("small"), 101, PlanProblem::SizeTooLarge},
@@ -75,6 +74,7 @@ TEST(SlicePlanTest, RefusesInCheckOrder)
         {dir.file(std::string(62, 'n')), 10, std::nullopt},
         {dir.file(std::string(31, 'n') + "\xE2\x82\xAC"), 10, std::nullopt},
         {dir.file("small"), 100, std::nullopt},
+        {dir.file("huge"), 1 << 20, std::nullopt}, // 2 GiB and more: the extension holds it
     };
     for (const auto& c : cases) {
         const auto made = makeSlicePlan(c.source, work, c.size);

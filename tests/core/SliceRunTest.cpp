@@ -3,6 +3,7 @@
 #include "ChunkSetFixtures.h"
 #include "FailingFileOpener.h"
 #include "ScriptedSliceHost.h"
+#include "SetCheck.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,8 @@ SlicePlan planFor(const std::string& source, const std::string& workDir, std::in
     return std::get<SlicePlan>(made);
 }
 
-// The set in plan.workDir is complete and holds the source byte for byte.
+// The set in plan.workDir is complete, holds the source byte for byte, and
+// its digests prove it.
 void expectCompleteSet(const SlicePlan& plan)
 {
     const std::string original = readWholeFile(plan.sourcePath);
@@ -52,7 +54,10 @@ void expectCompleteSet(const SlicePlan& plan)
     EXPECT_FALSE(
         fs::exists(joinPath(plan.workDir, chunkName(static_cast<int>(plan.chunkCount) + 1))));
     const std::string descriptorPath = joinPath(plan.workDir, kDescriptorName);
-    EXPECT_EQ(fs::file_size(descriptorPath), 320u);
+    const auto checked = checkSet(plan.workDir, CheckDepth::Content);
+    ASSERT_TRUE(checked);
+    EXPECT_TRUE(checked.value().descriptor.digests);
+    EXPECT_TRUE(checked.value().problems.empty()) << checked.value().problems[0].error.describe();
     auto descriptor = readDescriptor(descriptorPath);
     ASSERT_TRUE(descriptor);
     EXPECT_EQ(descriptor.value().name, plan.sourceName);

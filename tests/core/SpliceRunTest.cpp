@@ -267,4 +267,32 @@ TEST(SpliceRunTest, OutputThatCannotBeOpenedIsAWriteFailure)
     EXPECT_EQ(host.errors[0].path, work + "/f");
 }
 
+TEST(SpliceRunTest, HostileSetsAreMetAsTheyMustBe)
+{
+    using quarvel::test::SetReaction;
+    for (const quarvel::test::HostileSet& set : quarvel::test::hostileSets()) {
+        const quarvel::test::HostileCase hostile(set);
+        ScriptedSpliceHost host;
+        const SpliceOutcome outcome = runSplice(hostile.work(), host).outcome;
+        const std::string chunk = std::to_string(set.chunk) + " of 4";
+        switch (set.reaction) {
+        case SetReaction::Rebuilt:
+            EXPECT_EQ(outcome, SpliceOutcome::Verified) << set.label;
+            break;
+        case SetReaction::Refused:
+            EXPECT_EQ(outcome, SpliceOutcome::DescriptorRefused) << set.label;
+            break;
+        case SetReaction::ChunkMissing:
+            EXPECT_EQ(outcome, SpliceOutcome::ChunkMissing) << set.label;
+            EXPECT_EQ(host.events.back(), "missing " + chunk) << set.label;
+            break;
+        case SetReaction::ChunkDamaged:
+            EXPECT_EQ(outcome, SpliceOutcome::ChunkDamaged) << set.label;
+            EXPECT_EQ(host.events.back(), "damaged " + chunk) << set.label;
+            break;
+        }
+        EXPECT_EQ(hostile.damage(), "") << set.label;
+    }
+}
+
 } // namespace

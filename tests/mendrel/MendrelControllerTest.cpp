@@ -49,10 +49,9 @@ std::string makeChunkSet(const std::string& dir, const std::string& name, std::i
         const auto count = static_cast<std::size_t>(i <= full ? sliceSize : remainder);
         writeTextFile(dir + "/" + prefix + std::to_string(i), original.substr(from, count));
     }
-    auto writer = DescriptorWriter::create(dir + "/slice.dat");
-    EXPECT_TRUE(writer);
-    EXPECT_TRUE(writer.value().writeHeader(name, length, sliceSize, remainder));
-    EXPECT_TRUE(writer.value().complete(full + 1));
+    // The five records alone, as every writer before the digests wrote them.
+    quarvel::test::writeRawDescriptor(
+        dir + "/slice.dat", {encodeRecordName(name), length, full + 1, sliceSize, remainder});
     return original;
 }
 
@@ -436,6 +435,28 @@ TEST(MendrelControllerTest, LinkInTheOutputsPlaceIsReplacedNotWrittenThrough)
     EXPECT_EQ(readWholeFile(victim), "keep me");
     EXPECT_FALSE(fs::is_symlink(dir.file("out.bin")));
     EXPECT_EQ(readWholeFile(dir.file("out.bin")), original);
+}
+
+TEST(MendrelControllerTest, HostileSetsAreMetAsTheyMustBe)
+{
+    using quarvel::test::SetReaction;
+    for (const quarvel::test::HostileSet& set : quarvel::test::hostileSets()) {
+        const quarvel::test::HostileCase hostile(set);
+        FakeMendrelView view;
+        MendrelController controller(view, hostile.work());
+        controller.timerFired();
+        const std::string chunk = "Chunk " + std::to_string(set.chunk) + " of 4 ";
+        const std::string expected[] = {"out.bin has been verified as OK",
+                                        "The slice.dat file does not describe a file that can be "
+                                        "rebuilt\n",
+                                        chunk + "could n", chunk + "is damaged\n"};
+        const auto reaction = static_cast<std::size_t>(set.reaction);
+        ASSERT_EQ(view.messages.size(), 1u) << set.label;
+        EXPECT_EQ(view.messages[0].text.substr(0, expected[reaction].size()), expected[reaction])
+            << set.label << ": " << view.messages[0].text;
+        EXPECT_EQ(view.ends, 1) << set.label;
+        EXPECT_EQ(hostile.damage(), "") << set.label;
+    }
 }
 
 } // namespace

@@ -1,9 +1,15 @@
 #include "ChunkSetFixtures.h"
 
+#include "ScriptedSliceHost.h"
+#include "SliceRun.h"
 #include "TempDir.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
+#include <variant>
 
 namespace quarvel::test {
 
@@ -52,6 +58,155 @@ const std::vector<RawDescriptor>& hostileDescriptors()
         {"ok.bin", 10, 2147483647},
     };
     return table;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kEarlier = "an earlier out.bin";
+
+void swapFiles(const std::string& a, const std::string& b)
+{
+    fs::rename(a, a + ".swap");
+    fs::rename(b, a);
+    fs::rename(a + ".swap", b);
+}
+
+// Record 1 replaced, the rest of the descriptor as written.
+void renameInDescriptor(const std::string& work, const std::string& name)
+{
+    std::string bytes = readWholeFile(work + "/slice.dat");
+    std::string record(64, '\0');
+    record[0] = static_cast<char>(name.size());
+    record.replace(2, name.size(), name);
+    bytes.replace(0, 64, record);
+    writeTextFile(work + "/slice.dat", bytes);
+}
+
+// Slices out.bin into work and puts outside/victim.txt beside; returns the
+// original's bytes.
+std::string makeHostileCaseSet(const std::string& work, const std::string& outside)
+{
+    fs::create_directories(outside);
+    writeTextFile(outside + "/victim.txt", "keep me");
+    const std::string source = outside + "/source";
+    fs::create_directories(source);
+    writePatternFile(source + "/out.bin", 3500, 5);
+    const auto plan = core::makeSlicePlan(source + "/out.bin", work, 1000);
+    ScriptedSliceHost host;
+    if (!std::holds_alternative<core::SlicePlan>(plan) ||
+        core::runSlice(std::get<core::SlicePlan>(plan), host, "") != core::SliceOutcome::Finished)
+        throw std::runtime_error("the hostile cases' set could not be sliced");
+    std::string original = readWholeFile(source + "/out.bin");
+    fs::remove_all(source);
+    return original;
+}
+
+} // namespace
+
+const std::vector<HostileSet>& hostileSets()
+{
+    using R = SetReaction;
+    static const std::vector<HostileSet> table{
+        {"as written", [](const std::string&, const std::string&) {}, R::Rebuilt, 0},
+        {"output name links outside",
+         [](const std::string& work, const std::string& outside) {
+             fs::create_symlink(outside + "/victim.txt", work + "/out.bin");
+         },
+         R::Rebuilt, 0},
+        {"dangling link in the output's place",
+         [](const std::string& work, const std::string& outside) {
+             fs::create_symlink(outside + "/new.txt", work + "/out.bin");
+         },
+         R::Rebuilt, 0},
+        {"earlier output and a missing chunk",
+         [](const std::string& work, const std::string&) {
+             writeTextFile(work + "/out.bin", kEarlier);
+             fs::remove(work + "/chunk3");
+         },
+         R::ChunkMissing, 3},
+        {"overlong chunk",
+         [](const std::string& work, const std::string&) {
+             fs::resize_file(work + "/chunk2", 200 * 1000 * 1000);
+         },
+         R::ChunkDamaged, 2},
+        {"FIFO as a chunk",
+         [](const std::string& work, const std::string&) {
+             fs::remove(work + "/chunk1");
+             ::mkfifo((work + "/chunk1").c_str(), 0600);
+         },
+         R::ChunkMissing, 1},
+        {"folder as a chunk",
+         [](const std::string& work, const std::string&) {
+             fs::remove(work + "/chunk2");
+             fs::create_directory(work + "/chunk2");
+         },
+         R::ChunkMissing, 2},
+        {"decoy in another case",
+         [](const std::string& work, const std::string&) {
+             writeTextFile(work + "/Chunk1", std::string(1000, 'd'));
+         },
+         R::Rebuilt, 0},
+        {"swapped chunks of one length",
+         [](const std::string& work, const std::string&) {
+             swapFiles(work + "/chunk2", work + "/chunk3");
+         },
+         R::ChunkDamaged, 2},
+        {"one byte changed",
+         [](const std::string& work, const std::string&) {
+             std::string bytes = readWholeFile(work + "/chunk3");
+             bytes[10] = static_cast<char>(bytes[10] ^ 0x40);
+             writeTextFile(work + "/chunk3", bytes);
+         },
+         R::ChunkDamaged, 3},
+        {"unfinished slice",
+         [](const std::string& work, const std::string&) {
+             std::string bytes = readWholeFile(work + "/slice.dat");
+             bytes.replace(128, 4, std::string(4, '\0'));
+             writeTextFile(work + "/slice.dat", bytes);
+         },
+         R::Refused, 0},
+        {"name of a hidden file",
+         [](const std::string& work, const std::string&) { renameInDescriptor(work, ".bashrc"); },
+         R::Refused, 0},
+        {"name that leaves the folder",
+         [](const std::string& work, const std::string&) {
+             renameInDescriptor(work, "../victim.txt");
+         },
+         R::Refused, 0},
+        {"name of the set's own program",
+         [](const std::string& work, const std::string&) { renameInDescriptor(work, "Mendrel"); },
+         R::Refused, 0},
+    };
+    return table;
+}
+
+HostileCase::HostileCase(const HostileSet& set)
+    : m_set(set), m_work(m_dir.file("work")), m_outside(m_dir.file("outside")),
+      m_original(makeHostileCaseSet(m_work, m_outside))
+{
+    set.spoil(m_work, m_outside);
+    m_namesBefore = namesIn(m_work);
+}
+
+std::string HostileCase::damage() const
+{
+    if (readWholeFile(m_outside + "/victim.txt") != "keep me")
+        return "the file outside the set was changed";
+    if (fs::exists(m_dir.file("victim.txt")) || fs::exists(m_outside + "/new.txt"))
+        return "a file was written outside the set";
+    const std::string output = m_work + "/out.bin";
+    if (m_set.reaction == SetReaction::Rebuilt) {
+        if (fs::is_symlink(output) || readWholeFile(output) != m_original)
+            return "out.bin is not the original";
+        return {};
+    }
+    if (namesIn(m_work) != m_namesBefore)
+        return "the folder's names changed";
+    if (fs::is_regular_file(fs::symlink_status(output)) && readWholeFile(output) != kEarlier)
+        return "out.bin was written";
+    return {};
 }
 
 } // namespace quarvel::test

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "commands/RunWindow.h"
 #include "commands/SliceWindowHost.h"
+#include "commands/WorkingDirectory.h"
 #include "desktop/MessageTexts.h"
 #include "desktop/PathText.h"
 #include "desktop/UiServices.h"
@@ -36,10 +37,6 @@ Refusal refusalFor(core::PlanProblem problem, const QString& sourcePath, std::in
     case core::PlanProblem::SourceMissing:
         return {QStringLiteral("The file you have selected does not exist !"),
                 QStringLiteral("Error !")};
-    case core::PlanProblem::SourceTooLarge:
-        return {QStringLiteral("The file you have selected is too large to slice: a chunk set "
-                               "describes files of up to 2,147,483,647 bytes"),
-                sliceError};
     case core::PlanProblem::SizeNotPositive:
         return {QStringLiteral("The slice size must be a whole number of bytes, 1 or more") +
                     kNewLine + QStringLiteral("Please select a new slice size and retry"),
@@ -115,8 +112,7 @@ std::optional<std::int64_t> normaliseRequest(RunWindow& window)
     const std::optional<std::int64_t> size = parseWholeNumber(window.sliceSizeText());
     if (size && window.sliceSizeIsCustom())
         window.rememberCustomSize(*size);
-    window.setWorkingDirectory(
-        fromNativePath(core::trimTrailingSeparator(toNativePath(window.workingDirectory()))));
+    settleWorkingDirectory(window);
     window.takeCancelRequest();
     if (size)
         window.setSliceSizeText(formatCount(*size));

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "commands/RunWindow.h"
 #include "commands/SpliceWindowHost.h"
+#include "commands/WorkingDirectory.h"
 #include "desktop/PathText.h"
 #include "desktop/UiServices.h"
 
@@ -16,7 +17,7 @@ void SpliceFile(RunWindow& window)
         return;
     SpliceWindowHost host(window);
     const core::SpliceResult result =
-        core::runSplice(toNativePath(window.workingDirectory()), host);
+        core::runSplice(toNativePath(settleWorkingDirectory(window)), host);
     window.endRun();
     // Every file of the run is closed by now and nothing of it is left.
     if (result.outcome == core::SpliceOutcome::Cancelled)

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "SetCheck.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quarvel::cli {
+
+// "chunk 4 of 7 is damaged: PATH: REASON", the words the splice uses too.
+std::string chunkProblemText(std::int64_t chunk, std::int64_t chunkCount, core::ChunkFault fault,
+                             const core::Error& error);
+
+// One line for a problem that checkSet found.
+std::string setProblemText(const core::SetProblem& problem, std::int64_t chunkCount);
+
+} // namespace quarvel::cli

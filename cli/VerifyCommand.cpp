@@ -1,0 +1,66 @@
+#include "Commands.h"
+
+#include "CommandSyntax.h"
+#include "Console.h"
+#include "ProgressLine.h"
+#include "SetCheck.h"
+#include "SetProblemText.h"
+
+#include <iostream>
+
+namespace quarvel::cli {
+
+namespace {
+
+constexpr const char* kHelp = R"(Usage: quarvel verify [DIR]
+Check the chunk set in DIR (default: the current directory) without
+rebuilding it: every chunk present, a regular file of the length the set gives
+it and, when the set carries digests, of the content its digest says. Each
+problem is printed on a line of its own on standard output, then a summary.
+Names are matched without regard to case; the writer's own spelling wins.
+
+  -h, --help   show this help
+
+A chunk counter is shown when standard error is a terminal. Exit status: 0 when
+the set is whole, 1 when it is not or has no usable descriptor, 2 for a usage
+error.
+)";
+
+constexpr CommandSyntax kSyntax{"verify", {}, "DIR", 0, 1, kHelp};
+
+} // namespace
+
+int verifyCommand(std::span<const std::string> words)
+{
+    auto parsed = parseCommand(kSyntax, words);
+    if (const int* status = std::get_if<int>(&parsed))
+        return *status;
+    const std::string directory = std::get<Arguments>(parsed).operandOr(".");
+    ProgressLine progress;
+    const auto checked = core::checkSet(
+        directory, core::CheckDepth::Content,
+        [&](std::int64_t chunk, std::int64_t count) { progress.show(chunk, count); });
+    progress.finish();
+    if (!checked) {
+        printError(checked.error().describe());
+        return kFailure;
+    }
+    const core::SetCheck& check = checked.value();
+    const std::int64_t count = check.descriptor.chunkCount;
+    for (const core::SetProblem& problem : check.problems)
+        std::cout << setProblemText(problem, count) << '\n';
+    if (!check.problems.empty()) {
+        std::cout << check.problems.size() << " problem" << (check.problems.size() == 1 ? "" : "s")
+                  << " in the set of " << check.descriptor.name << '\n';
+        return kFailure;
+    }
+    std::cout << "the set of " << check.descriptor.name << " is whole: " << count << " chunk"
+              << (count == 1 ? "" : "s")
+              << (check.descriptor.digests ? ", each proven by its digest"
+                                           : " of the right lengths; the set carries no "
+                                             "digests, so their content was not checked")
+              << '\n';
+    return kSuccess;
+}
+
+} // namespace quarvel::cli

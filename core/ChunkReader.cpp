@@ -1,0 +1,77 @@
+#include "ChunkReader.h"
+
+#include <vector>
+
+namespace quarvel::core {
+
+namespace {
+
+constexpr std::size_t kReadBlock = 1 << 20;
+
+} // namespace
+
+Result<Descriptor> readSetDescriptor(const std::string& directory, const NameIndex& names)
+{
+    const std::string stored = names.find(kDescriptorName);
+    const std::string path = joinPath(directory, stored.empty() ? kDescriptorName : stored);
+    if (stored.empty() || !isOrdinaryFile(path))
+        return Error{ErrorKind::NotFound, path, "no chunk set is described here"};
+    auto read = readDescriptor(path);
+    if (read) {
+        if (Status rebuildable = checkRebuildable(read.value(), path); !rebuildable)
+            return rebuildable.error();
+    }
+    return read;
+}
+
+OpenedChunk openChunk(const std::string& directory, const NameIndex& names,
+                      const Descriptor& descriptor, std::int64_t number)
+{
+    OpenedChunk opened;
+    const std::string wanted = chunkName(static_cast<int>(number));
+    const std::string stored = names.find(wanted);
+    opened.path = joinPath(directory, stored.empty() ? wanted : stored);
+    auto file = BinaryFile::openForReading(opened.path);
+    auto length = file ? file.value().currentLength() : Result<std::int64_t>(file.error());
+    if (!length) {
+        opened.fault = ChunkFault::Missing;
+        opened.error = length.error();
+        return opened;
+    }
+    // Checked before a byte is read: an overlong chunk would fill the disk
+    // before a length at the end could say anything.
+    const std::int64_t expected = expectedChunkLength(descriptor, number);
+    if (length.value() != expected) {
+        opened.fault = ChunkFault::Damaged;
+        opened.error = Error::invalid(opened.path, "it holds " + std::to_string(length.value()) +
+                                                       " bytes where the set needs " +
+                                                       std::to_string(expected));
+        return opened;
+    }
+    opened.file.emplace(std::move(file.value()));
+    return opened;
+}
+
+Error contentMismatch(const std::string& chunkPath)
+{
+    return Error::invalid(chunkPath, "its content is not what the set's digest says: another "
+                                     "file or a damaged copy");
+}
+
+Status readIntoDigests(BinaryFile& file, ContentDigest& digest, ContentDigest* whole)
+{
+    std::vector<std::byte> buffer(kReadBlock);
+    for (;;) {
+        auto got = file.read(buffer);
+        if (!got)
+            return got.error();
+        if (got.value() == 0)
+            return {};
+        const auto bytes = std::span(buffer).first(got.value());
+        digest.update(bytes);
+        if (whole != nullptr)
+            whole->update(bytes);
+    }
+}
+
+} // namespace quarvel::core

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ChunkSet.h"
+#include "ContentDigest.h"
+#include "Error.h"
+#include "FileOps.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// How every reader of a set (the splice, the check of a set) takes a chunk.
+namespace quarvel::core {
+
+enum class ChunkFault
+{
+    None,
+    Missing, // not there, not a regular file, or unreadable
+    Damaged  // there, but of another length or content than the set says
+};
+
+struct OpenedChunk
+{
+    std::optional<BinaryFile> file; // set when fault is None
+    ChunkFault fault = ChunkFault::None;
+    Error error;      // why, when fault is not None
+    std::string path; // where the chunk was looked for
+};
+
+// The descriptor of the set in directory, read and checked as rebuildable.
+// NotFound when the folder holds no ordinary file of that name; Invalid (or
+// the system's error) when it cannot be used.
+Result<Descriptor> readSetDescriptor(const std::string& directory, const NameIndex& names);
+
+// Chunk number (1 to N) of the set described by descriptor in directory:
+// the writer's spelling, else one that differs in case; a regular file,
+// opened without waiting; of exactly the length the set gives it, checked
+// before a byte is read.
+OpenedChunk openChunk(const std::string& directory, const NameIndex& names,
+                      const Descriptor& descriptor, std::int64_t number);
+
+// The error of a chunk whose content is not what its digest says.
+Error contentMismatch(const std::string& chunkPath);
+
+// Reads file from its position to its end into digest and, when given,
+// whole; a read failure is the file's.
+Status readIntoDigests(BinaryFile& file, ContentDigest& digest, ContentDigest* whole);
+
+} // namespace quarvel::core

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ChunkReader.h"
+#include "ChunkSet.h"
+#include "Error.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// A chunk set checked without rebuilding it: what `quarvel verify` and
+// `quarvel info` report.
+namespace quarvel::core {
+
+enum class CheckDepth
+{
+    Lengths, // every chunk there, a regular file of its length
+    Content  // and, where the set carries digests, of its content
+};
+
+struct SetProblem
+{
+    std::int64_t chunk = 0; // 1 to N; 0 for the set as a whole
+    ChunkFault fault = ChunkFault::Damaged;
+    Error error;
+};
+
+struct SetCheck
+{
+    Descriptor descriptor;
+    std::vector<SetProblem> problems; // in chunk order; empty for a whole set
+};
+
+// Checks every chunk of the set in directory and lists each problem. The
+// error is the descriptor's: NotFound when there is none, else why it cannot
+// be used. onChunk, when given, hears of each chunk before it is read.
+Result<SetCheck>
+checkSet(const std::string& directory, CheckDepth depth,
+         const std::function<void(std::int64_t chunk, std::int64_t count)>& onChunk = nullptr);
+
+} // namespace quarvel::core
