@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 
 using namespace quarvel::core;
 using quarvel::test::namesIn;
@@ -71,6 +72,51 @@ TEST(SpliceRunTest, RebuildsSlicedFilesByteForByteInNumericOrder)
         expected.push_back("Report.pdf verified");
         EXPECT_EQ(host.events, expected);
     }
+}
+
+// Reads count bytes at offset.
+std::string bytesAt(const std::string& path, std::int64_t offset, std::size_t count)
+{
+    std::ifstream file(path, std::ios::binary);
+    file.seekg(offset);
+    std::string bytes(count, '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(count));
+    return bytes.substr(0, static_cast<std::size_t>(file.gcount()));
+}
+
+TEST(SpliceRunTest, FileAbove4GiBRoundTripsAndIsProvenByItsDigest)
+{
+    TempDir dir;
+    const std::int64_t gib = std::int64_t{1} << 30;
+    const std::int64_t length = 4 * gib + 4099;
+    // Sparse, with marks where 32-bit offsets or lengths would wrap.
+    const std::pair<std::int64_t, std::string> marks[] = {{0, "first"},
+                                                          {2 * gib - 2, "across 2 GiB"},
+                                                          {4 * gib - 3, "across 4 GiB"},
+                                                          {length - 4, "last"}};
+    {
+        std::ofstream source(dir.file("disk.img"), std::ios::binary);
+        for (const auto& [offset, text] : marks) {
+            source.seekp(offset);
+            source << text;
+        }
+    }
+    ASSERT_EQ(fs::file_size(dir.file("disk.img")), static_cast<std::uintmax_t>(length));
+    auto made = makeSlicePlan(dir.file("disk.img"), dir.file("work"), gib);
+    ASSERT_TRUE(std::holds_alternative<SlicePlan>(made));
+    EXPECT_EQ(std::get<SlicePlan>(made).chunkCount, 5);
+    ScriptedSliceHost slicer;
+    ASSERT_EQ(runSlice(std::get<SlicePlan>(made), slicer, ""), SliceOutcome::Finished);
+    fs::rename(dir.file("disk.img"), dir.file("original.img"));
+
+    ScriptedSpliceHost host;
+    const SpliceResult result = runSplice(dir.file("work"), host);
+    ASSERT_EQ(result.outcome, SpliceOutcome::Verified);
+    EXPECT_EQ(host.events.back(), "disk.img verified");
+    EXPECT_EQ(host.events[host.events.size() - 2], "copied " + std::to_string(length));
+    EXPECT_EQ(fs::file_size(result.outputPath), static_cast<std::uintmax_t>(length));
+    for (const auto& [offset, text] : marks)
+        EXPECT_EQ(bytesAt(result.outputPath, offset, text.size()), text) << offset;
 }
 
 TEST(SpliceRunTest, NoDescriptorIsReportedAndNothingWritten)

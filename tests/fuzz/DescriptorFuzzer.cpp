@@ -96,5 +96,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     if (descriptor.length < 0)
         __builtin_trap();
+    // The extension's digests, when taken, are one per chunk.
+    if (descriptor.digests &&
+        descriptor.digests->chunks.size() != static_cast<std::size_t>(descriptor.chunkCount))
+        __builtin_trap();
+    // A set the readers would rebuild has chunk lengths that add up, and the
+    // check itself must not overflow on 64-bit values from outside.
+    if (quarvel::core::checkRebuildable(descriptor, scratch.path())) {
+        std::int64_t total = 0;
+        for (std::int64_t i = 1; i <= descriptor.chunkCount; ++i) {
+            const std::int64_t chunk = quarvel::core::expectedChunkLength(descriptor, i);
+            if (chunk < 0 || __builtin_add_overflow(total, chunk, &total))
+                __builtin_trap();
+        }
+        if (total != descriptor.length)
+            __builtin_trap();
+    }
     return 0;
 }

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Speed and peak memory of quarvel against split and cat, in the same run:
+# slicing against `split -b`, splicing against `cat chunk1 .. chunkN`, with
+# digests on (quarvel always takes them), in two shapes:
+#   a 1 GiB file at the "100Mb ZIP" preset (11 chunks), and
+#   a 200 MB file at 100 KB slices (about 2,000 chunks).
+#   bench/against-coreutils.sh [QUARVEL]   default: build/bin/quarvel
+# quarvel says "Finished" only once the data is on the disk, so split and cat
+# are timed with a `sync` after them too; the verdict uses that fair pair and
+# the bare ratio is shown beside it. The files live under $TMPDIR (default
+# /tmp), which should lie on the disk being measured; RUNS sets the timed runs.
+# Needs hyperfine and /usr/bin/time (both in dev.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+quarvel=$(realpath "${1:-build/bin/quarvel}")
+runs=${RUNS:-5}
+[ -x "$quarvel" ] || { echo "no quarvel program at $quarvel; build it first" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quarvel-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+set_dir="$work/set"
+split_dir="$work/split"
+
+# Peak resident set size in KiB of one run.
+peak_kib() {
+    /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
+}
+
+# Mean seconds of row N of hyperfine's CSV export.
+mean_of() {
+    awk -F, -v row="$2" 'NR == row + 1 { print $2 }' "$1"
+}
+
+ratio() {
+    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
+}
+
+verdict() {
+    awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "met" : "MISSED") }'
+}
+
+# The chunk files of split's output in order, for cat.
+split_chunks() {
+    find "$split_dir" -type f -name 'chunk*' | sort
+}
+
+printf '%-22s %-6s %9s %9s %9s %10s %6s %7s %12s %12s\n' shape step quarvel_s tool_s \
+    tool+sync ratio_sync bare target quarvel_KiB tool_KiB
+
+measure() { # label bytes-of-file slice-size-argument slice-bytes
+    local label=$1 length=$2 size=$3 bytes=$4
+    local source="$work/original.bin"
+    head -c "$length" /dev/urandom >"$source"
+
+    # Slicing: every command starts on an empty folder with nothing left to write back.
+    local clean="rm -rf '$set_dir' '$split_dir' && mkdir '$split_dir' && sync"
+    hyperfine --style none --warmup 1 --runs "$runs" --export-csv "$work/slice.csv" \
+        --prepare "$clean" \
+        "'$quarvel' slice '$source' --size '$size' --dir '$set_dir' --yes" \
+        "split -b $bytes -a 5 '$source' '$split_dir/chunk'" \
+        "split -b $bytes -a 5 '$source' '$split_dir/chunk' && sync" >/dev/null
+    local q s ss
+    q=$(mean_of "$work/slice.csv" 1) s=$(mean_of "$work/slice.csv" 2) ss=$(mean_of "$work/slice.csv" 3)
+    eval "$clean"
+    local q_rss s_rss
+    q_rss=$(peak_kib "$quarvel" slice "$source" --size "$size" --dir "$set_dir" --yes)
+    s_rss=$(peak_kib split -b "$bytes" -a 5 "$source" "$split_dir/chunk")
+    local r
+    r=$(ratio "$q" "$ss")
+    printf '%-22s %-6s %9.3f %9.3f %9.3f %10s %6s %7s %12s %12s   %s\n' "$label" slice "$q" "$s" \
+        "$ss" "$r" "$(ratio "$q" "$s")" "<=0.8" "$q_rss" "$s_rss" "$(verdict "$r" 0.8)"
+
+    # Splicing: quarvel rebuilds inside the set, cat writes beside it.
+    local name
+    name=$(basename "$source")
+    local chunks
+    chunks=$(split_chunks | tr '\n' ' ')
+    local tidy="rm -f '$set_dir/$name' '$work/cat.out' && sync"
+    hyperfine --style none --warmup 1 --runs "$runs" --export-csv "$work/splice.csv" \
+        --prepare "$tidy" \
+        "'$quarvel' splice '$set_dir'" \
+        "cat $chunks > '$work/cat.out'" \
+        "cat $chunks > '$work/cat.out' && sync" >/dev/null
+    q=$(mean_of "$work/splice.csv" 1) s=$(mean_of "$work/splice.csv" 2) ss=$(mean_of "$work/splice.csv" 3)
+    eval "$tidy"
+    q_rss=$(peak_kib "$quarvel" splice "$set_dir")
+    # shellcheck disable=SC2086 # the chunk list is meant to split into words
+    s_rss=$(/usr/bin/time -v sh -c "cat $chunks > '$work/cat.out'" 2>&1 >/dev/null |
+        awk -F': ' '/Maximum resident set size/ { print $2 }')
+    r=$(ratio "$q" "$ss")
+    printf '%-22s %-6s %9.3f %9.3f %9.3f %10s %6s %7s %12s %12s   %s\n' "$label" splice "$q" "$s" \
+        "$ss" "$r" "$(ratio "$q" "$s")" "<=1.1" "$q_rss" "$s_rss" "$(verdict "$r" 1.1)"
+    cmp -s "$set_dir/$name" "$source" || { echo "the rebuilt file differs" >&2; exit 1; }
+    rm -rf "$source" "$set_dir" "$split_dir" "$work/cat.out"
+    mkdir -p "$split_dir"
+}
+
+mkdir -p "$split_dir"
+measure "1 GiB, 100Mb ZIP" $((1 << 30)) "100Mb ZIP" 100431872
+measure "200 MB, 100 KB" 200000000 102400 102400
