@@ -3,7 +3,8 @@
 # slicing against `split -b`, splicing against `cat chunk1 .. chunkN`, with
 # digests on (quarvel always takes them), in two shapes:
 #   a 1 GiB file at the "100Mb ZIP" preset (11 chunks), and
-#   a 200 MB file at 100 KB slices (about 2,000 chunks).
+#   a 200 MB file at 100 KB slices (about 2,000 chunks), and
+#   an 80 MB file at 10 KB slices (8,000 chunks: a lookup per chunk must stay cheap).
 #   bench/against-coreutils.sh [QUARVEL]   default: build/bin/quarvel
 # quarvel says "Finished" only once the data is on the disk, so split and cat
 # are timed with a `sync` after them too; the verdict uses that fair pair and
@@ -99,3 +100,4 @@ measure() { # label bytes-of-file slice-size-argument slice-bytes
 mkdir -p "$split_dir"
 measure "1 GiB, 100Mb ZIP" $((1 << 30)) "100Mb ZIP" 100431872
 measure "200 MB, 100 KB" 200000000 102400 102400
+measure "80 MB, 8,000 chunks" 81920000 10240 10240

@@ -6,7 +6,8 @@ namespace quarvel::core {
 
 namespace {
 
-constexpr std::size_t kReadBlock = 1 << 20;
+// As the buffered copy's block: it stays in the processor's cache.
+constexpr std::size_t kReadBlock = 128 * 1024;
 
 } // namespace
 

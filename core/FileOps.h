@@ -35,6 +35,10 @@ public:
     virtual Result<std::int64_t> length() = 0;
     // Puts what was written on the disk; a failure is a write failure.
     virtual Status sync() = 0;
+    // Starts putting what was written on the disk without waiting, so that
+    // the disk works while the next bytes are copied and the final sync is
+    // short. A system without such a call does nothing here.
+    virtual void startWriteback() {}
     virtual Status close() = 0;
 };
 
@@ -116,6 +120,7 @@ public:
     void seek(std::int64_t position) { m_position = position; }
     const std::string& path() const { return m_path; }
     Status sync();
+    void startWriteback();
     Status close();
 
 private:

@@ -155,6 +155,7 @@ SpliceOutcome SpliceRunner::copyChunk(const Descriptor& descriptor, std::int64_t
         m_host.chunkMissing(i, n, copied.error());
         return SpliceOutcome::ChunkMissing;
     }
+    output.startWriteback();
     m_host.chunkCopied(output.position());
     if (Status closed = chunk.close(); !closed) {
         m_host.chunkMissing(i, n, closed.error());

@@ -114,6 +114,12 @@ public:
         return {};
     }
 
+    void startWriteback() override
+    {
+        // Only a hint: a failure shows in the sync that follows.
+        (void)::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+
     Status close() override
     {
         if (m_fd < 0)
