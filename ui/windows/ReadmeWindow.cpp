@@ -2,6 +2,8 @@
 
 #include <QFontDatabase>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace quarvel::ui {
@@ -21,8 +23,11 @@ ReadmeWindow::ReadmeWindow(const QString& title, const QString& text, QWidget* p
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Text1);
-    const int columns = Text1->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 82;
-    resize(columns, Text1->fontMetrics().lineSpacing() * 30);
+    // Eighty columns beside the scroll bar, so that no line of it wraps.
+    const int margins = 2 * (Text1->frameWidth() + int(Text1->document()->documentMargin()));
+    resize(Text1->fontMetrics().horizontalAdvance(QString(80, QLatin1Char('x'))) + margins +
+               Text1->verticalScrollBar()->sizeHint().width(),
+           Text1->fontMetrics().lineSpacing() * 30);
 }
 
 } // namespace quarvel::ui
