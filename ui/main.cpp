@@ -37,8 +37,9 @@ int main(int argc, char* argv[])
         settings, services, QApplication::applicationDirPath(),
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)};
     quarvel::ui::Form1 window(context);
-    if (!arguments.positionalArguments().isEmpty())
-        window.openPath(QFileInfo(arguments.positionalArguments().first()).absoluteFilePath());
+    const QString given = arguments.positionalArguments().value(0);
+    if (!given.isEmpty())
+        window.openPath(QFileInfo(given).absoluteFilePath());
     window.show();
     return QApplication::exec();
 }

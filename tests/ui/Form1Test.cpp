@@ -25,19 +25,22 @@ using quarvel::ui::Form1;
 namespace {
 
 // Drags urls onto the window and drops them, as the desktop's file manager
-// does; whether the window took the drag.
+// does, offering a copy or a move; whether the window took the drop, and
+// only ever as a copy.
 bool dropOnto(Form1& form, const QList<QUrl>& urls)
 {
     QMimeData data;
     data.setUrls(urls);
     const QPoint middle = form.rect().center();
-    QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(middle, offered, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&form, &enter);
     if (!enter.isAccepted())
         return false;
-    QDropEvent drop(QPointF(middle), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(middle), offered, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&form, &drop);
-    return drop.isAccepted();
+    return drop.isAccepted() && enter.dropAction() == Qt::CopyAction &&
+           drop.dropAction() == Qt::CopyAction;
 }
 
 } // namespace

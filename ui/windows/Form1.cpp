@@ -486,20 +486,28 @@ void Form1::closeEvent(QCloseEvent* event)
     m_context.services.endProgramNow();
 }
 
+bool Form1::takesDrop(QDropEvent& event) const
+{
+    // Refused while the controls are locked, as the boxes are then. Only
+    // ever a copy: a file manager removes the original of a drop taken as
+    // a move.
+    if (droppedPath(event.mimeData()).isEmpty() || !Text1->isEnabled() ||
+        !(event.possibleActions() & Qt::CopyAction))
+        return false;
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+    return true;
+}
+
 void Form1::dragEnterEvent(QDragEnterEvent* event)
 {
-    // Refused while the controls are locked, as the boxes are then.
-    if (!droppedPath(event->mimeData()).isEmpty() && Text1->isEnabled())
-        event->acceptProposedAction();
+    takesDrop(*event);
 }
 
 void Form1::dropEvent(QDropEvent* event)
 {
-    const QString path = droppedPath(event->mimeData());
-    if (path.isEmpty() || !Text1->isEnabled())
-        return;
-    event->acceptProposedAction();
-    openPath(path);
+    if (takesDrop(*event))
+        openPath(droppedPath(event->mimeData()));
 }
 
 void Form1::btnSelectFile_Click()

@@ -94,6 +94,8 @@ private:
     void createSkinsFolder();
     void fillComboSize();
     void fitComboSize();
+    // Accepts the drag as a copy when it carries what the window takes.
+    bool takesDrop(QDropEvent& event) const;
     void comboSize_Click(int index);
     void btnSelectFile_Click();
     void btnSetWorkingDirectory_Click();
