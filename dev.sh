@@ -16,6 +16,7 @@ packages=(
     g++-mingw-w64-x86-64
     librsvg2-bin file dpkg-dev desktop-file-utils appstream lintian
     libxxhash-dev
+    dbus-daemon dbus-bin
 )
 
 install_missing() {

@@ -1,9 +1,12 @@
 #include "AppContext.h"
+#include "Version.h"
 #include "desktop/QtUiServices.h"
 #include "settings/SettingsStore.h"
 #include "windows/Form1.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 int main(int argc, char* argv[])
@@ -11,6 +14,19 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Brevanta"));
     QApplication::setApplicationName(QStringLiteral("Quarvel"));
+    QApplication::setApplicationVersion(QString::fromLatin1(quarvel::kVersionText));
+
+    // The desktop passes the file that the user opened with Quarvel.
+    QCommandLineParser arguments;
+    arguments.setApplicationDescription(
+        QStringLiteral("Slice a file into chunks and splice them back together."));
+    arguments.addHelpOption();
+    arguments.addVersionOption();
+    arguments.addPositionalArgument(
+        QStringLiteral("FILE"),
+        QStringLiteral("The file to slice, or a folder to use as the working directory."),
+        QStringLiteral("[FILE]"));
+    arguments.process(app);
 
     quarvel::ui::QtUiServices services;
     quarvel::ui::SettingsStore settings;
@@ -21,6 +37,9 @@ int main(int argc, char* argv[])
         settings, services, QApplication::applicationDirPath(),
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)};
     quarvel::ui::Form1 window(context);
+    const QString given = arguments.positionalArguments().value(0);
+    if (!given.isEmpty())
+        window.openPath(QFileInfo(given).absoluteFilePath());
     window.show();
     return QApplication::exec();
 }

@@ -5,19 +5,45 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 
 #include <set>
 
 using quarvel::test::controls;
 using quarvel::test::UiTestEnvironment;
 using quarvel::ui::Form1;
+
+namespace {
+
+// Drags urls onto the window and drops them, as the desktop's file manager
+// does, offering a copy or a move; whether the window took the drop, and
+// only ever as a copy.
+bool dropOnto(Form1& form, const QList<QUrl>& urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint middle = form.rect().center();
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(middle, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(middle), offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &drop);
+    return drop.isAccepted() && enter.dropAction() == Qt::CopyAction &&
+           drop.dropAction() == Qt::CopyAction;
+}
+
+} // namespace
 
 class Form1Test : public QObject
 {
@@ -164,6 +190,103 @@ private Q_SLOTS:
         QCOMPARE(env.services.fileQuestions.size(), 1);
         QCOMPARE(env.services.fileQuestions[0].title, QStringLiteral("Select file to slice"));
         QVERIFY(env.services.fileQuestions[0].filter.startsWith(QStringLiteral("All files (*)")));
+    }
+
+    void fileDialogOpensInTheFolderLastUsed()
+    {
+        UiTestEnvironment env;
+        QDir().mkpath(env.path(QStringLiteral("Films")));
+        QDir().mkpath(env.path(QStringLiteral("Music")));
+        env.settings.WriteSetting(QStringLiteral("Last Sliced File"),
+                                  env.path(QStringLiteral("Films/Movie.avi")));
+        env.services.chosenFiles = {env.path(QStringLiteral("Music/Song.ogg")), QString()};
+        Form1 form(env.context);
+        QTest::mouseClick(controls(form).BtnBrowse, Qt::LeftButton);
+        QTest::mouseClick(controls(form).BtnBrowse, Qt::LeftButton);
+        QCOMPARE(env.services.fileQuestions.size(), 2);
+        QCOMPARE(env.services.fileQuestions[0].initialFolder, env.path(QStringLiteral("Films")));
+        QCOMPARE(env.services.fileQuestions[1].initialFolder, env.path(QStringLiteral("Music")));
+    }
+
+    void fileDialogOpensAtHomeWhenTheLastFolderIsGone()
+    {
+        UiTestEnvironment env;
+        env.settings.WriteSetting(QStringLiteral("Last Sliced File"),
+                                  env.path(QStringLiteral("Gone/Movie.avi")));
+        Form1 form(env.context);
+        QTest::mouseClick(controls(form).btnSelectFile, Qt::LeftButton);
+        QCOMPARE(env.services.fileQuestions.value(0).initialFolder, QDir::homePath());
+    }
+
+    void argumentOrDropOpensAFileOrAFolder_data()
+    {
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("file as argument") << false << false;
+        QTest::newRow("folder as argument") << false << true;
+        QTest::newRow("file dropped") << true << false;
+        QTest::newRow("folder dropped") << true << true;
+    }
+    void argumentOrDropOpensAFileOrAFolder()
+    {
+        QFETCH(bool, dropped);
+        QFETCH(bool, folder);
+        UiTestEnvironment env;
+        const QString directory = env.path(QStringLiteral("Big Films"));
+        const QString file = directory + QStringLiteral("/Movie #1.avi");
+        QDir().mkpath(directory);
+        QFile(file).open(QIODevice::WriteOnly);
+        const QString path = folder ? directory : file;
+        env.settings.WriteSetting(QStringLiteral("Last Sliced File"), QStringLiteral("/old"));
+        env.settings.WriteSetting(QStringLiteral("Working Directory"), QStringLiteral("/work"));
+        Form1 form(env.context);
+        if (dropped)
+            QVERIFY(dropOnto(form, {QUrl::fromLocalFile(path)}));
+        else
+            form.openPath(path);
+
+        const QString expectedFile = folder ? QStringLiteral("/old") : file;
+        const QString expectedDirectory = folder ? directory : QStringLiteral("/work");
+        QCOMPARE(controls(form).Text1->text(), expectedFile);
+        QCOMPARE(env.settings.ReadSetting(QStringLiteral("Last Sliced File"), ""), expectedFile);
+        QCOMPARE(controls(form).TxtWorkDirectory->text(), expectedDirectory);
+        QCOMPARE(env.settings.ReadSetting(QStringLiteral("Working Directory"), ""),
+                 expectedDirectory);
+        QCOMPARE(form.commonDialogFolder(), folder ? QStringLiteral("/") : directory);
+    }
+
+    void dropsThatAreNotOneLocalPathAreRefused_data()
+    {
+        QTest::addColumn<QList<QUrl>>("urls");
+        QTest::addColumn<bool>("locked");
+        const QUrl local = QUrl::fromLocalFile(QStringLiteral("/tmp/a"));
+        QTest::newRow("web address")
+            << QList<QUrl>{QUrl(QStringLiteral("https://example.com/a"))} << false;
+        QTest::newRow("two files") << QList<QUrl>{local, QUrl::fromLocalFile("/tmp/b")} << false;
+        QTest::newRow("during a slice run") << QList<QUrl>{local} << true;
+    }
+    void dropsThatAreNotOneLocalPathAreRefused()
+    {
+        QFETCH(QList<QUrl>, urls);
+        QFETCH(bool, locked);
+        UiTestEnvironment env;
+        env.settings.WriteSetting(QStringLiteral("Last Sliced File"), QStringLiteral("/old"));
+        Form1 form(env.context);
+        form.LockControls(locked);
+        QVERIFY(!dropOnto(form, urls));
+        QCOMPARE(controls(form).Text1->text(), QStringLiteral("/old"));
+    }
+
+    void workingDirectoryBoxShowsTheStartOfALongPath()
+    {
+        UiTestEnvironment env;
+        const QString longPath = QStringLiteral("/media/stick/") + QString(200, QLatin1Char('x'));
+        env.settings.WriteSetting(QStringLiteral("Working Directory"), longPath);
+        Form1 form(env.context);
+        form.show();
+        QCOMPARE(controls(form).TxtWorkDirectory->cursorPosition(), 0);
+        QCOMPARE(controls(form).TxtWorkDirectory->toolTip(),
+                 QStringLiteral("File slices will be placed in ") + longPath);
     }
 
     void cancelledFileDialogKeepsTheOldFile()

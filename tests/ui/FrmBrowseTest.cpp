@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -75,6 +76,86 @@ private Q_SLOTS:
         QCOMPARE(controls(form).TxtWorkDirectory->text(), target);
         QCOMPARE(storedDirectory(env), target);
         QCOMPARE(chooser.result(), int(QDialog::Accepted));
+    }
+
+    void okTakesTheHighlightedFolder()
+    {
+        UiTestEnvironment env;
+        QDir().mkpath(env.path(QStringLiteral("Projects/Big Film")));
+        env.settings.WriteSetting(kWorkingDirectory, env.path(QStringLiteral("Projects")));
+        Form1 form(env.context);
+        FrmBrowse chooser(form);
+        chooser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+        const auto found = chooser.Dir1->findItems(QStringLiteral("Big Film"),
+                                                   Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(found.size(), 1);
+        const QRect entry = chooser.Dir1->visualItemRect(found.first());
+        QTest::mouseClick(chooser.Dir1->viewport(), Qt::LeftButton, {}, entry.center());
+        QCOMPARE(chooser.Dir1->path(), env.path(QStringLiteral("Projects"))); // only highlighted
+        QTest::mouseClick(chooser.BtnOk, Qt::LeftButton);
+        QCOMPARE(controls(form).TxtWorkDirectory->text(),
+                 env.path(QStringLiteral("Projects/Big Film")));
+        QCOMPARE(storedDirectory(env), env.path(QStringLiteral("Projects/Big Film")));
+    }
+
+    void newFolderIsMadeInTheHighlightedOneAndTakenByOk()
+    {
+        UiTestEnvironment env;
+        QDir().mkpath(env.path(QStringLiteral("Projects/Big Film")));
+        env.settings.WriteSetting(kWorkingDirectory, env.path(QStringLiteral("Projects")));
+        env.services.typedTexts = {QStringLiteral("Part Two")};
+        Form1 form(env.context);
+        FrmBrowse chooser(form);
+        QTest::mouseClick(chooser.BtnNewFolder, Qt::LeftButton);
+        const QString made = env.path(QStringLiteral("Projects/Part Two"));
+        QVERIFY(QFileInfo(made).isDir());
+        QCOMPARE(env.services.textQuestions,
+                 QStringList{QStringLiteral("Name of the new folder in ") +
+                             env.path(QStringLiteral("Projects")) + QLatin1Char(':')});
+        QCOMPARE(chooser.Dir1->highlightedPath(), made);
+        QTest::mouseClick(chooser.BtnOk, Qt::LeftButton);
+        QCOMPARE(storedDirectory(env), made);
+    }
+
+    void newFolderRefusals_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("cancelled") << QString() << QString();
+        QTest::newRow("empty") << ""
+                               << "Please type a name for the new folder.";
+        QTest::newRow("separator") << "a/b"
+                                   << "A folder cannot be named \"a/b\".";
+        QTest::newRow("parent") << ".."
+                                << "A folder cannot be named \"..\".";
+        QTest::newRow("exists") << "Big Film"
+                                << "It exists already.";
+    }
+    void newFolderRefusals()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, reason);
+        UiTestEnvironment env;
+        const QString projects = env.path(QStringLiteral("Projects"));
+        QDir().mkpath(projects + QStringLiteral("/Big Film"));
+        env.settings.WriteSetting(kWorkingDirectory, projects);
+        env.services.typedTexts = {typed};
+        Form1 form(env.context);
+        FrmBrowse chooser(form);
+        QTest::mouseClick(chooser.BtnNewFolder, Qt::LeftButton);
+        QCOMPARE(QDir(projects).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Big Film")});
+        if (reason.isEmpty()) {
+            QVERIFY(env.services.messages.isEmpty());
+        } else {
+            QCOMPARE(env.services.messages.size(), 1);
+            QCOMPARE(env.services.messages[0].text,
+                     QStringLiteral("The new folder could not be made in ") + projects +
+                         QLatin1Char('\n') + reason);
+            QCOMPARE(env.services.messages[0].title, QStringLiteral("Error !"));
+        }
+        QCOMPARE(chooser.Dir1->highlightedPath(), projects);
     }
 
     void directoryListOpensSubfoldersAndParents()

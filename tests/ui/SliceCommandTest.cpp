@@ -303,6 +303,43 @@ private Q_SLOTS:
         QVERIFY(!fs::exists(fx.files.file("work/chunk4")));
     }
 
+    void closingDuringTheRunAsksNoThenYes()
+    {
+        SliceFixture fx(45000);
+        fx.form.show();
+        fx.env.services.answers = {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Yes};
+        int yields = 0;
+        bool endedBeforeTheRunDid = false;
+        fx.env.services.onYield = [&] {
+            if (++yields <= 2)
+                fx.form.close();
+            endedBeforeTheRunDid = endedBeforeTheRunDid || fx.env.services.programEnded;
+        };
+        quarvel::ui::SliceFile(fx.form);
+
+        QStringList titles;
+        for (const auto& message : fx.env.services.messages)
+            titles << message.title;
+        QCOMPARE(titles, (QStringList{"Slice Info", "Cancel", "Cancel"}));
+        QCOMPARE(fx.env.services.messages[1].text,
+                 QStringLiteral("Are you sure that you want to cancel ?"));
+        QVERIFY(fs::exists(fx.files.file("work/chunk2")));  // No went on with the run
+        QVERIFY(!fs::exists(fx.files.file("work/chunk5"))); // Yes cancelled it
+        QVERIFY(!endedBeforeTheRunDid);
+        QCoreApplication::processEvents();
+        QVERIFY(fx.env.services.programEnded);
+    }
+
+    void longRunTellsTheDesktopWhenItEnds()
+    {
+        SliceFixture fx(25000);
+        fx.env.services.answers = {MessageAnswer::Yes};
+        fx.env.services.onYield = [&] { fx.env.services.clock += std::chrono::seconds(3); };
+        quarvel::ui::SliceFile(fx.form);
+        QCOMPARE(fx.env.services.notifications,
+                 QStringList{QStringLiteral("Finished Slicing ") + q(fx.files.file("Movie.avi"))});
+    }
+
     void diskFull_data()
     {
         QTest::addColumn<bool>("removable");

@@ -8,6 +8,7 @@
 #include "commands/SliceCommand.h"
 #include "windows/Form1.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -104,7 +105,7 @@ private Q_SLOTS:
         fs::remove(fx.files.file("work/slice.dat"));
         controls(fx.form).PBTotal->setValue(40);
         quarvel::ui::SpliceFile(fx.form);
-        QCOMPARE(fx.last().text, QStringLiteral("The splice.dat file could not be found in the "
+        QCOMPARE(fx.last().text, QStringLiteral("The slice.dat file could not be found in the "
                                                 "working directory,\nplease select another "
                                                 "directory."));
         QCOMPARE(fx.last().icon, MessageIcon::Information);
@@ -164,6 +165,60 @@ private Q_SLOTS:
         QCOMPARE(fx.last().text, QStringLiteral("Are you sure that you want to cancel ?"));
         QVERIFY(fx.env.services.programEnded);
         QVERIFY(!fs::exists(fx.files.file("work/Movie.avi")));
+    }
+
+    void closingDuringTheRunAsksNoThenYes()
+    {
+        SpliceFixture fx(45000, 10000);
+        fx.form.show();
+        fx.env.services.answers = {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Yes};
+        int yields = 0;
+        fx.env.services.onYield = [&] {
+            ++yields;
+            if (yields <= 2)
+                fx.form.close();
+            QCOMPARE(fx.env.services.programEnded, false);
+        };
+        quarvel::ui::SpliceFile(fx.form);
+        QCOMPARE(yields, 2); // No went on; Yes stopped after the chunk being copied
+        QCOMPARE(fx.env.services.messages.size(), 3);
+        QCOMPARE(fx.last().text, QStringLiteral("Are you sure that you want to cancel ?"));
+        QVERIFY(fx.env.services.programEnded);
+        QVERIFY(!fs::exists(fx.files.file("work/Movie.avi")));
+    }
+
+    void desktopIsToldOfALongRunWhileAway_data()
+    {
+        QTest::addColumn<int>("secondsPerChunk");
+        QTest::addColumn<bool>("windowActive");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("short run") << 1 << false << false;
+        QTest::newRow("long run, user away") << 2 << false << true;
+        QTest::newRow("long run, user watching") << 2 << true << false;
+    }
+    void desktopIsToldOfALongRunWhileAway()
+    {
+        QFETCH(int, secondsPerChunk);
+        QFETCH(bool, windowActive);
+        QFETCH(bool, told);
+        SpliceFixture fx(25000, 10000);
+        if (windowActive) {
+            fx.form.show();
+            QApplication::setActiveWindow(&fx.form);
+            QVERIFY(QTest::qWaitForWindowActive(&fx.form));
+        }
+        fx.env.services.answers = {MessageAnswer::Yes};
+        // The question before the rebuild does not count.
+        fx.env.services.onMessage = [&](const auto&) {
+            fx.env.services.clock += std::chrono::minutes(1);
+        };
+        fx.env.services.onYield = [&] {
+            fx.env.services.clock += std::chrono::seconds(secondsPerChunk);
+        };
+        quarvel::ui::SpliceFile(fx.form);
+        QCOMPARE(fx.env.services.notifications,
+                 told ? QStringList{QStringLiteral("Movie.avi has been verified as OK")}
+                      : QStringList{});
     }
 
     void secondRunWhileSplicingIsRefused()

@@ -8,6 +8,8 @@ namespace quarvel::ui {
 
 bool askToCancel(RunWindow& window)
 {
+    if (window.cancelConfirmed())
+        return true;
     return window.context().services.showMessage(
                window.dialogParent(), QStringLiteral("Are you sure that you want to cancel ?"),
                QStringLiteral("Cancel"), MessageIcon::Question,

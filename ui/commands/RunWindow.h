@@ -49,6 +49,10 @@ public:
     virtual void LockControls(bool lock) = 0;
     // The Cancel clicks since the last call, then forgotten.
     virtual bool takeCancelRequest() = 0;
+    // True when the user has already said Yes to the cancel question in
+    // this run (closing the window asks it at once), so it is not asked
+    // twice.
+    virtual bool cancelConfirmed() const = 0;
 };
 
 } // namespace quarvel::ui

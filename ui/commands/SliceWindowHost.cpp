@@ -61,6 +61,7 @@ bool SliceWindowHost::retryAfterDiskFull(const core::Error&)
     UiServices& services = m_window.context().services;
     const QString title = QStringLiteral("Disk Full");
     // A removable medium can be swapped for an empty one; a fixed disk cannot.
+    m_notice.tell(m_window, QStringLiteral("The disk is full!"));
     if (services.isOnRemovableMedium(m_window.workingDirectory())) {
         const QString text = QStringLiteral("The disk is full!") + kNewLine +
                              QStringLiteral("Please insert another disk");
@@ -94,6 +95,7 @@ void SliceWindowHost::reportFailure(core::SliceFailure failure, const core::Erro
                QString::fromStdString(error.describe());
         break;
     }
+    m_notice.tell(m_window, text);
     m_window.context().services.showMessage(m_window.dialogParent(), text, title,
                                             MessageIcon::Critical, MessageButtons::Ok);
 }
@@ -106,6 +108,7 @@ void SliceWindowHost::finished(const core::SlicePlan& plan)
         text += kNewLine + kNewLine +
                 QStringLiteral("Click OK to begin uploading the sections to the FTP server");
     }
+    m_notice.tell(m_window, text);
     context.services.showMessage(m_window.dialogParent(), text, QStringLiteral("Finished"),
                                  MessageIcon::Information, MessageButtons::Ok);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SliceRun.h"
+#include "commands/LongRunNotice.h"
 
 #include <QString>
 
@@ -9,11 +10,13 @@ namespace quarvel::ui {
 class RunWindow;
 
 // The main window as the host of a slice run: its message boxes, progress
-// bars, chunk counter and Cancel button.
+// bars, chunk counter and Cancel button, and the desktop's notice when a
+// long run needs the user.
 class SliceWindowHost : public core::SliceHost
 {
 public:
-    explicit SliceWindowHost(RunWindow& window) : m_window(window) {}
+    // Made when the request has been confirmed and the work begins.
+    explicit SliceWindowHost(RunWindow& window) : m_window(window) { m_notice.start(window); }
 
     bool confirmPurge(const std::string& workDir) override;
     void requestStarted(const core::SlicePlan& plan) override;
@@ -27,6 +30,7 @@ public:
 
 private:
     RunWindow& m_window;
+    LongRunNotice m_notice;
 };
 
 } // namespace quarvel::ui

@@ -11,6 +11,7 @@ namespace quarvel::ui {
 
 void SpliceWindowHost::tell(const QString& text, const QString& title, bool critical)
 {
+    m_notice.tell(m_window, text);
     m_window.context().services.showMessage(
         m_window.dialogParent(), text, title,
         critical ? MessageIcon::Critical : MessageIcon::Information, MessageButtons::Ok);
@@ -18,7 +19,7 @@ void SpliceWindowHost::tell(const QString& text, const QString& title, bool crit
 
 void SpliceWindowHost::descriptorMissing()
 {
-    tell(QStringLiteral("The splice.dat file could not be found in the working directory,") +
+    tell(QStringLiteral("The slice.dat file could not be found in the working directory,") +
              kNewLine + QStringLiteral("please select another directory."),
          QStringLiteral("Error !"), false);
 }
@@ -45,6 +46,7 @@ bool SpliceWindowHost::confirmSplice(const core::Descriptor& descriptor)
 
 void SpliceWindowHost::rebuildStarted(const core::Descriptor& descriptor)
 {
+    m_notice.start(m_window);
     m_outputLength = descriptor.length;
     m_window.showTotalProgress(m_outputLength, 0);
     m_window.showChunkCounter(QStringLiteral("0 of %1").arg(descriptor.chunkCount));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SpliceRun.h"
+#include "commands/LongRunNotice.h"
 
 #include <QString>
 
@@ -9,7 +10,9 @@ namespace quarvel::ui {
 class RunWindow;
 
 // The main window as the host of a splice run. Nothing is locked: Cancel is
-// polled after each chunk, and a confirmed cancel ends the program.
+// polled after each chunk, and a confirmed cancel ends the program. Every
+// message it tells ends the run; after a long rebuild the desktop is told
+// too.
 class SpliceWindowHost : public core::SpliceHost
 {
 public:
@@ -38,6 +41,7 @@ private:
     RunWindow& m_window;
     QString m_outputName;
     std::int64_t m_outputLength = 0;
+    LongRunNotice m_notice;
 };
 
 } // namespace quarvel::ui

@@ -6,9 +6,12 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QStorageInfo>
 #include <QUrl>
@@ -104,14 +107,48 @@ std::optional<QColor> QtUiServices::chooseColour(QWidget* parent)
     return chosen;
 }
 
+std::optional<QString> QtUiServices::askText(QWidget* parent, const QString& title,
+                                             const QString& label)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, {}, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
 void QtUiServices::yieldToEventLoop()
 {
     QApplication::processEvents();
 }
 
-void QtUiServices::openInTextViewer(const QString& path)
+bool QtUiServices::openInTextViewer(const QString& path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void QtUiServices::notifyDesktop(const QString& text)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    QDBusMessage notify = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    // The first line goes into the summary, which servers never read as
+    // markup: names in it come from outside (a mailed slice.dat).
+    const QString summary = text.section(QLatin1Char('\n'), 0, 0);
+    notify << QStringLiteral("Quarvel") << 0u << QStringLiteral("com.brevanta.Quarvel") << summary
+           << QString() << QStringList() << QVariantMap() << -1;
+    // Sent without waiting: a bus without the service answers with an error
+    // that nobody needs to read.
+    bus.send(notify);
+}
+
+std::chrono::steady_clock::time_point QtUiServices::now()
+{
+    return std::chrono::steady_clock::now();
 }
 
 void QtUiServices::endProgramNow()

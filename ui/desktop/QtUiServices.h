@@ -5,7 +5,7 @@
 namespace quarvel::ui {
 
 // The real desktop: Qt's message boxes and dialogs, its event loop, the
-// desktop's file viewer and the mounted volumes.
+// desktop's file viewer, its notification service and the mounted volumes.
 class QtUiServices : public UiServices
 {
 public:
@@ -15,8 +15,12 @@ public:
                                             const QString& filter,
                                             const QString& initialFolder) override;
     std::optional<QColor> chooseColour(QWidget* parent) override;
+    std::optional<QString> askText(QWidget* parent, const QString& title,
+                                   const QString& label) override;
     void yieldToEventLoop() override;
-    void openInTextViewer(const QString& path) override;
+    bool openInTextViewer(const QString& path) override;
+    void notifyDesktop(const QString& text) override;
+    std::chrono::steady_clock::time_point now() override;
     void endProgramNow() override;
     bool isOnRemovableMedium(const QString& path) override;
     QList<Volume> mountedVolumes() override;

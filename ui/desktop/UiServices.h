@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 class QWidget;
@@ -39,11 +40,20 @@ public:
                                                     const QString& initialFolder) = 0;
     // Nothing when cancelled.
     virtual std::optional<QColor> chooseColour(QWidget* parent) = 0;
+    // A line of text the user types, such as a new folder's name; nothing
+    // when cancelled.
+    virtual std::optional<QString> askText(QWidget* parent, const QString& title,
+                                           const QString& label) = 0;
     // Lets pending window events run inside a long loop.
     virtual void yieldToEventLoop() = 0;
     // Opens a text file in the desktop's viewer, without a shell and without
-    // waiting for it.
-    virtual void openInTextViewer(const QString& path) = 0;
+    // waiting for it; false when the desktop has no viewer to start.
+    virtual bool openInTextViewer(const QString& path) = 0;
+    // A desktop notification, for news the user may be away from; nothing
+    // when the desktop has no notification service.
+    virtual void notifyDesktop(const QString& text) = 0;
+    // The time that runs are measured by.
+    virtual std::chrono::steady_clock::time_point now() = 0;
     // Ends the program at once: nothing is saved.
     virtual void endProgramNow() = 0;
     // Whether the file system that holds path reports a removable medium.

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QStyle>
+#include <QTreeWidgetItemIterator>
 
 namespace quarvel::ui {
 namespace {
@@ -50,6 +51,22 @@ bool DirectoryList::setPath(const QString& path)
     expandAll();
     setCurrentItem(current);
     return true;
+}
+
+QString DirectoryList::highlightedPath() const
+{
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? m_path : selected.first()->data(0, kPathRole).toString();
+}
+
+void DirectoryList::highlight(const QString& path)
+{
+    for (QTreeWidgetItemIterator entry(this); *entry; ++entry) {
+        if ((*entry)->data(0, kPathRole).toString() == path) {
+            setCurrentItem(*entry);
+            return;
+        }
+    }
 }
 
 QTreeWidgetItem* DirectoryList::addEntry(QTreeWidgetItem* above, const QString& path,

@@ -5,7 +5,8 @@
 namespace quarvel::ui {
 
 // A directory list: the open directory with the folders above it, and its
-// subfolders below. Activating an entry (double-click or Enter) opens it.
+// subfolders below. Activating an entry (double-click or Enter) opens it; a
+// single click only highlights it.
 class DirectoryList : public QTreeWidget
 {
     Q_OBJECT
@@ -19,6 +20,11 @@ public:
     // Opens the directory; false, with nothing changed, when it cannot be
     // opened.
     bool setPath(const QString& path);
+    // The highlighted directory, which is the open one until the user
+    // highlights another entry.
+    QString highlightedPath() const;
+    // Highlights the entry of path, when the list shows one.
+    void highlight(const QString& path);
 
 private:
     QTreeWidgetItem* addEntry(QTreeWidgetItem* above, const QString& path, const QString& name,

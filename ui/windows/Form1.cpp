@@ -2,6 +2,7 @@
 
 #include "appearance/Appearance.h"
 #include "appearance/ControlColours.h"
+#include "commands/CancelQuestion.h"
 #include "commands/SliceCommand.h"
 #include "commands/SpliceCommand.h"
 #include "desktop/UiServices.h"
@@ -18,12 +19,15 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QUrl>
 
 #include <algorithm>
 #include <limits>
@@ -63,7 +67,17 @@ QLineEdit* textBox(QWidget* parent, const char* name, QRect place)
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
     box->setGeometry(place);
+    // A file dropped on a box means the same as one dropped on the window.
+    box->setAcceptDrops(false);
     return box;
+}
+
+// The one local file or folder that a drag carries; empty for anything else.
+QString droppedPath(const QMimeData* data)
+{
+    if (!data || data->urls().size() != 1 || !data->urls().first().isLocalFile())
+        return {};
+    return data->urls().first().toLocalFile();
 }
 
 QPushButton* textButton(QWidget* parent, const char* name, const QString& caption, QRect place)
@@ -95,6 +109,7 @@ Form1::Form1(AppContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setFixedSize(twips(4905), twips(2850));
+    setAcceptDrops(true);
     createControls();
     connectHandlers();
     Form_Load();
@@ -194,8 +209,13 @@ void Form1::Form_Load()
 {
     SettingsStore& settings = m_context.settings;
     Text1->setText(settings.ReadSetting(QStringLiteral("Last Sliced File"), ""));
-    TxtWorkDirectory->setText(settings.ReadSetting(QStringLiteral("Working Directory"),
-                                                   QDir::homePath() + QStringLiteral("/slice")));
+    // The file dialog opens where the last file was picked, not wherever
+    // the program happened to be started.
+    const QString lastFolder = QFileInfo(Text1->text()).absolutePath();
+    m_commonDialogFolder =
+        !Text1->text().isEmpty() && QFileInfo(lastFolder).isDir() ? lastFolder : QDir::homePath();
+    setWorkingDirectory(settings.ReadSetting(QStringLiteral("Working Directory"),
+                                             QDir::homePath() + QStringLiteral("/slice")));
     Text2->setText(settings.ReadSetting(QStringLiteral("Slice Size"), formatCount(10000)));
     setWindowTitle(QStringLiteral("Quarvel"));
     // Creates the options dialog, hidden: the colours come from it.
@@ -203,6 +223,7 @@ void Form1::Form_Load()
     Image1->setGeometry(0, 0, width(), height());
     createSkinsFolder();
     fillComboSize();
+    fitComboSize();
 }
 
 void Form1::createSkinsFolder()
@@ -236,6 +257,18 @@ void Form1::fillComboSize()
                            QVariant::fromValue<qint64>(preset.bytes));
     }
     comboSize->setCurrentIndex(-1);
+}
+
+void Form1::fitComboSize()
+{
+    // "100Mb ZIP" shows whole in the stand-in font; the bars beside the
+    // list give way, keeping the gap between them.
+    const int gap = PBTotal->x() - comboSize->geometry().right() - 1;
+    comboSize->resize(std::max(comboSize->width(), comboSize->sizeHint().width()),
+                      comboSize->height());
+    const int barsLeft = std::max(PBTotal->x(), comboSize->geometry().right() + 1 + gap);
+    for (QProgressBar* bar : {PBTotal, PBCurrent})
+        bar->setGeometry(barsLeft, bar->y(), bar->geometry().right() + 1 - barsLeft, bar->height());
 }
 
 QString Form1::comboSizeText() const
@@ -296,6 +329,29 @@ QString Form1::workingDirectory() const
 void Form1::setWorkingDirectory(const QString& directory)
 {
     TxtWorkDirectory->setText(directory);
+    // The start of a long path says most; the tooltip holds all of it.
+    TxtWorkDirectory->setCursorPosition(0);
+}
+
+void Form1::useWorkingDirectory(const QString& directory)
+{
+    setWorkingDirectory(directory);
+    m_context.settings.WriteSetting(QStringLiteral("Working Directory"), directory);
+}
+
+void Form1::useSourceFile(const QString& path)
+{
+    Text1->setText(path);
+    m_context.settings.WriteSetting(QStringLiteral("Last Sliced File"), path);
+    m_commonDialogFolder = QFileInfo(path).absolutePath();
+}
+
+void Form1::openPath(const QString& path)
+{
+    if (QFileInfo(path).isDir())
+        useWorkingDirectory(path);
+    else
+        useSourceFile(path);
 }
 
 void Form1::resetProgress()
@@ -342,12 +398,19 @@ void Form1::showChunkCounter(const QString& text)
 
 bool Form1::beginRun()
 {
-    return !std::exchange(m_runInProgress, true);
+    if (std::exchange(m_runInProgress, true))
+        return false;
+    m_cancelConfirmed = false;
+    return true;
 }
 
 void Form1::endRun()
 {
     m_runInProgress = false;
+    // The window was closed during the run and its cancel confirmed: it
+    // closes now that the run has let go of its files.
+    if (std::exchange(m_closeAfterRun, false))
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 bool Form1::takeCancelRequest()
@@ -408,9 +471,43 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
 
 void Form1::closeEvent(QCloseEvent* event)
 {
-    // Closing ends the program at once, also in the middle of a run.
+    // During a run, closing asks the run's cancel question first: ending at
+    // once would leave a half-written chunk set without a word.
+    if (m_runInProgress) {
+        event->ignore();
+        if (!m_closeAfterRun && askToCancel(*this)) {
+            m_cancelRequested = true;
+            m_cancelConfirmed = true;
+            m_closeAfterRun = true;
+        }
+        return;
+    }
     event->accept();
     m_context.services.endProgramNow();
+}
+
+bool Form1::takesDrop(QDropEvent& event) const
+{
+    // Refused while the controls are locked, as the boxes are then. Only
+    // ever a copy: a file manager removes the original of a drop taken as
+    // a move.
+    if (droppedPath(event.mimeData()).isEmpty() || !Text1->isEnabled() ||
+        !(event.possibleActions() & Qt::CopyAction))
+        return false;
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+    return true;
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event)
+{
+    takesDrop(*event);
+}
+
+void Form1::dropEvent(QDropEvent* event)
+{
+    if (takesDrop(*event))
+        openPath(droppedPath(event->mimeData()));
 }
 
 void Form1::btnSelectFile_Click()
@@ -419,8 +516,7 @@ void Form1::btnSelectFile_Click()
         this, kFileDialogTitle, kFileDialogFilter, m_commonDialogFolder);
     if (!chosen)
         return;
-    Text1->setText(*chosen);
-    m_context.settings.WriteSetting(QStringLiteral("Last Sliced File"), *chosen);
+    useSourceFile(*chosen);
 }
 
 void Form1::btnSetWorkingDirectory_Click()

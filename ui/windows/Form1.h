@@ -35,6 +35,14 @@ public:
     QString comboSizeText() const;
     bool cancelRequested() const { return m_cancelRequested; }
     QString commonDialogFolder() const { return m_commonDialogFolder; }
+    // A file goes into the file box, a folder becomes the working
+    // directory: the program's argument and a drop on the window.
+    void openPath(const QString& path);
+    // The file box takes path, the store keeps it and the file dialog
+    // opens in its folder next time.
+    void useSourceFile(const QString& path);
+    // The working directory box and the store take directory.
+    void useWorkingDirectory(const QString& directory);
 
     // RunWindow
     QWidget* dialogParent() override { return this; }
@@ -57,6 +65,7 @@ public:
     // Unlocking enables the size box whatever preset is chosen.
     void LockControls(bool lock) override;
     bool takeCancelRequest() override;
+    bool cancelConfirmed() const override { return m_cancelConfirmed; }
 
     // SkinnableWindow
     frmOptions& optionsDialog() override { return m_optionsDialog.get(); }
@@ -74,6 +83,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -82,6 +93,9 @@ private:
     void Form_Load();
     void createSkinsFolder();
     void fillComboSize();
+    void fitComboSize();
+    // Accepts the drag as a copy when it carries what the window takes.
+    bool takesDrop(QDropEvent& event) const;
     void comboSize_Click(int index);
     void btnSelectFile_Click();
     void btnSetWorkingDirectory_Click();
@@ -96,6 +110,8 @@ private:
     QString m_commonDialogFolder;
     bool m_cancelRequested = false;
     bool m_runInProgress = false;
+    bool m_cancelConfirmed = false;
+    bool m_closeAfterRun = false;
     OptionsDialogInstance m_optionsDialog{*this, this};
 
     QPushButton* btnSelectFile;

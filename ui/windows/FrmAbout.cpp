@@ -2,15 +2,21 @@
 
 #include "AppContext.h"
 #include "Version.h"
+#include "desktop/MessageTexts.h"
 #include "desktop/UiServices.h"
 #include "settings/ContactDetails.h"
 #include "windows/Fonts.h"
 #include "windows/PlaceControl.h"
+#include "windows/ReadmeWindow.h"
 #include "windows/Twips.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace quarvel::ui {
 namespace {
@@ -30,6 +36,9 @@ QFont addressFont()
 {
     return namedFont(QStringLiteral("MS Sans Serif"), 8.25, true);
 }
+
+// Far more than the read-me holds; a bound on what the fallback window reads.
+constexpr qint64 kLargestReadme = 1 << 20;
 
 } // namespace
 
@@ -69,12 +78,51 @@ void frmAbout::createControls()
     btnReadMe = placeControl(new QPushButton(QStringLiteral("ReadMe"), this), "btnReadMe",
                              twipsRect(1785, 1740, 855, 375));
     btnReadMe->setAutoDefault(false);
+    fitFrameToAddresses();
+}
+
+void frmAbout::fitFrameToAddresses()
+{
+    // The fonts that stand in for the named ones may be wider: the frame
+    // grows to hold the longer address, and the box with it.
+    const int margin = Label3->x() - Shape1->x();
+    const int needed = std::max(Label3->geometry().right(), Label5->geometry().right()) + margin;
+    if (needed <= Shape1->geometry().right())
+        return;
+    Shape1->resize(needed - Shape1->x() + 1, Shape1->height());
+    setFixedWidth(std::max(width(), Shape1->geometry().right() + 1 + Shape1->x()));
 }
 
 void frmAbout::btnReadMe_Click()
 {
     // The viewer reports a missing file itself.
-    m_context.services.openInTextViewer(m_context.programFolder + QStringLiteral("/Readme.txt"));
+    const QString path = m_context.programFolder + QStringLiteral("/Readme.txt");
+    if (!m_context.services.openInTextViewer(path))
+        showReadmeHere(path);
+}
+
+void frmAbout::showReadmeHere(const QString& path)
+{
+    QFile file(path);
+    QString reason;
+    // Only a plain file: a pipe under that name would never end.
+    if (QFileInfo(path).exists() && !QFileInfo(path).isFile())
+        reason = QStringLiteral("It is not a plain file.");
+    else if (!file.open(QIODevice::ReadOnly))
+        reason = file.errorString();
+    if (!reason.isEmpty()) {
+        m_context.services.showMessage(this,
+                                       QStringLiteral("The read-me could not be opened:") +
+                                           kNewLine + path + kNewLine + reason,
+                                       QStringLiteral("Error !"), MessageIcon::Critical,
+                                       MessageButtons::Ok);
+        return;
+    }
+    // A child of the box: a window of the main program would be blocked
+    // while the box is open.
+    auto* window = new ReadmeWindow(QStringLiteral("Readme.txt"),
+                                    QString::fromUtf8(file.read(kLargestReadme)), this);
+    window->show();
 }
 
 } // namespace quarvel::ui

@@ -29,7 +29,10 @@ public:
 
 private:
     void createControls();
+    void fitFrameToAddresses();
     void btnReadMe_Click();
+    // The fallback when the desktop has no text viewer.
+    void showReadmeHere(const QString& path);
 
     AppContext& m_context;
 };

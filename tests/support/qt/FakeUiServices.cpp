@@ -48,6 +48,18 @@ std::optional<QColor> FakeUiServices::chooseColour(QWidget*)
     return chosen;
 }
 
+std::optional<QString> FakeUiServices::askText(QWidget*, const QString&, const QString& label)
+{
+    textQuestions.append(label);
+    if (typedTexts.empty())
+        return std::nullopt;
+    const QString typed = typedTexts.front();
+    typedTexts.pop_front();
+    if (typed.isNull())
+        return std::nullopt;
+    return typed;
+}
+
 void FakeUiServices::yieldToEventLoop()
 {
     QCoreApplication::processEvents();
@@ -55,9 +67,15 @@ void FakeUiServices::yieldToEventLoop()
         onYield();
 }
 
-void FakeUiServices::openInTextViewer(const QString& path)
+bool FakeUiServices::openInTextViewer(const QString& path)
 {
     openedInViewer.append(path);
+    return textViewerAvailable;
+}
+
+void FakeUiServices::notifyDesktop(const QString& text)
+{
+    notifications.append(text);
 }
 
 void FakeUiServices::endProgramNow()

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -37,8 +38,12 @@ public:
                                             const QString& filter,
                                             const QString& initialFolder) override;
     std::optional<QColor> chooseColour(QWidget* parent) override;
+    std::optional<QString> askText(QWidget* parent, const QString& title,
+                                   const QString& label) override;
     void yieldToEventLoop() override;
-    void openInTextViewer(const QString& path) override;
+    bool openInTextViewer(const QString& path) override;
+    void notifyDesktop(const QString& text) override;
+    std::chrono::steady_clock::time_point now() override { return clock; }
     void endProgramNow() override;
     bool isOnRemovableMedium(const QString& path) override;
     QList<ui::Volume> mountedVolumes() override;
@@ -49,6 +54,8 @@ public:
     // A null text cancels the file dialog, an invalid colour the colour one.
     std::deque<QString> chosenFiles;
     std::deque<QColor> chosenColours;
+    // Texts typed into text questions; a null text cancels.
+    std::deque<QString> typedTexts;
     // Runs at every yield, to act in the middle of a run.
     std::function<void()> onYield;
     // Runs when a message box is shown, before it is answered.
@@ -56,11 +63,16 @@ public:
     bool removableMedium = false;
     QList<ui::Volume> volumes;
     QStringList unreadyVolumes;
+    bool textViewerAvailable = true;
+    // Stands still unless a test moves it.
+    std::chrono::steady_clock::time_point clock;
 
     QList<Message> messages;
     QStringList unexpectedQuestions;
     QList<FileQuestion> fileQuestions;
+    QStringList textQuestions;
     QStringList openedInViewer;
+    QStringList notifications;
     int colourQuestions = 0;
     bool programEnded = false;
 };
