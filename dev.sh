@@ -14,6 +14,7 @@ packages=(
     libxcursor-dev libxinerama-dev libfontconfig1-dev
     python3-pyftpdlib python3-aiosmtpd fonts-comic-neue xvfb xdotool hyperfine time
     g++-mingw-w64-x86-64
+    libbsd-dev libmd-dev
     librsvg2-bin file dpkg-dev desktop-file-utils appstream lintian
 )
 

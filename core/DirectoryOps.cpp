@@ -121,6 +121,16 @@ Status removeFile(const std::string& path)
     return platform::removeName(path);
 }
 
+Result<std::string> currentDirectory()
+{
+    return platform::currentDirectory();
+}
+
+Result<std::string> programDirectory()
+{
+    return platform::programDirectory();
+}
+
 Status copyFile(const std::string& source, const std::string& target)
 {
     auto in = BinaryFile::openForReading(source);

@@ -39,5 +39,8 @@ Status setPermissions(const std::string& path, std::uint32_t permissions);
 Status renameName(const std::string& from, const std::string& to);
 Status syncDirectory(const std::string& path);
 Status syncFileSystem(const std::string& path);
+// The process's current folder, and the folder of its executable file.
+Result<std::string> currentDirectory();
+Result<std::string> programDirectory();
 
 } // namespace quarvel::core::platform

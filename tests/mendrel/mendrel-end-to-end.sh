@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# End to end: the real Mendrel under a private Xvfb rebuilds a chunk set in
-# its current directory, shows "Splice Successful", ends when it is answered;
+# End to end: the real Mendrel under a private Xvfb, copied beside a chunk set
+# and started from another folder (as a file manager may), rebuilds the set in
+# its own folder, shows "Splice Successful", ends when it is answered;
 # then (unless told "no") Mendrel must link neither Qt nor libstdc++.
 #   mendrel-end-to-end.sh MENDREL WRITESLICEDAT yes|no
 set -euo pipefail
@@ -24,7 +25,8 @@ cleanup() {
 trap cleanup EXIT
 
 if [ "$check_links" = yes ]; then
-    links=$(ldd "$mendrel")
+    # A static program has none to list ("not a dynamic executable").
+    links=$(ldd "$mendrel" 2>&1 || true)
     echo "$links"
     if grep -Ei 'libQt|libstdc\+\+|libfltk' <<<"$links"; then
         fail "Mendrel links a library it must carry inside itself"
@@ -51,7 +53,8 @@ done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(head -n1 "$work/display")
 
-(cd "$work/set" && exec "$mendrel") &
+cp "$mendrel" "$work/set/Mendrel"
+(cd "$work" && exec "$work/set/Mendrel") &
 mendrel_pid=$!
 
 # The result box appears after Timer1 (2 s) and the rebuild.

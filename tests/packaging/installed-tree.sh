@@ -27,7 +27,8 @@ lib/quarvel/quarvel
 lib/quarvel/slice
 share/applications/$app_id.desktop
 share/doc/quarvel/changelog.gz
-share/doc/quarvel/copyright"
+share/doc/quarvel/copyright
+share/lintian/overrides/quarvel"
 for size in 16 32 48 64 128 256; do
     expected+=$'\n'"share/icons/hicolor/${size}x${size}/apps/$app_id.png"
 done
