@@ -62,7 +62,7 @@ std::string findNameIgnoringCase(const std::string& directory, const std::string
     if (name.empty())
         return {};
     if (platform::statusOf(joinPath(directory, name), false))
-        return name;
+        return platform::storedSpelling(directory, name);
     auto names = listNames(directory);
     if (!names)
         return {};

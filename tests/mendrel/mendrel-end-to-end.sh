@@ -13,6 +13,7 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+source "$(dirname "$(realpath "$0")")/../support/desktop.sh"
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -43,15 +44,7 @@ for ((i = 1; i <= count; i++)); do
 done
 "$write_slice_dat" "$work/set/slice.dat" "Holiday Film.avi" 123457 $count $size $((123457 % size))
 
-# Xvfb picks a free display itself and tells it through a file descriptor.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n1 "$work/display")
+start_xvfb "$work"
 
 cp "$mendrel" "$work/set/Mendrel"
 (cd "$work" && exec "$work/set/Mendrel") &
@@ -63,14 +56,7 @@ box=$(timeout 30 xdotool search --sync --name '^Splice Successful$' | head -n1) 
 timeout 10 xdotool windowfocus --sync "$box" key --clearmodifiers Return ||
     fail "could not answer the box"
 
-for _ in $(seq 100); do
-    kill -0 "$mendrel_pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$mendrel_pid" 2>/dev/null; then
-    fail "Mendrel did not end after its message was answered"
-fi
-wait "$mendrel_pid" || fail "Mendrel exited with status $?"
+wait_until_ended "$mendrel_pid" Mendrel
 mendrel_pid=
 
 cmp "$work/Holiday Film.avi" "$work/set/Holiday Film.avi" || fail "rebuilt file differs"

@@ -22,6 +22,7 @@ usr="$work/root/usr"
 expected="bin/quarvel
 bin/slice
 lib/quarvel/Mendrel
+lib/quarvel/Mendrel.exe
 lib/quarvel/Readme.txt
 lib/quarvel/quarvel
 lib/quarvel/slice

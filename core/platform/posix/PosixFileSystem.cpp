@@ -31,6 +31,11 @@ Result<FileStatus> statusOf(const std::string& path, bool followLinks)
     return status;
 }
 
+std::string storedSpelling(const std::string& /*directory*/, const std::string& name)
+{
+    return name;
+}
+
 Result<std::vector<std::string>> listNames(const std::string& directory)
 {
     DIR* dir = ::opendir(directory.c_str());
