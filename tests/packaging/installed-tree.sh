@@ -62,12 +62,14 @@ done
 [ -x "$usr/lib/quarvel/Mendrel" ] || fail "lib/quarvel/Mendrel is not executable"
 
 # The same path through the link, run for real: quarvel started as bin/quarvel
-# must put the Mendrel of lib/quarvel/ into the chunk set.
+# must put the Mendrel and Mendrel.exe of lib/quarvel/ into the chunk set.
 head -c 2500 /dev/urandom >"$work/Letter.txt"
 "$usr/bin/quarvel" slice "$work/Letter.txt" --size 1000 --dir "$work/set" --yes ||
     fail "the installed quarvel could not slice"
-cmp -s "$work/set/Mendrel" "$usr/lib/quarvel/Mendrel" ||
-    fail "the installed quarvel did not copy its Mendrel into the chunk set"
+for program in Mendrel Mendrel.exe; do
+    cmp -s "$work/set/$program" "$usr/lib/quarvel/$program" ||
+        fail "the installed quarvel did not copy its $program into the chunk set"
+done
 
 desktop-file-validate "$usr/share/applications/$app_id.desktop" ||
     fail "desktop-file-validate refuses the desktop entry"
