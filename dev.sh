@@ -14,6 +14,8 @@ packages=(
     libxcursor-dev libxinerama-dev libfontconfig1-dev
     python3-pyftpdlib python3-aiosmtpd fonts-comic-neue xvfb xdotool hyperfine time
     g++-mingw-w64-x86-64
+    libbsd-dev libmd-dev
+    g++-mingw-w64-x86-64-posix wine64 wine icoutils
     librsvg2-bin file dpkg-dev desktop-file-utils appstream lintian
     libxxhash-dev
     dbus-daemon dbus-bin

@@ -3,6 +3,7 @@
 #include "DescriptorExtension.h"
 #include "TextCase.h"
 #include "TextEncoding.h"
+#include "WindowsNames.h"
 
 #include <algorithm>
 #include <cctype>
@@ -90,6 +91,10 @@ std::optional<std::string> brokenNameRule(const std::string& name)
         return "the name \"" + name + "\" starts with \".\", which hides a file";
     if (isNameOfTheSet(name))
         return "the name \"" + name + "\" is the name of a file of the chunk set";
+#ifdef _WIN32
+    if (auto windows = brokenWindowsNameRule(name))
+        return windows;
+#endif
     return std::nullopt;
 }
 

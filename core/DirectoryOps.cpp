@@ -62,7 +62,7 @@ std::string findNameIgnoringCase(const std::string& directory, const std::string
     if (name.empty())
         return {};
     if (platform::statusOf(joinPath(directory, name), false))
-        return name;
+        return platform::storedSpelling(directory, name);
     auto names = listNames(directory);
     if (!names)
         return {};
@@ -119,6 +119,16 @@ Status createDirectory(const std::string& path)
 Status removeFile(const std::string& path)
 {
     return platform::removeName(path);
+}
+
+Result<std::string> currentDirectory()
+{
+    return platform::currentDirectory();
+}
+
+Result<std::string> programDirectory()
+{
+    return platform::programDirectory();
 }
 
 Status copyFile(const std::string& source, const std::string& target)

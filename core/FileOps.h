@@ -209,6 +209,11 @@ Status syncDirectory(const std::string& path);
 // Puts everything written to the file system that holds path on the disk,
 // and reports a write that failed on its way there.
 Status syncFileSystemOf(const std::string& path);
+// The absolute path of the process's current folder.
+Result<std::string> currentDirectory();
+// The absolute path of the folder that holds the running program, links
+// resolved.
+Result<std::string> programDirectory();
 // Replaces target; the permission bits travel too, so a program stays runnable.
 Status copyFile(const std::string& source, const std::string& target);
 

@@ -34,6 +34,7 @@ private:
     Status checkPurgeable(const std::vector<std::string>& files) const;
     bool openFiles();
     SliceOutcome copyChunks();
+    bool copySplicers(const std::string& splicerPath);
     bool copySplicer(const std::string& splicerPath);
 
     // Repeats a write while the disk is full and the host asks for a retry.
@@ -294,9 +295,20 @@ SliceOutcome SliceRunner::copyChunks()
     return SliceOutcome::Finished;
 }
 
+// Mendrel.exe travels too, from beside the splicer: the sender cannot know
+// the recipient's system.
+bool SliceRunner::copySplicers(const std::string& splicerPath)
+{
+    if (splicerPath.empty())
+        return true;
+    const std::string windowsSplicer =
+        joinPath(std::filesystem::path(splicerPath).parent_path().string(), kWindowsSplicerName);
+    return copySplicer(splicerPath) && copySplicer(windowsSplicer);
+}
+
 bool SliceRunner::copySplicer(const std::string& splicerPath)
 {
-    if (splicerPath.empty() || !isOrdinaryFile(splicerPath))
+    if (!isOrdinaryFile(splicerPath))
         return true;
     const std::string target =
         joinPath(m_plan.workDir, std::filesystem::path(splicerPath).filename().string());
@@ -327,7 +339,7 @@ SliceOutcome SliceRunner::run(const std::string& splicerPath)
         return copied;
     if (Status closed = m_source->close(); !closed)
         return failed(closed.error());
-    if (!copySplicer(splicerPath))
+    if (!copySplicers(splicerPath))
         return SliceOutcome::Failed;
     // "Finished" is said only once the set is on the disk: users take the
     // medium out right then.

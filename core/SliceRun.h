@@ -75,7 +75,8 @@ public:
 
 // Carries out a confirmed plan: prepares the working directory, writes the
 // chunk set with the descriptor's record 3 last, and copies the unattended
-// splicer at splicerPath (when it exists) beside it. A missing source file
+// splicer at splicerPath and Mendrel.exe from its folder (each when it
+// exists) beside it. A missing source file
 // ends the run; a file that vanished during the purge or the splicer copy is
 // reported and the run goes on. Every file of the run is closed on return.
 SliceOutcome runSlice(const SlicePlan& plan, SliceHost& host, const std::string& splicerPath);

@@ -1,5 +1,9 @@
 #include "MendrelController.h"
 
+#include "ChunkSet.h"
+#include "FileOps.h"
+
+#include <algorithm>
 #include <utility>
 
 namespace quarvel::mendrel {
@@ -8,11 +12,23 @@ namespace {
 
 constexpr const char* kFailedTitle = "Splice Failed";
 
+// The first folder that holds a descriptor, else the first one.
+std::string folderOfTheSet(const std::vector<std::string>& folders)
+{
+    const auto found = std::find_if(folders.begin(), folders.end(), [](const std::string& folder) {
+        return !core::findNameIgnoringCase(folder, core::kDescriptorName).empty();
+    });
+    return found != folders.end() ? *found : folders.front();
+}
+
 } // namespace
 
-MendrelController::MendrelController(MendrelView& view, std::string directory)
-    : m_view(view), m_directory(std::move(directory))
-{}
+MendrelController::MendrelController(MendrelView& view, std::vector<std::string> folders)
+    : m_view(view), m_folders(std::move(folders))
+{
+    if (m_folders.empty())
+        m_folders.emplace_back(".");
+}
 
 void MendrelController::timerFired()
 {
@@ -31,6 +47,7 @@ void MendrelController::spliceChunks()
     }
     m_started = true;
     m_state = State::Rebuilding;
+    m_directory = folderOfTheSet(m_folders);
     const core::SpliceResult result = core::runSplice(m_directory, *this);
     if (m_state == State::Ended)
         return;
@@ -85,10 +102,27 @@ void MendrelController::end()
     m_view.endProgram();
 }
 
+std::string MendrelController::inFolder(const std::string& text) const
+{
+    return text + "\n\nFolder: " + m_directory;
+}
+
+void MendrelController::reportFailure(const std::string& text)
+{
+    m_view.setStatusCaption(kFailedTitle);
+    m_view.showMessage(inFolder(text), kFailedTitle, MessageIcon::Critical, MessageButtons::Ok);
+}
+
 void MendrelController::descriptorMissing()
 {
-    m_view.showMessage("The slice.dat file could not be found in the current directory", "Error !",
-                       MessageIcon::Information, MessageButtons::Ok);
+    std::string searched;
+    for (const std::string& folder : m_folders)
+        searched += "\n" + folder;
+    m_view.setStatusCaption("No chunk set found");
+    m_view.showMessage("The slice.dat file could not be found in the current directory\n\n"
+                       "Folders searched:" +
+                           searched,
+                       "Error !", MessageIcon::Information, MessageButtons::Ok);
 }
 
 void MendrelController::descriptorRefused(const core::Error& error)
@@ -96,13 +130,14 @@ void MendrelController::descriptorRefused(const core::Error& error)
     const std::string what = error.kind == core::ErrorKind::Invalid
                                  ? "The slice.dat file does not describe a file that can be rebuilt"
                                  : "The slice.dat file could not be read";
-    m_view.showMessage(what + "\n" + error.reason + "\nNothing has been written.", kFailedTitle,
-                       MessageIcon::Critical, MessageButtons::Ok);
+    reportFailure(what + "\n" + error.reason + "\nNothing has been written.");
 }
 
 void MendrelController::rebuildStarted(const core::Descriptor& descriptor)
 {
     m_outputName = descriptor.name;
+    m_outputLength = descriptor.length;
+    m_view.setProgress(0, m_outputLength);
 }
 
 void MendrelController::chunkStarted(std::int64_t chunk, std::int64_t chunkCount)
@@ -116,6 +151,11 @@ bool MendrelController::yieldBeforeCopy()
     return !m_cancelConfirmed && m_state != State::Ended;
 }
 
+void MendrelController::chunkCopied(std::int64_t outputLength)
+{
+    m_view.setProgress(outputLength, m_outputLength);
+}
+
 bool MendrelController::continueAfterChunk()
 {
     m_view.yield();
@@ -127,35 +167,32 @@ void MendrelController::chunkMissing(std::int64_t chunk, std::int64_t chunkCount
 {
     const std::string what =
         error.kind == core::ErrorKind::NotFound ? " could not be found" : " could not be read";
-    m_view.showMessage("Chunk " + std::to_string(chunk) + " of " + std::to_string(chunkCount) +
-                           what + "\n" + error.reason,
-                       kFailedTitle, MessageIcon::Critical, MessageButtons::Ok);
+    reportFailure("Chunk " + std::to_string(chunk) + " of " + std::to_string(chunkCount) + what +
+                  "\n" + error.reason);
 }
 
 void MendrelController::chunkDamaged(std::int64_t chunk, std::int64_t chunkCount,
                                      const core::Error& error)
 {
-    m_view.showMessage("Chunk " + std::to_string(chunk) + " of " + std::to_string(chunkCount) +
-                           " is damaged\n" + error.reason,
-                       kFailedTitle, MessageIcon::Critical, MessageButtons::Ok);
+    reportFailure("Chunk " + std::to_string(chunk) + " of " + std::to_string(chunkCount) +
+                  " is damaged\n" + error.reason);
 }
 
 void MendrelController::writeFailed(const core::Error& error)
 {
-    m_view.showMessage(m_outputName + " could not be written\n" + error.reason, kFailedTitle,
-                       MessageIcon::Critical, MessageButtons::Ok);
+    reportFailure(m_outputName + " could not be written\n" + error.reason);
 }
 
 void MendrelController::verified(const core::Descriptor& descriptor)
 {
-    m_view.showMessage(descriptor.name + " has been verified as OK", "Splice Successful",
+    m_view.setStatusCaption("Splice Successful");
+    m_view.showMessage(inFolder(descriptor.name + " has been verified as OK"), "Splice Successful",
                        MessageIcon::Information, MessageButtons::Ok);
 }
 
 void MendrelController::verificationFailed(const core::Descriptor& descriptor)
 {
-    m_view.showMessage(descriptor.name + " has failed verification !", kFailedTitle,
-                       MessageIcon::Critical, MessageButtons::Ok);
+    reportFailure(descriptor.name + " has failed verification !");
 }
 
 } // namespace quarvel::mendrel

@@ -4,6 +4,7 @@
 #include "SpliceRun.h"
 
 #include <string>
+#include <vector>
 
 namespace quarvel::mendrel {
 
@@ -13,8 +14,10 @@ namespace quarvel::mendrel {
 class MendrelController : private core::SpliceHost
 {
 public:
-    // directory is where the chunk set lies: "." in the program.
-    explicit MendrelController(MendrelView& view, std::string directory = ".");
+    // folders are searched in order for the chunk set (the program gives
+    // the current folder, then its own); the first that holds a descriptor
+    // is rebuilt.
+    MendrelController(MendrelView& view, std::vector<std::string> folders);
 
     // Timer1_Timer: switches the timer off, then SpliceChunks. A second
     // firing (or a firing while the cancel question is open) never starts a
@@ -41,6 +44,10 @@ private:
     };
 
     void end();
+    // Tells the window and the user that the run failed; text ends with the
+    // folder it concerns.
+    void reportFailure(const std::string& text);
+    std::string inFolder(const std::string& text) const;
 
     // core::SpliceHost
     void descriptorMissing() override;
@@ -48,6 +55,7 @@ private:
     void rebuildStarted(const core::Descriptor& descriptor) override;
     void chunkStarted(std::int64_t chunk, std::int64_t chunkCount) override;
     bool yieldBeforeCopy() override;
+    void chunkCopied(std::int64_t outputLength) override;
     bool continueAfterChunk() override;
     void chunkMissing(std::int64_t chunk, std::int64_t chunkCount,
                       const core::Error& error) override;
@@ -58,8 +66,10 @@ private:
     void verificationFailed(const core::Descriptor& descriptor) override;
 
     MendrelView& m_view;
-    std::string m_directory;
+    std::vector<std::string> m_folders;
+    std::string m_directory; // the folder being rebuilt
     std::string m_outputName;
+    std::int64_t m_outputLength = 0;
     State m_state = State::Waiting;
     bool m_started = false;         // SpliceChunks has begun once
     bool m_asking = false;          // the cancel question is open

@@ -2,6 +2,7 @@
 
 #include "MessageKinds.h"
 
+#include <cstdint>
 #include <string>
 
 namespace quarvel::mendrel {
@@ -10,15 +11,19 @@ using quarvel::MessageAnswer;
 using quarvel::MessageButtons;
 using quarvel::MessageIcon;
 
-// What Mendrel's controller needs of its window: the FLTK window in the
-// program, a scripted fake in the tests, a Win32 window one day.
+// What Mendrel's controller needs of its window: the FLTK window on Linux,
+// the Win32 window on Windows, a scripted fake in the tests.
 class MendrelView
 {
 public:
     virtual ~MendrelView() = default;
 
+    // The caption of LblMendrel ("Auto Splicing, Please Wait..." at start).
+    virtual void setStatusCaption(const std::string& caption) = 0;
     // The caption of XLoopLabel ("3 of 12").
     virtual void setLoopCaption(const std::string& caption) = 0;
+    // The progress bar under LblMendrel: done of total bytes rebuilt.
+    virtual void setProgress(std::int64_t done, std::int64_t total) = 0;
     // Lets pending window events run (repaints, a click on BtnCancel).
     virtual void yield() = 0;
     // A modal message box; returns the button pressed.

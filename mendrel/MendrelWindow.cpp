@@ -1,11 +1,13 @@
 #include "MendrelWindow.h"
 
+#include "Form1Layout.h"
 #include "MendrelController.h"
 #include "WindowUnits.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Progress.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 #include <FL/x.H>
@@ -16,7 +18,15 @@ namespace quarvel::mendrel {
 
 namespace {
 
-constexpr double kTimerSeconds = 2.0; // Timer1: 2000 ms, fires once
+using namespace form1;
+
+constexpr double kTimerSeconds = kTimerMilliseconds / 1000.0;
+
+Fl_Box* newBox(const TwipsRect& place, const char* label = nullptr)
+{
+    return new Fl_Box(twips(place.x), twips(place.y), twips(place.width), twips(place.height),
+                      label);
+}
 
 // Point sizes at 96 dots per inch.
 constexpr int pointsToPixels(int points)
@@ -28,24 +38,29 @@ constexpr int pointsToPixels(int points)
 
 MendrelWindow::MendrelWindow()
 {
-    m_form = std::make_unique<Fl_Window>(twips(4500), twips(1125), "Mendrel");
-    m_lblMendrel = new Fl_Box(twips(480), twips(240), twips(3735), twips(375),
-                              "Auto Splicing, Please Wait...");
+    m_form = std::make_unique<Fl_Window>(twips(kWidth), twips(kHeight), kCaption);
+    m_lblMendrel = newBox(kLblMendrel, kWaitCaption);
     // MS Sans Serif 12 point bold has no namesake here; Helvetica bold stands in.
     m_lblMendrel->labelfont(FL_HELVETICA_BOLD);
     m_lblMendrel->labelsize(pointsToPixels(12));
     m_lblMendrel->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
-    m_xLoopLabel = new Fl_Box(twips(1680), twips(840), twips(1095), twips(255));
+    m_progress = new Fl_Progress(twips(kProgressBar.x), twips(kProgressBar.y),
+                                 twips(kProgressBar.width), twips(kProgressBar.height));
+    m_progress->minimum(0);
+    m_progress->maximum(1);
+    m_progress->selection_color(FL_BLUE);
+    m_xLoopLabel = newBox(kXLoopLabel);
     m_xLoopLabel->labelsize(pointsToPixels(8) + 1);
     m_xLoopLabel->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
-    m_btnCancel = new Fl_Button(twips(3360), twips(720), twips(975), twips(375), "Cancel");
+    m_btnCancel = new Fl_Button(twips(kBtnCancel.x), twips(kBtnCancel.y), twips(kBtnCancel.width),
+                                twips(kBtnCancel.height), "Cancel");
     m_btnCancel->labelsize(pointsToPixels(8) + 1);
     m_btnCancel->callback(&MendrelWindow::cancelClicked, this);
     m_form->end();
     // No resizable widget: FLTK keeps the window at its size (fixed border).
     m_form->callback(&MendrelWindow::windowCallback, this);
 
-    fl_message_title_default("Mendrel");
+    fl_message_title_default(kCaption);
     fl_close = "OK";
     fl_message_hotspot(0);
 }
@@ -84,6 +99,19 @@ void MendrelWindow::removeWindowManagerButtons()
                     reinterpret_cast<unsigned char*>(&hints), 5);
     XFlush(fl_display);
 #endif
+}
+
+void MendrelWindow::setStatusCaption(const std::string& caption)
+{
+    m_statusCaption = caption;
+    m_lblMendrel->copy_label(m_statusCaption.c_str());
+    m_form->redraw();
+}
+
+void MendrelWindow::setProgress(std::int64_t done, std::int64_t total)
+{
+    m_progress->value(progressFraction(done, total));
+    m_form->redraw();
 }
 
 void MendrelWindow::setLoopCaption(const std::string& caption)

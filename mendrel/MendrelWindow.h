@@ -2,11 +2,13 @@
 
 #include "MendrelView.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 class Fl_Box;
 class Fl_Button;
+class Fl_Progress;
 class Fl_Widget;
 class Fl_Window;
 
@@ -28,7 +30,9 @@ public:
     // Shows Form1 centred on the screen and enables Timer1.
     void show(MendrelController& controller);
 
+    void setStatusCaption(const std::string& caption) override;
     void setLoopCaption(const std::string& caption) override;
+    void setProgress(std::int64_t done, std::int64_t total) override;
     void yield() override;
     MessageAnswer showMessage(const std::string& text, const std::string& title, MessageIcon icon,
                               MessageButtons buttons) override;
@@ -43,9 +47,11 @@ private:
 
     std::unique_ptr<Fl_Window> m_form;
     Fl_Box* m_lblMendrel = nullptr;
+    Fl_Progress* m_progress = nullptr;
     Fl_Box* m_xLoopLabel = nullptr;
     Fl_Button* m_btnCancel = nullptr;
     MendrelController* m_controller = nullptr;
+    std::string m_statusCaption;
     std::string m_loopCaption;
 };
 

@@ -31,6 +31,9 @@ struct FileStatus
 
 // The status of path, following links when followLinks is set.
 Result<FileStatus> statusOf(const std::string& path, bool followLinks);
+// The spelling under which directory stores name, which exists: name itself
+// where names tell case apart, the directory's own case where they do not.
+std::string storedSpelling(const std::string& directory, const std::string& name);
 // Every name of directory, hidden ones too, in no particular order.
 Result<std::vector<std::string>> listNames(const std::string& directory);
 Status makeDirectory(const std::string& path);
@@ -39,5 +42,8 @@ Status setPermissions(const std::string& path, std::uint32_t permissions);
 Status renameName(const std::string& from, const std::string& to);
 Status syncDirectory(const std::string& path);
 Status syncFileSystem(const std::string& path);
+// The process's current folder, and the folder of its executable file.
+Result<std::string> currentDirectory();
+Result<std::string> programDirectory();
 
 } // namespace quarvel::core::platform

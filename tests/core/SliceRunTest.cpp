@@ -78,6 +78,7 @@ TEST(SliceRunTest, WritesWorkedExamplesAndPlacesTheSplicer)
         writePatternFile(dir.file("Movie.avi"), c.length);
         writePatternFile(dir.file("Mendrel"), 3000, 9);
         ASSERT_EQ(::chmod(dir.file("Mendrel").c_str(), 0755), 0);
+        writePatternFile(dir.file("Mendrel.exe"), 2000, 5);
         const SlicePlan plan = planFor(dir.file("Movie.avi"), dir.file("work"), c.size);
         ScriptedSliceHost host;
         ASSERT_EQ(runSlice(plan, host, dir.file("Mendrel")), SliceOutcome::Finished);
@@ -85,6 +86,8 @@ TEST(SliceRunTest, WritesWorkedExamplesAndPlacesTheSplicer)
 
         EXPECT_EQ(readWholeFile(dir.file("work/Mendrel")), readWholeFile(dir.file("Mendrel")));
         EXPECT_EQ(fs::status(dir.file("work/Mendrel")).permissions(), fs::perms(0755));
+        EXPECT_EQ(readWholeFile(dir.file("work/Mendrel.exe")),
+                  readWholeFile(dir.file("Mendrel.exe")));
         const std::string n = std::to_string(plan.chunkCount);
         EXPECT_EQ(host.events.front(), "started");
         EXPECT_EQ(host.events.end()[-3], "chunk " + n + " of " + n);

@@ -7,6 +7,16 @@ namespace quarvel::test {
 using mendrel::MessageAnswer;
 using mendrel::MessageButtons;
 
+void FakeMendrelView::setStatusCaption(const std::string& caption)
+{
+    statusCaptions.push_back(caption);
+}
+
+void FakeMendrelView::setProgress(std::int64_t done, std::int64_t total)
+{
+    progress.emplace_back(done, total);
+}
+
 void FakeMendrelView::setLoopCaption(const std::string& caption)
 {
     captions.push_back(caption);

@@ -2,9 +2,11 @@
 
 #include "MendrelView.h"
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quarvel::test {
@@ -32,12 +34,16 @@ public:
     std::function<void(const ShownMessage& message)> onMessage;
 
     std::vector<ShownMessage> messages;
-    std::vector<std::string> captions;
+    std::vector<std::string> captions;                           // XLoopLabel's
+    std::vector<std::string> statusCaptions;                     // LblMendrel's
+    std::vector<std::pair<std::int64_t, std::int64_t>> progress; // done, total
     int yields = 0;
     int timerStops = 0;
     int ends = 0;
 
+    void setStatusCaption(const std::string& caption) override;
     void setLoopCaption(const std::string& caption) override;
+    void setProgress(std::int64_t done, std::int64_t total) override;
     void yield() override;
     mendrel::MessageAnswer showMessage(const std::string& text, const std::string& title,
                                        mendrel::MessageIcon icon,

@@ -3,6 +3,7 @@
 #include "ChunkSetFixtures.h"
 #include "FailingFileOpener.h"
 #include "FakeMendrelView.h"
+#include "SearchFolders.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,12 @@ std::string makeChunkSet(const std::string& dir, const std::string& name, std::i
     return original;
 }
 
+// The folder line that ends every message about a rebuild.
+std::string inFolder(const std::string& text, const std::string& folder)
+{
+    return text + "\n\nFolder: " + folder;
+}
+
 void expectOneMessage(const FakeMendrelView& view, const std::string& text,
                       const std::string& title, MessageIcon icon)
 {
@@ -78,12 +85,19 @@ TEST(MendrelControllerTest, RebuildsACompleteSetInNumericOrderAndEnds)
             makeChunkSet(dir.path(), "Holiday Film.avi", c.length, c.size, c.prefix);
         const int n = c.length / c.size + 1;
         FakeMendrelView view;
-        MendrelController controller(view, dir.path());
+        MendrelController controller(view, {dir.path()});
         controller.timerFired();
 
         EXPECT_EQ(readWholeFile(dir.file("Holiday Film.avi")), original);
-        expectOneMessage(view, "Holiday Film.avi has been verified as OK", "Splice Successful",
-                         MessageIcon::Information);
+        expectOneMessage(view, inFolder("Holiday Film.avi has been verified as OK", dir.path()),
+                         "Splice Successful", MessageIcon::Information);
+        EXPECT_EQ(view.statusCaptions, std::vector<std::string>{"Splice Successful"});
+        // The bar starts empty and follows every chunk to the whole length.
+        ASSERT_EQ(view.progress.size(), static_cast<std::size_t>(n + 1));
+        EXPECT_EQ(view.progress.front(), std::make_pair(std::int64_t{0}, std::int64_t{c.length}));
+        for (int i = 1; i <= n; ++i)
+            EXPECT_EQ(view.progress[static_cast<std::size_t>(i)].first,
+                      std::min<std::int64_t>(std::int64_t{i} * c.size, c.length));
         ASSERT_EQ(view.captions.size(), static_cast<std::size_t>(n));
         for (int i = 1; i <= n; ++i)
             EXPECT_EQ(view.captions[static_cast<std::size_t>(i - 1)],
@@ -100,7 +114,7 @@ TEST(MendrelControllerTest, TimerNeverStartsASecondRebuild)
     TempDir dir;
     makeChunkSet(dir.path(), "a.bin", 5000, 1000);
     FakeMendrelView view;
-    MendrelController controller(view, dir.path());
+    MendrelController controller(view, {dir.path()});
     // A second firing from inside the rebuild, and one after it.
     view.onYield = [&](int) { controller.timerFired(); };
     controller.timerFired();
@@ -116,13 +130,38 @@ TEST(MendrelControllerTest, WorksInTheCurrentDirectory)
     const std::string original = makeChunkSet(dir.path(), "notes.txt", 2500, 1000);
     const fs::path before = fs::current_path();
     fs::current_path(dir.path());
+    const std::vector<std::string> folders = quarvel::mendrel::searchFolders();
     FakeMendrelView view;
-    MendrelController controller(view);
+    MendrelController controller(view, folders);
     controller.timerFired();
     fs::current_path(before);
     EXPECT_EQ(readWholeFile(dir.file("notes.txt")), original);
-    expectOneMessage(view, "notes.txt has been verified as OK", "Splice Successful",
-                     MessageIcon::Information);
+    expectOneMessage(view, inFolder("notes.txt has been verified as OK", fs::canonical(dir.path())),
+                     "Splice Successful", MessageIcon::Information);
+}
+
+// Started from a file manager, the current folder may be another one: the
+// program's own folder comes next.
+TEST(MendrelControllerTest, SearchesTheCurrentFolderThenItsOwn)
+{
+    TempDir elsewhere;
+    const fs::path before = fs::current_path();
+    fs::current_path(elsewhere.path());
+    const std::vector<std::string> folders = quarvel::mendrel::searchFolders();
+    fs::current_path(before);
+    const std::string own = fs::canonical("/proc/self/exe").parent_path().string();
+    EXPECT_EQ(folders, (std::vector<std::string>{fs::canonical(elsewhere.path()).string(), own}));
+
+    TempDir empty;
+    TempDir withSet;
+    const std::string original = makeChunkSet(withSet.path(), "notes.txt", 2500, 1000);
+    FakeMendrelView view;
+    MendrelController controller(view, {empty.path(), withSet.path()});
+    controller.timerFired();
+    EXPECT_EQ(readWholeFile(withSet.file("notes.txt")), original);
+    expectOneMessage(view, inFolder("notes.txt has been verified as OK", withSet.path()),
+                     "Splice Successful", MessageIcon::Information);
+    EXPECT_TRUE(namesIn(empty.path()).empty());
 }
 
 TEST(MendrelControllerTest, ExistingOutputIsReplacedOnlyWhenTheRebuildIsWhole)
@@ -131,32 +170,39 @@ TEST(MendrelControllerTest, ExistingOutputIsReplacedOnlyWhenTheRebuildIsWhole)
     const std::string original = makeChunkSet(dir.path(), "big.iso", 4500, 1000);
     writeTextFile(dir.file("big.iso"), std::string(6000, 'x'));
     FakeMendrelView view;
-    MendrelController controller(view, dir.path());
+    MendrelController controller(view, {dir.path()});
     controller.timerFired();
     EXPECT_EQ(readWholeFile(dir.file("big.iso")), original);
-    expectOneMessage(view, "big.iso has been verified as OK", "Splice Successful",
-                     MessageIcon::Information);
+    expectOneMessage(view, inFolder("big.iso has been verified as OK", dir.path()),
+                     "Splice Successful", MessageIcon::Information);
 
     // The rebuilt file is there, a chunk is not: it stays as it is.
     fs::remove(dir.file("chunk3"));
     FakeMendrelView again;
-    MendrelController second(again, dir.path());
+    MendrelController second(again, {dir.path()});
     second.timerFired();
     EXPECT_EQ(readWholeFile(dir.file("big.iso")), original);
     ASSERT_EQ(again.messages.size(), 1u);
     EXPECT_EQ(again.messages[0].title, "Splice Failed");
+    // The window no longer says it is splicing while the failure is shown.
+    EXPECT_EQ(again.statusCaptions, std::vector<std::string>{"Splice Failed"});
     EXPECT_EQ(again.ends, 1);
 }
 
 TEST(MendrelControllerTest, MissingDescriptorWaitsForCancelAndDeletesNothing)
 {
     TempDir dir;
+    TempDir own;
     writeTextFile(dir.file("chunk1"), "abc");
     FakeMendrelView view;
-    MendrelController controller(view, dir.path());
+    MendrelController controller(view, {dir.path(), own.path()});
     controller.timerFired();
-    expectOneMessage(view, "The slice.dat file could not be found in the current directory",
+    expectOneMessage(view,
+                     "The slice.dat file could not be found in the current directory\n\n"
+                     "Folders searched:\n" +
+                         dir.path() + "\n" + own.path(),
                      "Error !", MessageIcon::Information);
+    EXPECT_EQ(view.statusCaptions, std::vector<std::string>{"No chunk set found"});
     EXPECT_EQ(view.ends, 0);
     EXPECT_FALSE(controller.ended());
     controller.timerFired(); // no second attempt
@@ -182,7 +228,7 @@ TEST(MendrelControllerTest, CancelDuringRebuildThenNoGoesOn)
     TempDir dir;
     const std::string original = makeChunkSet(dir.path(), "data.bin", 12345, 1000);
     FakeMendrelView view;
-    MendrelController controller(view, dir.path());
+    MendrelController controller(view, {dir.path()});
     view.answers = {MessageAnswer::No, MessageAnswer::No};
     view.onYield = [&](int n) {
         if (n == 3 || n == 8)
@@ -193,7 +239,7 @@ TEST(MendrelControllerTest, CancelDuringRebuildThenNoGoesOn)
     ASSERT_EQ(view.messages.size(), 3u);
     EXPECT_EQ(view.messages[0].text, kCancelQuestion);
     EXPECT_EQ(view.messages[1].text, kCancelQuestion);
-    EXPECT_EQ(view.messages[2].text, "data.bin has been verified as OK");
+    EXPECT_EQ(view.messages[2].text, inFolder("data.bin has been verified as OK", dir.path()));
     EXPECT_EQ(view.ends, 1);
 }
 
@@ -205,7 +251,7 @@ TEST(MendrelControllerTest, CancelDuringRebuildThenYesLeavesNoOutputAndEnds)
         TempDir dir;
         makeChunkSet(dir.path(), "data.bin", 12345, 1000);
         FakeMendrelView view;
-        MendrelController controller(view, dir.path());
+        MendrelController controller(view, {dir.path()});
         view.answers = {MessageAnswer::Yes};
         view.onYield = [&](int n) {
             if (n == yieldNumber)
@@ -230,7 +276,7 @@ TEST(MendrelControllerTest, CancelBeforeRebuildEndsAndDeletesNothing)
     makeChunkSet(dir.path(), "report.pdf", 3000, 1000);
     writeTextFile(dir.file("report.pdf"), "the user's own file");
     FakeMendrelView view;
-    MendrelController controller(view, dir.path());
+    MendrelController controller(view, {dir.path()});
     view.answers = {MessageAnswer::Yes};
     controller.cancelSplice();
     EXPECT_EQ(view.ends, 1);
@@ -249,7 +295,7 @@ TEST(MendrelControllerTest, TimerDuringCancelQuestionWaitsForTheAnswer)
         TempDir dir;
         const std::string original = makeChunkSet(dir.path(), "a.bin", 3000, 1000);
         FakeMendrelView view;
-        MendrelController controller(view, dir.path());
+        MendrelController controller(view, {dir.path()});
         view.answers = {answer};
         view.onMessage = [&](const ShownMessage& message) {
             if (message.text == kCancelQuestion) {
@@ -261,7 +307,7 @@ TEST(MendrelControllerTest, TimerDuringCancelQuestionWaitsForTheAnswer)
         if (answer == MessageAnswer::No) {
             EXPECT_EQ(readWholeFile(dir.file("a.bin")), original);
             ASSERT_EQ(view.messages.size(), 2u);
-            EXPECT_EQ(view.messages[1].text, "a.bin has been verified as OK");
+            EXPECT_EQ(view.messages[1].text, inFolder("a.bin has been verified as OK", dir.path()));
         } else {
             EXPECT_FALSE(fs::exists(dir.file("a.bin")));
             EXPECT_EQ(view.messages.size(), 1u);
@@ -277,12 +323,14 @@ TEST(MendrelControllerTest, MissingChunkIsNamedAndOutputDeleted)
         makeChunkSet(dir.path(), "movie.mkv", 6500, 1000); // 7 chunks
         fs::remove(dir.file("chunk" + std::to_string(missing)));
         FakeMendrelView view;
-        MendrelController controller(view, dir.path());
+        MendrelController controller(view, {dir.path()});
         controller.timerFired();
         expectOneMessage(view,
-                         "Chunk " + std::to_string(missing) +
-                             " of 7 could not be found\nNo such file or directory",
+                         inFolder("Chunk " + std::to_string(missing) +
+                                      " of 7 could not be found\nNo such file or directory",
+                                  dir.path()),
                          "Splice Failed", MessageIcon::Critical);
+        EXPECT_EQ(view.statusCaptions, std::vector<std::string>{"Splice Failed"});
         EXPECT_FALSE(fs::exists(dir.file("movie.mkv"))) << missing;
         EXPECT_EQ(view.captions.size(), static_cast<std::size_t>(missing - 1));
         EXPECT_EQ(view.ends, 1);
@@ -297,7 +345,7 @@ TEST(MendrelControllerTest, MissingFirstChunkKeepsAnEarlierRebuild)
     const std::string earlier = quarvel::test::readWholeFile(dir.file("movie.mkv"));
     fs::remove(dir.file("chunk1"));
     FakeMendrelView view;
-    MendrelController controller(view, dir.path());
+    MendrelController controller(view, {dir.path()});
     controller.timerFired();
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(quarvel::test::readWholeFile(dir.file("movie.mkv")), earlier);
@@ -311,7 +359,7 @@ TEST(MendrelControllerTest, UnreadableChunkIsNamedAndOutputDeleted)
     fs::remove(dir.file("chunk2"));
     fs::create_directory(dir.file("chunk2"));
     FakeMendrelView view;
-    MendrelController controller(view, dir.path());
+    MendrelController controller(view, {dir.path()});
     controller.timerFired();
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.messages[0].text.rfind("Chunk 2 of 3 could not be read\n", 0), 0u)
@@ -336,7 +384,7 @@ TEST(MendrelControllerTest, HostileDescriptorsWriteNothing)
         writeTextFile(inner + "/chunk1", "0123456789");
         const std::string descriptorBefore = readWholeFile(inner + "/slice.dat");
         FakeMendrelView view;
-        MendrelController controller(view, inner);
+        MendrelController controller(view, {inner});
         controller.timerFired();
         ASSERT_EQ(view.messages.size(), 1u) << c.nameBytes;
         EXPECT_EQ(view.messages[0].text.rfind("The slice.dat file does not describe a file that "
@@ -363,7 +411,7 @@ TEST(MendrelControllerTest, TruncatedDescriptorIsRefused)
                                                      "abc",
                                                      5));
     FakeMendrelView view;
-    MendrelController controller(view, dir.path());
+    MendrelController controller(view, {dir.path()});
     controller.timerFired();
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.messages[0].title, "Splice Failed");
@@ -377,10 +425,10 @@ TEST(MendrelControllerTest, NoChunksGivesAnEmptyFileCheckedByLength)
     TempDir dir;
     writeRawDescriptor(dir.file("slice.dat"), {"empty.bin", 0, 0});
     FakeMendrelView view;
-    MendrelController controller(view, dir.path());
+    MendrelController controller(view, {dir.path()});
     controller.timerFired();
-    expectOneMessage(view, "empty.bin has been verified as OK", "Splice Successful",
-                     MessageIcon::Information);
+    expectOneMessage(view, inFolder("empty.bin has been verified as OK", dir.path()),
+                     "Splice Successful", MessageIcon::Information);
     EXPECT_EQ(fs::file_size(dir.file("empty.bin")), 0u);
 }
 
@@ -390,7 +438,7 @@ TEST(MendrelControllerTest, UnwritableOutputIsReportedAndNotDeleted)
     makeChunkSet(dir.path(), "out.bin", 2500, 1000);
     fs::create_directory(dir.file("out.bin"));
     FakeMendrelView view;
-    MendrelController controller(view, dir.path());
+    MendrelController controller(view, {dir.path()});
     controller.timerFired();
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.messages[0].text.rfind("out.bin could not be written\n", 0), 0u)
@@ -410,13 +458,13 @@ TEST(MendrelControllerTest, FullDiskOrFailingSyncIsReportedAndLeavesNothing)
         FailingFileOpener opener("out.bin", fault, 1500);
         quarvel::core::ScopedFileOpener injected(opener);
         FakeMendrelView view;
-        MendrelController controller(view, dir.path());
+        MendrelController controller(view, {dir.path()});
         controller.timerFired();
         const std::string reason = fault == FailingFileOpener::Fault::WriteDiskFull
                                        ? "No space left on device"
                                        : "Input/output error";
-        expectOneMessage(view, "out.bin could not be written\n" + reason, "Splice Failed",
-                         MessageIcon::Critical);
+        expectOneMessage(view, inFolder("out.bin could not be written\n" + reason, dir.path()),
+                         "Splice Failed", MessageIcon::Critical);
         EXPECT_EQ(namesIn(dir.path()).size(), 4u); // the set alone
         EXPECT_EQ(view.ends, 1);
     }
@@ -430,7 +478,7 @@ TEST(MendrelControllerTest, LinkInTheOutputsPlaceIsReplacedNotWrittenThrough)
     writeTextFile(victim, "keep me");
     fs::create_symlink(victim, dir.file("out.bin"));
     FakeMendrelView view;
-    MendrelController controller(view, dir.path());
+    MendrelController controller(view, {dir.path()});
     controller.timerFired();
     EXPECT_EQ(readWholeFile(victim), "keep me");
     EXPECT_FALSE(fs::is_symlink(dir.file("out.bin")));

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# End to end: the real Mendrel under a private Xvfb rebuilds a chunk set in
-# its current directory, shows "Splice Successful", ends when it is answered;
+# End to end: the real Mendrel under a private Xvfb, copied beside a chunk set
+# and started from another folder (as a file manager may), rebuilds the set in
+# its own folder, shows "Splice Successful", ends when it is answered;
 # then (unless told "no") Mendrel must link neither Qt nor libstdc++.
 #   mendrel-end-to-end.sh MENDREL WRITESLICEDAT yes|no
 set -euo pipefail
@@ -12,6 +13,7 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+source "$(dirname "$(realpath "$0")")/../support/desktop.sh"
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -24,7 +26,8 @@ cleanup() {
 trap cleanup EXIT
 
 if [ "$check_links" = yes ]; then
-    links=$(ldd "$mendrel")
+    # A static program has none to list ("not a dynamic executable").
+    links=$(ldd "$mendrel" 2>&1 || true)
     echo "$links"
     if grep -Ei 'libQt|libstdc\+\+|libfltk' <<<"$links"; then
         fail "Mendrel links a library it must carry inside itself"
@@ -41,17 +44,10 @@ for ((i = 1; i <= count; i++)); do
 done
 "$write_slice_dat" "$work/set/slice.dat" "Holiday Film.avi" 123457 $count $size $((123457 % size))
 
-# Xvfb picks a free display itself and tells it through a file descriptor.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n1 "$work/display")
+start_xvfb "$work"
 
-(cd "$work/set" && exec "$mendrel") &
+cp "$mendrel" "$work/set/Mendrel"
+(cd "$work" && exec "$work/set/Mendrel") &
 mendrel_pid=$!
 
 # The result box appears after Timer1 (2 s) and the rebuild.
@@ -60,14 +56,7 @@ box=$(timeout 30 xdotool search --sync --name '^Splice Successful$' | head -n1) 
 timeout 10 xdotool windowfocus --sync "$box" key --clearmodifiers Return ||
     fail "could not answer the box"
 
-for _ in $(seq 100); do
-    kill -0 "$mendrel_pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$mendrel_pid" 2>/dev/null; then
-    fail "Mendrel did not end after its message was answered"
-fi
-wait "$mendrel_pid" || fail "Mendrel exited with status $?"
+wait_until_ended "$mendrel_pid" Mendrel
 mendrel_pid=
 
 cmp "$work/Holiday Film.avi" "$work/set/Holiday Film.avi" || fail "rebuilt file differs"

@@ -22,12 +22,14 @@ usr="$work/root/usr"
 expected="bin/quarvel
 bin/slice
 lib/quarvel/Mendrel
+lib/quarvel/Mendrel.exe
 lib/quarvel/Readme.txt
 lib/quarvel/quarvel
 lib/quarvel/slice
 share/applications/$app_id.desktop
 share/doc/quarvel/changelog.gz
-share/doc/quarvel/copyright"
+share/doc/quarvel/copyright
+share/lintian/overrides/quarvel"
 for size in 16 32 48 64 128 256; do
     expected+=$'\n'"share/icons/hicolor/${size}x${size}/apps/$app_id.png"
 done
@@ -60,12 +62,14 @@ done
 [ -x "$usr/lib/quarvel/Mendrel" ] || fail "lib/quarvel/Mendrel is not executable"
 
 # The same path through the link, run for real: quarvel started as bin/quarvel
-# must put the Mendrel of lib/quarvel/ into the chunk set.
+# must put the Mendrel and Mendrel.exe of lib/quarvel/ into the chunk set.
 head -c 2500 /dev/urandom >"$work/Letter.txt"
 "$usr/bin/quarvel" slice "$work/Letter.txt" --size 1000 --dir "$work/set" --yes ||
     fail "the installed quarvel could not slice"
-cmp -s "$work/set/Mendrel" "$usr/lib/quarvel/Mendrel" ||
-    fail "the installed quarvel did not copy its Mendrel into the chunk set"
+for program in Mendrel Mendrel.exe; do
+    cmp -s "$work/set/$program" "$usr/lib/quarvel/$program" ||
+        fail "the installed quarvel did not copy its $program into the chunk set"
+done
 
 desktop-file-validate "$usr/share/applications/$app_id.desktop" ||
     fail "desktop-file-validate refuses the desktop entry"

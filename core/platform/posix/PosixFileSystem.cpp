@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,11 @@ Result<FileStatus> statusOf(const std::string& path, bool followLinks)
                        static_cast<std::uint64_t>(info.st_ino)};
     status.permissions = static_cast<std::uint32_t>(info.st_mode & 07777);
     return status;
+}
+
+std::string storedSpelling(const std::string& /*directory*/, const std::string& name)
+{
+    return name;
 }
 
 Result<std::vector<std::string>> listNames(const std::string& directory)
@@ -111,6 +117,29 @@ Status syncFileSystem(const std::string& path)
     if (rc != 0)
         return posixError(err, path, FailedSide::Write);
     return {};
+}
+
+Result<std::string> currentDirectory()
+{
+    std::string path(PATH_MAX, '\0');
+    if (::getcwd(path.data(), path.size()) == nullptr)
+        return posixError(errno, ".");
+    path.resize(path.find('\0'));
+    return path;
+}
+
+Result<std::string> programDirectory()
+{
+    constexpr const char* kSelf = "/proc/self/exe";
+    std::string path(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(kSelf, path.data(), path.size());
+    if (length < 0)
+        return posixError(errno, kSelf);
+    path.resize(static_cast<std::size_t>(length));
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return Error::invalid(kSelf, "the program's path names no folder");
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 } // namespace quarvel::core::platform

@@ -1,0 +1,28 @@
+# Mendrel.exe, cross-built with mingw-w64 in its own build folder
+# (build/windows) and placed beside slice and Mendrel, so that the slice run
+# finds both programs. A sanitizer build leaves it out: the sanitizers do
+# not exist for that compiler, and the plain build tests it.
+if(QUARVEL_SANITIZE)
+    return()
+endif()
+find_program(QUARVEL_MINGW_POSIX_CXX x86_64-w64-mingw32-g++-posix REQUIRED)
+include(ExternalProject)
+set(QUARVEL_WINDOWS_BUILD ${CMAKE_BINARY_DIR}/windows)
+set(QUARVEL_MENDREL_EXE ${CMAKE_BINARY_DIR}/bin/Mendrel.exe)
+ExternalProject_Add(mendrel_windows
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${QUARVEL_WINDOWS_BUILD}
+    CMAKE_GENERATOR Ninja
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/MingwPosix.cmake
+               -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ${CMAKE_COMMAND} -E copy_if_different
+                    ${QUARVEL_WINDOWS_BUILD}/bin/Mendrel.exe ${QUARVEL_MENDREL_EXE}
+    BUILD_BYPRODUCTS ${QUARVEL_MENDREL_EXE}
+    USES_TERMINAL_BUILD ON)
+
+# The Windows build's own tests (under wine), run from this build's CTest.
+enable_testing()
+add_test(NAME WindowsBuildTests
+         COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${QUARVEL_WINDOWS_BUILD} --output-on-failure)
+set_tests_properties(WindowsBuildTests PROPERTIES TIMEOUT 600)

@@ -1,0 +1,45 @@
+#include "WindowsNames.h"
+
+#include "TextCase.h"
+
+#include <array>
+#include <string_view>
+
+namespace quarvel::core {
+
+namespace {
+
+bool isDeviceName(std::string_view name)
+{
+    // The device answers to its name with any extension: "nul.txt" too.
+    const std::string_view stem = name.substr(0, name.find('.'));
+    // Windows also ignores blanks before the extension: "CON .txt".
+    const std::string_view trimmed = stem.substr(0, stem.find_last_not_of(' ') + 1);
+    constexpr std::array<std::string_view, 4> kPlain{"CON", "PRN", "AUX", "NUL"};
+    for (const std::string_view device : kPlain) {
+        if (equalIgnoringAsciiCase(trimmed, device))
+            return true;
+    }
+    return trimmed.size() == 4 &&
+           (equalIgnoringAsciiCase(trimmed.substr(0, 3), "COM") ||
+            equalIgnoringAsciiCase(trimmed.substr(0, 3), "LPT")) &&
+           trimmed[3] >= '1' && trimmed[3] <= '9';
+}
+
+} // namespace
+
+std::optional<std::string> brokenWindowsNameRule(const std::string& name)
+{
+    const std::string quoted = "the name \"" + name + "\"";
+    if (name.find(':') != std::string::npos)
+        return quoted + " holds \":\", which names a hidden stream of a file on Windows";
+    if (name.find_first_of("<>\"|?*") != std::string::npos)
+        return quoted + " holds one of < > \" | ? *, which Windows does not allow";
+    if (!name.empty() && (name.back() == '.' || name.back() == ' '))
+        return quoted + " ends with a dot or a blank, which Windows drops";
+    if (isDeviceName(name))
+        return quoted + " is a device on Windows";
+    return std::nullopt;
+}
+
+} // namespace quarvel::core

@@ -1,0 +1,158 @@
+// The name-level calls on Windows, through the wide calls. A file's identity
+// comes from its open handle: the C run-time's st_ino is always 0 here.
+#include "platform/Platform.h"
+#include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Text.h"
+
+#include <windows.h>
+
+namespace quarvel::core::platform {
+
+namespace {
+
+// Long enough for any path the wide calls take without the "\\?\" prefix.
+constexpr DWORD kPathRoom = 32768;
+
+Result<FileStatus> statusOfHandle(HANDLE handle, const std::string& path, bool followLinks)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info))
+        return win32Error(::GetLastError(), path);
+    FileStatus status;
+    const DWORD attributes = info.dwFileAttributes;
+    if (!followLinks && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        status.type = FileType::Other;
+    else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        status.type = FileType::Directory;
+    else if (::GetFileType(handle) == FILE_TYPE_DISK)
+        status.type = FileType::Regular;
+    status.length =
+        static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+    status.identity = {info.dwVolumeSerialNumber,
+                       (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    return status;
+}
+
+} // namespace
+
+Result<FileStatus> statusOf(const std::string& path, bool followLinks)
+{
+    // No access asked: attributes and identity only, even of a locked file.
+    DWORD flags = FILE_FLAG_BACKUP_SEMANTICS; // opens folders too
+    if (!followLinks)
+        flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+    const HANDLE handle = ::CreateFileW(widen(path).c_str(), 0,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return win32Error(::GetLastError(), path);
+    auto status = statusOfHandle(handle, path, followLinks);
+    ::CloseHandle(handle);
+    return status;
+}
+
+std::string storedSpelling(const std::string& directory, const std::string& name)
+{
+    // A wildcard would match other names; no such name can exist here.
+    if (name.find_first_of("*?") != std::string::npos)
+        return name;
+    WIN32_FIND_DATAW entry{};
+    const HANDLE find = ::FindFirstFileExW(widen(directory + "\\" + name).c_str(), FindExInfoBasic,
+                                           &entry, FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE)
+        return name;
+    ::FindClose(find);
+    return narrow(entry.cFileName);
+}
+
+// The names as the folder stores them, in their own case.
+Result<std::vector<std::string>> listNames(const std::string& directory)
+{
+    WIN32_FIND_DATAW entry{};
+    const HANDLE find = ::FindFirstFileExW(widen(directory + "\\*").c_str(), FindExInfoBasic,
+                                           &entry, FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE)
+        return win32Error(::GetLastError(), directory);
+    std::vector<std::string> names;
+    DWORD err = ERROR_NO_MORE_FILES;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(narrow(name));
+        if (!::FindNextFileW(find, &entry))
+            err = ::GetLastError();
+        else
+            err = ERROR_SUCCESS;
+    } while (err == ERROR_SUCCESS);
+    ::FindClose(find);
+    if (err != ERROR_NO_MORE_FILES)
+        return win32Error(err, directory);
+    return names;
+}
+
+Status makeDirectory(const std::string& path)
+{
+    if (!::CreateDirectoryW(widen(path).c_str(), nullptr))
+        return win32Error(::GetLastError(), path);
+    return {};
+}
+
+Status removeName(const std::string& path)
+{
+    if (!::DeleteFileW(widen(path).c_str()))
+        return win32Error(::GetLastError(), path);
+    return {};
+}
+
+// Windows keeps no permission bits a program could lose when copied.
+Status setPermissions(const std::string&, std::uint32_t)
+{
+    return {};
+}
+
+Status renameName(const std::string& from, const std::string& to)
+{
+    if (!::MoveFileExW(widen(from).c_str(), widen(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return win32Error(::GetLastError(), to, FailedSide::Write);
+    return {};
+}
+
+// A folder's entries cannot be flushed on their own; renames are written
+// through (MOVEFILE_WRITE_THROUGH) instead.
+Status syncDirectory(const std::string&)
+{
+    return {};
+}
+
+// Flushing a whole volume needs an administrator; every file written is
+// flushed by its own handle before it counts.
+Status syncFileSystem(const std::string&)
+{
+    return {};
+}
+
+Result<std::string> currentDirectory()
+{
+    std::wstring path(kPathRoom, L'\0');
+    const DWORD length = ::GetCurrentDirectoryW(kPathRoom, path.data());
+    if (length == 0 || length >= kPathRoom)
+        return win32Error(::GetLastError(), ".");
+    path.resize(length);
+    return narrow(path);
+}
+
+Result<std::string> programDirectory()
+{
+    std::wstring path(kPathRoom, L'\0');
+    const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), kPathRoom);
+    if (length == 0 || length >= kPathRoom)
+        return win32Error(::GetLastError(), "the program's file");
+    path.resize(length);
+    const std::size_t separator = path.find_last_of(L"\\/");
+    if (separator == std::wstring::npos)
+        return Error::invalid(narrow(path), "the program's path names no folder");
+    return narrow(path.substr(0, separator));
+}
+
+} // namespace quarvel::core::platform

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# End to end: the real Mendrel.exe under wine, copied beside a chunk set and
+# started from another folder, rebuilds the set byte for byte (chunk names in
+# mixed case, an original's name in UTF-8), says "Splice Successful" and ends
+# when it is answered; with a chunk missing it says "Splice Failed", leaves
+# no output and ends.
+#   mendrel-exe-end-to-end.sh SESSION_DIR MENDREL_EXE
+set -euo pipefail
+session=$(realpath "$1")
+mendrel_exe=$(realpath "$2")
+here=$(dirname "$(realpath "$0")")
+export DISPLAY=:$(head -n1 "$session/display")
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+source "$here/../support/desktop.sh"
+
+work=$(mktemp -d)
+mendrel_pid=
+cleanup() {
+    [ -n "$mendrel_pid" ] && kill "$mendrel_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# slice.dat as its writer lays it out: 64-byte records, the name after its
+# 16-bit length, then four 32-bit little-endian integers.
+record() { # bytes...
+    local bytes=$1
+    printf '%b' "$bytes"
+    head -c $((64 - $(printf '%b' "$bytes" | wc -c))) /dev/zero
+}
+le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)); }
+le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
+write_slice_dat() { # path name length count size last
+    local name_bytes
+    name_bytes=$(printf '%s' "$2" | od -An -tx1 -v | tr -d ' \n' | sed 's/../\\x&/g')
+    {
+        record "$(le16 "$(printf '%s' "$2" | wc -c)")$name_bytes"
+        record "$(le32 "$3")"
+        record "$(le32 "$4")"
+        record "$(le32 "$5")"
+        record "$(le32 "$6")"
+    } >"$1"
+}
+
+# "Ω" lies outside Windows-1252, so record 1 holds the name's UTF-8 bytes.
+name='Ωmega café.bin'
+length=25000 size=10000
+mkdir "$work/set" "$work/elsewhere"
+head -c $length /dev/urandom >"$work/original"
+dd if="$work/original" of="$work/set/chunk1" bs=$size count=1 status=none
+dd if="$work/original" of="$work/set/Chunk2" bs=$size skip=1 count=1 status=none
+dd if="$work/original" of="$work/set/CHUNK3" bs=$size skip=2 count=1 status=none
+write_slice_dat "$work/set/slice.dat" "$name" $length 3 $size $((length % size))
+cp "$mendrel_exe" "$work/set/Mendrel.exe"
+
+# Starts Mendrel.exe from elsewhere, answers the box titled $1 with Return
+# and waits for the program to end.
+run_and_answer() { # title
+    (cd "$work/elsewhere" && exec "$here/wine-run.sh" "$session" "$work/set/Mendrel.exe") \
+        >/dev/null 2>&1 &
+    mendrel_pid=$!
+    local box
+    box=$(timeout 60 xdotool search --sync --name "^$1\$" | head -n1) ||
+        fail "no \"$1\" box; windows: $(xdotool search --name . getwindowname %@ 2>&1 || true)"
+    timeout 10 xdotool windowfocus --sync "$box" key --clearmodifiers Return ||
+        fail "could not answer the \"$1\" box"
+    wait_until_ended "$mendrel_pid" Mendrel.exe
+    mendrel_pid=
+}
+
+run_and_answer "Splice Successful"
+cmp "$work/original" "$work/set/$name" || fail "rebuilt file differs"
+echo "PASS: rebuilt \"$name\" byte for byte from its own folder"
+
+rm "$work/set/$name" "$work/set/Chunk2"
+run_and_answer "Splice Failed"
+[ ! -e "$work/set/$name" ] || fail "a failed rebuild left its output"
+[ -z "$(find "$work/set" -name '.*')" ] || fail "a failed rebuild left a temporary file"
+echo "PASS: a missing chunk is reported and leaves nothing"
