@@ -491,7 +491,7 @@ TEST(MendrelControllerTest, HostileSetsAreMetAsTheyMustBe)
     for (const quarvel::test::HostileSet& set : quarvel::test::hostileSets()) {
         const quarvel::test::HostileCase hostile(set);
         FakeMendrelView view;
-        MendrelController controller(view, hostile.work());
+        MendrelController controller(view, {hostile.work()});
         controller.timerFired();
         const std::string chunk = "Chunk " + std::to_string(set.chunk) + " of 4 ";
         const std::string expected[] = {"out.bin has been verified as OK",
