@@ -1,4 +1,5 @@
 #include "AppContext.h"
+#include "MailSession.h"
 #include "desktop/QtUiServices.h"
 #include "settings/SettingsStore.h"
 #include "windows/Form1.h"
@@ -14,12 +15,13 @@ int main(int argc, char* argv[])
 
     quarvel::ui::QtUiServices services;
     quarvel::ui::SettingsStore settings;
+    quarvel::mail::MailSession mailSession;
     // On Linux the folder comes from the resolved /proc/self/exe: started
     // through an installed bin/slice link, it is lib/quarvel/, where Mendrel
     // and Readme.txt lie.
     quarvel::ui::AppContext context{
         settings, services, QApplication::applicationDirPath(),
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)};
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), mailSession};
     quarvel::ui::Form1 window(context);
     window.show();
     return QApplication::exec();

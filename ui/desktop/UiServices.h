@@ -1,11 +1,14 @@
 #pragma once
 
+#include "MailError.h"
+#include "MailProfile.h"
 #include "MessageKinds.h"
 
 #include <QColor>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -22,6 +25,10 @@ struct Volume
     QString rootPath;
     QString displayName;
 };
+
+// Tries a logon with a profile, without keeping the connection: nothing
+// when it worked.
+using MailLogonTest = std::function<std::optional<mail::MailError>(const mail::MailProfile&)>;
 
 // Every question to the user and every touch of the desktop goes through
 // here, so that a test can answer and read what was asked without a screen.
@@ -51,6 +58,12 @@ public:
     virtual QList<Volume> mountedVolumes() = 0;
     // Whether a volume can be read now (a drive without its medium cannot).
     virtual bool isVolumeReady(const QString& rootPath) = 0;
+    // The "Mail Logon" dialog, modal: profile holds what is known and gets
+    // what the user gave; its Test button runs test. False when cancelled.
+    virtual bool askMailLogon(QWidget* parent, mail::MailProfile& profile,
+                              const MailLogonTest& test) = 0;
+    // The address book over the vCard file at bookPath, modal.
+    virtual void showAddressBook(QWidget* parent, const QString& bookPath) = 0;
 };
 
 } // namespace quarvel::ui

@@ -1,9 +1,12 @@
 #include "windows/EmailOptionsTab.h"
 
 #include "AppContext.h"
+#include "MailSession.h"
+#include "desktop/UiServices.h"
 #include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
 #include "windows/FrmOptionsControls.h"
+#include "windows/MailSignOn.h"
 
 #include <QIcon>
 #include <QPushButton>
@@ -38,6 +41,9 @@ EmailOptionsTab::EmailOptionsTab(AppContext& context, QPoint pageOrigin, QWidget
     createControls(pageOrigin);
     connect(chkEmailImmediately, &QCheckBox::stateChanged, this,
             &EmailOptionsTab::chkEmailImmediately_Click);
+    connect(chkEnableSliceToEmail, &QCheckBox::stateChanged, this,
+            &EmailOptionsTab::chkEnableSliceToEmail_Click);
+    connect(btnAddressBook, &QPushButton::clicked, this, &EmailOptionsTab::btnAddressBook_Click);
 }
 
 void EmailOptionsTab::createControls(QPoint pageOrigin)
@@ -115,6 +121,49 @@ void EmailOptionsTab::chkEmailImmediately_Click()
     const bool shown = chkEmailImmediately->checkState() != Qt::Checked;
     optShowAllEmails->setEnabled(shown);
     optShowFirstAndLast->setEnabled(shown);
+}
+
+// The session is read afresh at each step; the grey state does nothing.
+void EmailOptionsTab::chkEnableSliceToEmail_Click()
+{
+    mail::MailSession& session = m_context.mailSession;
+    if (session.sessionId() == 0 && chkEnableSliceToEmail->checkState() == Qt::Checked) {
+        if (const auto error = signOnToMail(m_context, this))
+            handleMailError(*error, false);
+        return;
+    }
+    if (session.sessionId() != 0 && chkEnableSliceToEmail->checkState() == Qt::Unchecked)
+        session.signOff();
+}
+
+// Works with or without e-mail slicing enabled; what is chosen in the book
+// changes no box here.
+void EmailOptionsTab::btnAddressBook_Click()
+{
+    if (m_context.mailSession.sessionId() == 0) {
+        if (const auto error = signOnToMail(m_context, this)) {
+            handleMailError(*error, true);
+            return;
+        }
+    }
+    m_context.services.showAddressBook(this, m_context.userDataFolder +
+                                                 QStringLiteral("/addressbook.vcf"));
+}
+
+void EmailOptionsTab::handleMailError(const mail::MailError& error, bool cancelIsSilent)
+{
+    if (error.number == mail::kMailCancelled && cancelIsSilent)
+        return;
+    if (error.number == mail::kMailLogonFailed) {
+        chkEnableSliceToEmail->setChecked(false);
+        m_context.settings.WriteSetting(kSliceToEmail, stateText(chkEnableSliceToEmail));
+        return;
+    }
+    m_context.services.showMessage(this,
+                                   QString::fromStdString(error.description) + QLatin1Char(' ') +
+                                       QString::number(error.number),
+                                   QStringLiteral("An Error Has Occurred"), MessageIcon::Critical,
+                                   MessageButtons::Ok);
 }
 
 } // namespace quarvel::ui

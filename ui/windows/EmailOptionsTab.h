@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MailError.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -40,6 +42,12 @@ public:
 private:
     void createControls(QPoint pageOrigin);
     void chkEmailImmediately_Click();
+    // The mail session follows the box: on when ticked, off when cleared.
+    void chkEnableSliceToEmail_Click();
+    void btnAddressBook_Click();
+    // A refused logon clears the box and stores that; other errors are
+    // shown, except a cancel where silent says so.
+    void handleMailError(const mail::MailError& error, bool cancelIsSilent);
 
     AppContext& m_context;
 };
