@@ -34,14 +34,21 @@ void frmOptions::createControls()
 {
     SSTab1 = placeControl(new QTabWidget(this), "SSTab1", twipsRect(120, 120, 5565, 3615));
     // Places on the pages are measured from the tab control's corner, tab
-    // row included; a page starts below that row.
-    const QPoint pageOrigin(0, SSTab1->tabBar()->sizeHint().height());
+    // row included; a page starts below that row. The row is measured on a
+    // bar with the same tabs, as the control's own is still empty here.
+    const QStringList tabTitles{QStringLiteral("Settings"), QStringLiteral("Email Options"),
+                                QStringLiteral("FTP Options")};
+    QTabBar probe;
+    probe.setFont(SSTab1->tabBar()->font());
+    for (const QString& title : tabTitles)
+        probe.addTab(title);
+    const QPoint pageOrigin(0, probe.sizeHint().height());
     settingsTab = new SettingsTab(m_window, pageOrigin, SSTab1);
     emailOptionsTab = new EmailOptionsTab(m_window.context(), pageOrigin, SSTab1);
     ftpOptionsTab = new FtpOptionsTab(m_window.context(), pageOrigin, SSTab1);
-    SSTab1->addTab(settingsTab, QStringLiteral("Settings"));
-    SSTab1->addTab(emailOptionsTab, QStringLiteral("Email Options"));
-    SSTab1->addTab(ftpOptionsTab, QStringLiteral("FTP Options"));
+    SSTab1->addTab(settingsTab, tabTitles[0]);
+    SSTab1->addTab(emailOptionsTab, tabTitles[1]);
+    SSTab1->addTab(ftpOptionsTab, tabTitles[2]);
     SSTab1->setCurrentIndex(0);
 
     btnSkinHere = placeControl(new QPushButton(QStringLiteral("S"), this), "btnSkinHere",
