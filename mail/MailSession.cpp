@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <csignal>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -198,15 +199,19 @@ int defaultMailPort(MailSecurity security)
     return 587;
 }
 
-MailSession::MailSession(MailLimits limits) : m_limits(limits)
+MailSession::MailSession(MailLimits limits)
+    : m_limits(limits), m_curlReady(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK)
 {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    // With NOSIGNAL libcurl leaves SIGPIPE alone; a server that hangs up
+    // must not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 MailSession::~MailSession()
 {
     signOff();
-    curl_global_cleanup();
+    if (m_curlReady)
+        curl_global_cleanup();
 }
 
 void MailSession::signOff()
@@ -225,7 +230,7 @@ std::optional<MailError> MailSession::signOn(const MailProfile& profile)
     if (!url)
         return failure("\"" + profile.server + "\" with port " + std::to_string(profile.port) +
                        " does not name a mail server.");
-    CurlHandle curl(curl_easy_init());
+    CurlHandle curl(m_curlReady ? curl_easy_init() : nullptr);
     if (!curl)
         return failure("The mail connection could not be prepared (libcurl).");
 

@@ -53,6 +53,7 @@ public:
 
 private:
     MailLimits m_limits;
+    bool m_curlReady;
     MailProfile m_profile;
     CURL* m_curl = nullptr;
     std::int32_t m_sessionId = 0;

@@ -136,6 +136,34 @@ private Q_SLOTS:
         QVERIFY(quarvel::ui::loadMailProfile(env.settings).server.empty()); // nothing stored
     }
 
+    void garbageMailProfileLoadsDefaults_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("security");
+        QTest::addColumn<int>("expectedPort");
+        QTest::newRow("port 0") << "0"
+                                << "starttls" << 587;
+        QTest::newRow("port 70000, tls") << "70000"
+                                         << "tls" << 465;
+        QTest::newRow("letters, unknown word") << "smtp"
+                                               << "ssl3" << 587;
+        QTest::newRow("kept") << "2525"
+                              << "none" << 2525;
+    }
+    void garbageMailProfileLoadsDefaults()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, security);
+        QFETCH(int, expectedPort);
+        UiTestEnvironment env;
+        env.settings.writeInGroup(QStringLiteral("Mail"), QStringLiteral("Port"), port);
+        env.settings.writeInGroup(QStringLiteral("Mail"), QStringLiteral("Security"), security);
+        const MailProfile profile = quarvel::ui::loadMailProfile(env.settings);
+        QCOMPARE(profile.port, expectedPort);
+        if (security == QStringLiteral("ssl3"))
+            QCOMPARE(profile.security, quarvel::mail::MailSecurity::StartTls);
+    }
+
     void cancelledLogonAfterTickingShowsTheError()
     {
         UiTestEnvironment env;
