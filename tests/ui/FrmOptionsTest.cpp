@@ -284,6 +284,12 @@ private Q_SLOTS:
         QCOMPARE(stored(env, QStringLiteral("FTPsecurity")), QStringLiteral("tls-if-offered"));
         QCOMPARE(stored(env, QStringLiteral("FTPhostkey")), QStringLiteral("SHA256:abc"));
         QCOMPARE(stored(env, QStringLiteral("FTPcafile")), QStringLiteral("/etc/ssl/extra.pem"));
+
+        // A key the upload trusted meanwhile survives an Apply that did not
+        // touch the box.
+        store(env, QStringLiteral("FTPhostkey"), QStringLiteral("SHA256:fromUpload"));
+        click(dialog.options().btnApply);
+        QCOMPARE(stored(env, QStringLiteral("FTPhostkey")), QStringLiteral("SHA256:fromUpload"));
     }
 
     void storedStatesLoad()

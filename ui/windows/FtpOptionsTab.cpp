@@ -149,7 +149,8 @@ void FtpOptionsTab::load()
 
     const int security = cboFTPSecurity->findData(settings.ReadSetting(kSecurity, "tls"));
     cboFTPSecurity->setCurrentIndex(security < 0 ? 0 : security);
-    txtFTPHostKey->setText(settings.ReadSetting(kHostKey, ""));
+    m_loadedHostKey = settings.ReadSetting(kHostKey, "");
+    txtFTPHostKey->setText(m_loadedHostKey);
     txtFTPCaFile->setText(settings.ReadSetting(kCaFile, ""));
 
     for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -210,7 +211,12 @@ void FtpOptionsTab::save()
     settings.WriteSetting(kSliceToFtp, stateText(chkEnableSliceToFTP));
     settings.WriteSetting(kHtmlLinks, stateText(chkGenerateHTML));
     settings.WriteSetting(kSecurity, cboFTPSecurity->currentData().toString());
-    settings.WriteSetting(kHostKey, txtFTPHostKey->text().trimmed());
+    // The upload remembers a key it was told to trust while this dialog
+    // stood loaded; only the user's own change replaces it.
+    if (txtFTPHostKey->text() != m_loadedHostKey) {
+        m_loadedHostKey = txtFTPHostKey->text();
+        settings.WriteSetting(kHostKey, m_loadedHostKey.trimmed());
+    }
     settings.WriteSetting(kCaFile, txtFTPCaFile->text());
 }
 

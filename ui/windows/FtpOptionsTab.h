@@ -58,6 +58,7 @@ private:
     void refuseFtp(const QString& missing, const QString& title);
 
     AppContext& m_context;
+    QString m_loadedHostKey;
 };
 
 } // namespace quarvel::ui
