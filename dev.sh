@@ -19,6 +19,7 @@ packages=(
     librsvg2-bin file dpkg-dev desktop-file-utils appstream lintian
     libxxhash-dev
     dbus-daemon dbus-bin
+    openssl
 )
 
 install_missing() {

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace quarvel::mail {
+class MailSession;
+}
+
 namespace quarvel::ui {
 
 class SettingsStore;
@@ -10,13 +14,14 @@ class UiServices;
 // What every window of the main program shares: the store, the seam to the
 // desktop, the folder the program runs from (Mendrel, Readme.txt, skins) and
 // the user's data folder, which stands in where the program's cannot be
-// written.
+// written, and the mail session, which outlives the options dialog.
 struct AppContext
 {
     SettingsStore& settings;
     UiServices& services;
     QString programFolder;
     QString userDataFolder;
+    mail::MailSession& mailSession;
 };
 
 } // namespace quarvel::ui

@@ -1,4 +1,5 @@
 #include "AppContext.h"
+#include "MailSession.h"
 #include "Version.h"
 #include "desktop/QtUiServices.h"
 #include "settings/SettingsStore.h"
@@ -30,12 +31,13 @@ int main(int argc, char* argv[])
 
     quarvel::ui::QtUiServices services;
     quarvel::ui::SettingsStore settings;
+    quarvel::mail::MailSession mailSession;
     // On Linux the folder comes from the resolved /proc/self/exe: started
     // through an installed bin/slice link, it is lib/quarvel/, where Mendrel
     // and Readme.txt lie.
     quarvel::ui::AppContext context{
         settings, services, QApplication::applicationDirPath(),
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)};
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), mailSession};
     quarvel::ui::Form1 window(context);
     const QString given = arguments.positionalArguments().value(0);
     if (!given.isEmpty())

@@ -1,6 +1,8 @@
 #include "desktop/QtUiServices.h"
 
 #include "desktop/RemovableMedium.h"
+#include "windows/AddressBookDialog.h"
+#include "windows/MailLogonDialog.h"
 
 #include "FileOps.h"
 
@@ -178,6 +180,22 @@ bool QtUiServices::isVolumeReady(const QString& rootPath)
 {
     const QStorageInfo storage(rootPath);
     return storage.isValid() && storage.isReady();
+}
+
+bool QtUiServices::askMailLogon(QWidget* parent, mail::MailProfile& profile,
+                                const MailLogonTest& test)
+{
+    MailLogonDialog dialog(profile, test, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    profile = dialog.profile();
+    return true;
+}
+
+void QtUiServices::showAddressBook(QWidget* parent, const QString& bookPath)
+{
+    AddressBookDialog dialog(bookPath, *this, parent);
+    dialog.exec();
 }
 
 } // namespace quarvel::ui

@@ -25,6 +25,9 @@ public:
     bool isOnRemovableMedium(const QString& path) override;
     QList<Volume> mountedVolumes() override;
     bool isVolumeReady(const QString& rootPath) override;
+    bool askMailLogon(QWidget* parent, mail::MailProfile& profile,
+                      const MailLogonTest& test) override;
+    void showAddressBook(QWidget* parent, const QString& bookPath) override;
 };
 
 } // namespace quarvel::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MailError.h"
+#include "MailProfile.h"
 #include "MessageKinds.h"
 
 #include <QColor>
@@ -7,6 +9,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -23,6 +26,10 @@ struct Volume
     QString rootPath;
     QString displayName;
 };
+
+// Tries a logon with a profile, without keeping the connection: nothing
+// when it worked.
+using MailLogonTest = std::function<std::optional<mail::MailError>(const mail::MailProfile&)>;
 
 // Every question to the user and every touch of the desktop goes through
 // here, so that a test can answer and read what was asked without a screen.
@@ -61,6 +68,12 @@ public:
     virtual QList<Volume> mountedVolumes() = 0;
     // Whether a volume can be read now (a drive without its medium cannot).
     virtual bool isVolumeReady(const QString& rootPath) = 0;
+    // The "Mail Logon" dialog, modal: profile holds what is known and gets
+    // what the user gave; its Test button runs test. False when cancelled.
+    virtual bool askMailLogon(QWidget* parent, mail::MailProfile& profile,
+                              const MailLogonTest& test) = 0;
+    // The address book over the vCard file at bookPath, modal.
+    virtual void showAddressBook(QWidget* parent, const QString& bookPath) = 0;
 };
 
 } // namespace quarvel::ui

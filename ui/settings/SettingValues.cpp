@@ -51,6 +51,13 @@ std::int32_t toColourNumber(const QString& text, std::int32_t fallback)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 
+int toCheckState(const QString& text, int fallback)
+{
+    bool ok = false;
+    const int state = text.trimmed().toInt(&ok);
+    return ok && state >= 0 && state <= 2 ? state : fallback;
+}
+
 QString formatCount(std::int64_t value)
 {
     if (value == 0)

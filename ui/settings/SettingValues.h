@@ -19,6 +19,9 @@ std::optional<std::int64_t> parseWholeNumber(const QString& text);
 std::int64_t toNumber(const QString& text, std::int64_t fallback);
 // A 32-bit colour number, stored as signed decimal (unsigned text accepted).
 std::int32_t toColourNumber(const QString& text, std::int32_t fallback);
+// A check box's stored state: 0 clear, 1 ticked, 2 grey; anything else,
+// blanks around the digit aside, gives the fallback.
+int toCheckState(const QString& text, int fallback);
 // Digits in groups of three with the locale's separator, no decimals;
 // 0 gives the empty text.
 QString formatCount(std::int64_t value);

@@ -7,8 +7,6 @@ namespace quarvel::ui {
 namespace {
 
 const QString kGroup = QStringLiteral("Settings");
-// The one value kept in protected form.
-const QString kPasswordKey = QStringLiteral("FTPpassword");
 
 QString userKeyFilePath()
 {
@@ -16,9 +14,14 @@ QString userKeyFilePath()
            QStringLiteral("/Brevanta/Quarvel/password.key");
 }
 
-bool isPasswordKey(const QString& key)
+// The values kept in protected form.
+bool isPasswordKey(const QString& group, const QString& key)
 {
-    return key.compare(kPasswordKey, Qt::CaseInsensitive) == 0;
+    const auto same = [](const QString& a, const char* b) {
+        return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+    };
+    return (same(group, "Settings") && same(key, "FTPpassword")) ||
+           (same(group, "Mail") && same(key, "Password"));
 }
 
 } // namespace
@@ -42,9 +45,9 @@ QString SettingsStore::fileName() const
     return m_settings->fileName();
 }
 
-QString SettingsStore::storedSpelling(const QString& key) const
+QString SettingsStore::storedSpelling(const QString& group, const QString& key) const
 {
-    m_settings->beginGroup(kGroup);
+    m_settings->beginGroup(group);
     const QStringList keys = m_settings->childKeys();
     m_settings->endGroup();
     for (const QString& stored : keys) {
@@ -56,28 +59,39 @@ QString SettingsStore::storedSpelling(const QString& key) const
 
 QString SettingsStore::ReadSetting(const QString& key, const QString& defaultText) const
 {
-    const QString spelling = storedSpelling(key);
-    if (spelling.isEmpty())
-        return defaultText;
-    const QVariant value = m_settings->value(kGroup + QLatin1Char('/') + spelling);
-    // An unquoted hand-edited value with commas ("10,000") reads as a list.
-    const QString text = value.typeId() == QMetaType::QStringList
-                             ? value.toStringList().join(QLatin1Char(','))
-                             : value.toString();
-    if (isPasswordKey(key))
-        return m_vault.reveal(text).value_or(defaultText);
-    return text;
+    return readInGroup(kGroup, key, defaultText);
 }
 
 void SettingsStore::WriteSetting(const QString& key, const QString& text)
 {
+    writeInGroup(kGroup, key, text);
+}
+
+QString SettingsStore::readInGroup(const QString& group, const QString& key,
+                                   const QString& defaultText) const
+{
+    const QString spelling = storedSpelling(group, key);
+    if (spelling.isEmpty())
+        return defaultText;
+    const QVariant value = m_settings->value(group + QLatin1Char('/') + spelling);
+    // An unquoted hand-edited value with commas ("10,000") reads as a list.
+    const QString text = value.typeId() == QMetaType::QStringList
+                             ? value.toStringList().join(QLatin1Char(','))
+                             : value.toString();
+    if (isPasswordKey(group, key))
+        return m_vault.reveal(text).value_or(defaultText);
+    return text;
+}
+
+void SettingsStore::writeInGroup(const QString& group, const QString& key, const QString& text)
+{
     QString value = text;
-    if (isPasswordKey(key)) {
+    if (isPasswordKey(group, key)) {
         // Without a key the password is not kept rather than kept in clear.
         value = m_vault.protect(text).value_or(QString());
     }
-    const QString spelling = storedSpelling(key);
-    m_settings->setValue(kGroup + QLatin1Char('/') + (spelling.isEmpty() ? key : spelling), value);
+    const QString spelling = storedSpelling(group, key);
+    m_settings->setValue(group + QLatin1Char('/') + (spelling.isEmpty() ? key : spelling), value);
     m_settings->sync();
 }
 

@@ -11,8 +11,10 @@ class QSettings;
 
 namespace quarvel::ui {
 
-// The per-user store of named text values: an INI file, group "Settings",
-// keys matched without regard to case. Readers supply their own default, so
+// The per-user store of named text values: an INI file, group "Settings"
+// (and "Mail" for the mail profile), keys matched without regard to case.
+// The passwords, FTPpassword and the mail profile's Password, are kept in
+// protected form. Readers supply their own default, so
 // an empty, damaged or unreadable store is a valid first start.
 class SettingsStore
 {
@@ -47,10 +49,14 @@ public:
     // Stores text under key (the spelling already stored wins), at once.
     void WriteSetting(const QString& key, const QString& text);
 
+    // The same in another group of the file (the mail profile's "Mail").
+    QString readInGroup(const QString& group, const QString& key, const QString& defaultText) const;
+    void writeInGroup(const QString& group, const QString& key, const QString& text);
+
     QString fileName() const;
 
 private:
-    QString storedSpelling(const QString& key) const;
+    QString storedSpelling(const QString& group, const QString& key) const;
 
     std::unique_ptr<QSettings> m_settings;
     PasswordVault m_vault;

@@ -1,6 +1,9 @@
 #include "windows/FrmOptions.h"
 
+#include "appearance/SkinnableWindow.h"
+#include "windows/EmailOptionsTab.h"
 #include "windows/Fonts.h"
+#include "windows/FtpOptionsTab.h"
 #include "windows/PlaceControl.h"
 #include "windows/SettingsTab.h"
 #include "windows/Twips.h"
@@ -9,6 +12,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace quarvel::ui {
 
@@ -30,16 +34,21 @@ void frmOptions::createControls()
 {
     SSTab1 = placeControl(new QTabWidget(this), "SSTab1", twipsRect(120, 120, 5565, 3615));
     // Places on the pages are measured from the tab control's corner, tab
-    // row included; a page starts below that row.
-    const QPoint pageOrigin(0, SSTab1->tabBar()->sizeHint().height());
+    // row included; a page starts below that row. The row is measured on a
+    // bar with the same tabs, as the control's own is still empty here.
+    const QStringList tabTitles{QStringLiteral("Settings"), QStringLiteral("Email Options"),
+                                QStringLiteral("FTP Options")};
+    QTabBar probe;
+    probe.setFont(SSTab1->tabBar()->font());
+    for (const QString& title : tabTitles)
+        probe.addTab(title);
+    const QPoint pageOrigin(0, probe.sizeHint().height());
     settingsTab = new SettingsTab(m_window, pageOrigin, SSTab1);
-    emailOptionsTab = new QWidget(SSTab1);
-    emailOptionsTab->setObjectName(QStringLiteral("emailOptionsTab"));
-    ftpOptionsTab = new QWidget(SSTab1);
-    ftpOptionsTab->setObjectName(QStringLiteral("ftpOptionsTab"));
-    SSTab1->addTab(settingsTab, QStringLiteral("Settings"));
-    SSTab1->addTab(emailOptionsTab, QStringLiteral("Email Options"));
-    SSTab1->addTab(ftpOptionsTab, QStringLiteral("FTP Options"));
+    emailOptionsTab = new EmailOptionsTab(m_window.context(), pageOrigin, SSTab1);
+    ftpOptionsTab = new FtpOptionsTab(m_window.context(), pageOrigin, SSTab1);
+    SSTab1->addTab(settingsTab, tabTitles[0]);
+    SSTab1->addTab(emailOptionsTab, tabTitles[1]);
+    SSTab1->addTab(ftpOptionsTab, tabTitles[2]);
     SSTab1->setCurrentIndex(0);
 
     btnSkinHere = placeControl(new QPushButton(QStringLiteral("S"), this), "btnSkinHere",
@@ -57,6 +66,10 @@ void frmOptions::createControls()
         button->setFont(captionFont());
     // Enter anywhere in the dialog means Cancel.
     btnCancel->setDefault(true);
+
+    TimerUpload = new QTimer(this);
+    TimerUpload->setObjectName(QStringLiteral("TimerUpload"));
+    TimerUpload->setInterval(2000);
 }
 
 void frmOptions::connectHandlers()
@@ -70,11 +83,15 @@ void frmOptions::connectHandlers()
 void frmOptions::Form_Load()
 {
     settingsTab->takeFromMainWindow();
+    emailOptionsTab->load();
+    ftpOptionsTab->load();
 }
 
 void frmOptions::saveOptions()
 {
     settingsTab->applyToMainWindow();
+    emailOptionsTab->save();
+    ftpOptionsTab->save();
 }
 
 void frmOptions::btnOk_Click()

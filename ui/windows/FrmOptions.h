@@ -4,9 +4,12 @@
 
 class QPushButton;
 class QTabWidget;
+class QTimer;
 
 namespace quarvel::ui {
 
+class EmailOptionsTab;
+class FtpOptionsTab;
 class SkinnableWindow;
 class SettingsTab;
 
@@ -23,12 +26,15 @@ public:
 
     QTabWidget* SSTab1;
     SettingsTab* settingsTab;
-    QWidget* emailOptionsTab;
-    QWidget* ftpOptionsTab;
+    EmailOptionsTab* emailOptionsTab;
+    FtpOptionsTab* ftpOptionsTab;
     QPushButton* btnSkinHere;
     QPushButton* btnOk;
     QPushButton* btnApply;
     QPushButton* btnCancel;
+    // The upload watcher's clock: 2000 ms, stopped until an upload starts
+    // it. It lives here so that an upload can run it on a hidden dialog.
+    QTimer* TimerUpload;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

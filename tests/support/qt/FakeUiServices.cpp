@@ -98,4 +98,24 @@ bool FakeUiServices::isVolumeReady(const QString& rootPath)
     return !unreadyVolumes.contains(rootPath);
 }
 
+bool FakeUiServices::askMailLogon(QWidget*, mail::MailProfile& profile, const ui::MailLogonTest&)
+{
+    logonQuestions.append(profile);
+    if (logonAnswers.empty()) {
+        unexpectedQuestions.append(QStringLiteral("Mail Logon"));
+        return false;
+    }
+    const std::optional<mail::MailProfile> answer = logonAnswers.front();
+    logonAnswers.pop_front();
+    if (!answer)
+        return false;
+    profile = *answer;
+    return true;
+}
+
+void FakeUiServices::showAddressBook(QWidget*, const QString& bookPath)
+{
+    addressBooksShown.append(bookPath);
+}
+
 } // namespace quarvel::test

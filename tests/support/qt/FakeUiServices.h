@@ -48,6 +48,9 @@ public:
     bool isOnRemovableMedium(const QString& path) override;
     QList<ui::Volume> mountedVolumes() override;
     bool isVolumeReady(const QString& rootPath) override;
+    bool askMailLogon(QWidget* parent, mail::MailProfile& profile,
+                      const ui::MailLogonTest& test) override;
+    void showAddressBook(QWidget* parent, const QString& bookPath) override;
 
     // Answers to message boxes, in order; a box with only OK needs none.
     std::deque<ui::MessageAnswer> answers;
@@ -60,6 +63,8 @@ public:
     std::function<void()> onYield;
     // Runs when a message box is shown, before it is answered.
     std::function<void(const Message&)> onMessage;
+    // Answers to the mail logon, in order; nothing cancels it.
+    std::deque<std::optional<mail::MailProfile>> logonAnswers;
     bool removableMedium = false;
     QList<ui::Volume> volumes;
     QStringList unreadyVolumes;
@@ -75,6 +80,9 @@ public:
     QStringList notifications;
     int colourQuestions = 0;
     bool programEnded = false;
+    // The profiles the logon dialog was opened with.
+    QList<mail::MailProfile> logonQuestions;
+    QStringList addressBooksShown;
 };
 
 } // namespace quarvel::test

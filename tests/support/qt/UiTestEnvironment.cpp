@@ -9,7 +9,7 @@ UiTestEnvironment::UiTestEnvironment()
     : settings(m_root.filePath(QStringLiteral("config/Quarvel.ini")),
                m_root.filePath(QStringLiteral("data/password.key"))),
       context{settings, services, m_root.filePath(QStringLiteral("program")),
-              m_root.filePath(QStringLiteral("data"))}
+              m_root.filePath(QStringLiteral("data")), mailSession}
 {
     QDir(m_root.path()).mkpath(QStringLiteral("program"));
 }

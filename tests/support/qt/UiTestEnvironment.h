@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "FakeUiServices.h"
+#include "MailSession.h"
 #include "settings/SettingsStore.h"
 
 #include <QString>
@@ -24,6 +25,8 @@ public:
 
     FakeUiServices services;
     ui::SettingsStore settings;
+    // Short limits: a test server that falls silent fails a test quickly.
+    mail::MailSession mailSession{mail::MailLimits{10, 10, 10}};
     ui::AppContext context;
 };
 

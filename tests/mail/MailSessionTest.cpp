@@ -1,0 +1,187 @@
+#include "MailSession.h"
+#include "SmtpTestServer.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using quarvel::mail::kMailFailure;
+using quarvel::mail::kMailLogonFailed;
+using quarvel::mail::MailLimits;
+using quarvel::mail::MailProfile;
+using quarvel::mail::MailSecurity;
+using quarvel::mail::MailSession;
+using quarvel::test::SmtpTestServer;
+using quarvel::test::TempDir;
+
+namespace {
+
+const std::string kUser = "alice";
+const std::string kPassword = "correct horse";
+
+class MailSessionTest : public testing::Test
+{
+protected:
+    MailSessionTest() { SmtpTestServer::makeCertificate(m_folder.path()); }
+
+    std::vector<std::string> tlsServer() const
+    {
+        return {"--cert",     m_folder.file("cert.pem"),
+                "--key",      m_folder.file("key.pem"),
+                "--user",     kUser,
+                "--password", kPassword};
+    }
+
+    MailProfile profile(int port) const
+    {
+        MailProfile result;
+        result.server = "127.0.0.1";
+        result.port = port;
+        result.user = kUser;
+        result.password = kPassword;
+        result.from = "alice@example.org";
+        result.caFile = m_folder.file("cert.pem");
+        return result;
+    }
+
+    TempDir m_folder;
+};
+
+TEST_F(MailSessionTest, SignsOnWithStartTlsAndAuthAndOff)
+{
+    SmtpTestServer server(tlsServer());
+    MailSession session;
+    EXPECT_EQ(session.sessionId(), 0);
+    const auto error = session.signOn(profile(server.port()));
+    ASSERT_FALSE(error) << error->description;
+    EXPECT_NE(session.sessionId(), 0);
+    EXPECT_NE(session.connection(), nullptr);
+    EXPECT_EQ(session.lastServerReply().substr(0, 3), "235");
+    EXPECT_EQ(session.profile().from, "alice@example.org");
+
+    session.signOff();
+    EXPECT_EQ(session.sessionId(), 0);
+    EXPECT_EQ(session.connection(), nullptr);
+}
+
+TEST_F(MailSessionTest, WrongPasswordIsARefusedLogon)
+{
+    SmtpTestServer server(tlsServer());
+    MailSession session;
+    MailProfile wrong = profile(server.port());
+    wrong.password = "wrong horse";
+    const auto error = session.signOn(wrong);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->number, kMailLogonFailed);
+    EXPECT_EQ(error->description.substr(0, 3), "535") << error->description;
+    EXPECT_EQ(error->description.find("wrong horse"), std::string::npos);
+    EXPECT_EQ(session.sessionId(), 0);
+}
+
+TEST_F(MailSessionTest, LoginWithoutTlsIsNotOfferedAndNotProven)
+{
+    // The server takes AUTH only over TLS: in clear it offers none, and a
+    // connection without a 235 reply is no logon.
+    SmtpTestServer server(tlsServer());
+    MailSession session;
+    MailProfile clear = profile(server.port());
+    clear.security = MailSecurity::None;
+    const auto error = session.signOn(clear);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->number, kMailLogonFailed);
+    EXPECT_NE(error->description.find("accepted no logon"), std::string::npos);
+    EXPECT_EQ(session.sessionId(), 0);
+}
+
+struct FailureCase
+{
+    const char* name;
+    bool tlsServer;
+    bool trustCertificate;
+    const char* expected;
+};
+
+class MailSessionFailureTest : public MailSessionTest,
+                               public testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(MailSessionFailureTest, SaysWhatFailed)
+{
+    const FailureCase& c = GetParam();
+    SmtpTestServer server(c.tlsServer ? tlsServer()
+                                      : std::vector<std::string>{"--no-tls", "--user", kUser,
+                                                                 "--password", kPassword});
+    MailSession session;
+    MailProfile used = profile(server.port());
+    if (!c.trustCertificate)
+        used.caFile.clear();
+    const auto error = session.signOn(used);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->number, kMailFailure);
+    EXPECT_NE(error->description.find(c.expected), std::string::npos) << error->description;
+    EXPECT_EQ(session.sessionId(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, MailSessionFailureTest,
+    testing::Values(FailureCase{"NoTlsOffered", false, true, "does not offer TLS"},
+                    FailureCase{"UntrustedCertificate", true, false, "is not trusted"}),
+    [](const testing::TestParamInfo<FailureCase>& each) { return each.param.name; });
+
+TEST_F(MailSessionTest, SilentServerTimesOut)
+{
+    SmtpTestServer server({"--silent"});
+    MailSession session(MailLimits{2, 2, 2});
+    const auto error = session.signOn(profile(server.port()));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->number, kMailFailure);
+    EXPECT_NE(error->description.find("did not answer within 2 seconds"), std::string::npos)
+        << error->description;
+}
+
+TEST_F(MailSessionTest, RefusedConnection)
+{
+    // A port that was free a moment ago and has no listener now.
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    close(probe);
+
+    MailSession session;
+    const auto error = session.signOn(profile(ntohs(address.sin_port)));
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->description.find("refused the connection"), std::string::npos)
+        << error->description;
+}
+
+TEST_F(MailSessionTest, ServerTextThatIsNoHostIsRefusedBeforeConnecting)
+{
+    MailSession session;
+    for (const char* server : {"", "evil.example/../x", "host name", "a@b"}) {
+        MailProfile bad = profile(25);
+        bad.server = server;
+        const auto error = session.signOn(bad);
+        ASSERT_TRUE(error) << server;
+        EXPECT_NE(error->description.find("does not name a mail server"), std::string::npos);
+    }
+}
+
+TEST_F(MailSessionTest, UnreadableCertificateFileIsNamed)
+{
+    MailSession session;
+    MailProfile bad = profile(25);
+    bad.caFile = m_folder.file("missing.pem");
+    const auto error = session.signOn(bad);
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->description.find("missing.pem cannot be read"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+#include "windows/EmailOptionsTab.h"
+
+#include "AppContext.h"
+#include "MailSession.h"
+#include "desktop/UiServices.h"
+#include "settings/SettingValues.h"
+#include "settings/SettingsStore.h"
+#include "windows/FrmOptionsControls.h"
+#include "windows/MailSignOn.h"
+
+#include <QIcon>
+#include <QPushButton>
+#include <QStyle>
+
+namespace quarvel::ui {
+namespace {
+
+const QString kEmailAddress = QStringLiteral("EmailAddress");
+const QString kEmailImmediately = QStringLiteral("EmailImmediately");
+const QString kSliceToEmail = QStringLiteral("SliceToEmail");
+const QString kAdditionalMessage = QStringLiteral("AdditionalMessage");
+const QString kShowAllEmails = QStringLiteral("ShowAllEmails");
+const QString kShowFirstAndLast = QStringLiteral("ShowFirst&LastEmails");
+
+// An option button set from a stored Boolean: selecting it clears the
+// other; false clears it even when it is the selected one of the pair,
+// which then has none selected.
+void setOption(QRadioButton* option, bool selected)
+{
+    option->setAutoExclusive(selected);
+    option->setChecked(selected);
+    option->setAutoExclusive(true);
+}
+
+} // namespace
+
+EmailOptionsTab::EmailOptionsTab(AppContext& context, QPoint pageOrigin, QWidget* parent)
+    : QWidget(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("emailOptionsTab"));
+    createControls(pageOrigin);
+    connect(chkEmailImmediately, &QCheckBox::stateChanged, this,
+            &EmailOptionsTab::chkEmailImmediately_Click);
+    connect(chkEnableSliceToEmail, &QCheckBox::stateChanged, this,
+            &EmailOptionsTab::chkEnableSliceToEmail_Click);
+    connect(btnAddressBook, &QPushButton::clicked, this, &EmailOptionsTab::btnAddressBook_Click);
+}
+
+void EmailOptionsTab::createControls(QPoint pageOrigin)
+{
+    const PagePlaces onPage(pageOrigin);
+    lblEmailRecipient = captionLabel(this, "lblEmailRecipient", QStringLiteral("Email Recipient"),
+                                     onPage(240, 555, 1440, 285));
+    txtEmailAddress =
+        textBox(this, "txtEmailAddress",
+                QStringLiteral("The email address of the person you want to send the files to"),
+                onPage(240, 840, 2175, 315), arialFont(8.25));
+    btnAddressBook =
+        placeControl(new QPushButton(this), "btnAddressBook", onPage(2400, 840, 315, 315));
+    btnAddressBook->setIcon(QIcon::fromTheme(QStringLiteral("x-office-address-book"),
+                                             style()->standardIcon(QStyle::SP_FileDialogInfoView)));
+    btnAddressBook->setToolTip(QStringLiteral("Open the address book"));
+    btnAddressBook->setAutoDefault(false);
+
+    chkEnableSliceToEmail =
+        captionCheckBox(this, "chkEnableSliceToEmail", QStringLiteral("Enable Slice to Email"),
+                        QString(), onPage(2880, 600, 2535, 285));
+    chkEmailImmediately =
+        captionCheckBox(this, "chkEmailImmediately", QStringLiteral("Send Email Immediately"),
+                        QStringLiteral("Does not show you the emails before sending them"),
+                        onPage(2880, 840, 2625, 285));
+    chkEmailImmediately->setChecked(true);
+    optShowAllEmails = captionControl(
+        new QRadioButton(QStringLiteral("Show all emails"), this), "optShowAllEmails",
+        QStringLiteral("Show every email before sending"), onPage(3120, 1200, 2295, 285));
+    // A button's "&&" shows as one ampersand.
+    optShowFirstAndLast = captionControl(
+        new QRadioButton(QStringLiteral("Show first && Last"), this), "optShowFirstAndLast",
+        QStringLiteral("Show only the first & last emails before sending"),
+        onPage(3120, 1440, 2295, 285));
+    optShowFirstAndLast->setChecked(true);
+    for (QRadioButton* option : {optShowAllEmails, optShowFirstAndLast})
+        option->setEnabled(false);
+
+    lblAdditionalMessage =
+        captionLabel(this, "lblAdditionalMessage", QStringLiteral("Additional Message"),
+                     onPage(240, 1560, 1830, 285));
+    txtAdditionalMessage =
+        textBox(this, "txtAdditionalMessage", QStringLiteral("Email message body"),
+                onPage(240, 1920, 5055, 1455), font());
+    txtAdditionalMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void EmailOptionsTab::load()
+{
+    const SettingsStore& settings = m_context.settings;
+    txtEmailAddress->setText(settings.ReadSetting(kEmailAddress, ""));
+    setStoredState(chkEmailImmediately,
+                   toCheckState(settings.ReadSetting(kEmailImmediately, 1), 1));
+    setStoredState(chkEnableSliceToEmail, toCheckState(settings.ReadSetting(kSliceToEmail, 0), 0));
+    txtAdditionalMessage->setText(settings.ReadSetting(kAdditionalMessage, ""));
+    setOption(optShowAllEmails, toBoolean(settings.ReadSetting(kShowAllEmails, true), true));
+    setOption(optShowFirstAndLast,
+              toBoolean(settings.ReadSetting(kShowFirstAndLast, false), false));
+}
+
+void EmailOptionsTab::save()
+{
+    SettingsStore& settings = m_context.settings;
+    settings.WriteSetting(kEmailAddress, txtEmailAddress->text());
+    settings.WriteSetting(kEmailImmediately, stateText(chkEmailImmediately));
+    settings.WriteSetting(kSliceToEmail, stateText(chkEnableSliceToEmail));
+    settings.WriteSetting(kAdditionalMessage, txtAdditionalMessage->text());
+    settings.WriteSetting(kShowAllEmails, booleanText(optShowAllEmails->isChecked()));
+    settings.WriteSetting(kShowFirstAndLast, booleanText(optShowFirstAndLast->isChecked()));
+}
+
+// The option buttons matter only when the messages are shown first.
+void EmailOptionsTab::chkEmailImmediately_Click()
+{
+    const bool shown = chkEmailImmediately->checkState() != Qt::Checked;
+    optShowAllEmails->setEnabled(shown);
+    optShowFirstAndLast->setEnabled(shown);
+}
+
+// The session is read afresh at each step; the grey state does nothing.
+void EmailOptionsTab::chkEnableSliceToEmail_Click()
+{
+    mail::MailSession& session = m_context.mailSession;
+    if (session.sessionId() == 0 && chkEnableSliceToEmail->checkState() == Qt::Checked) {
+        if (const auto error = signOnToMail(m_context, this))
+            handleMailError(*error, false);
+        return;
+    }
+    if (session.sessionId() != 0 && chkEnableSliceToEmail->checkState() == Qt::Unchecked)
+        session.signOff();
+}
+
+// Works with or without e-mail slicing enabled; what is chosen in the book
+// changes no box here.
+void EmailOptionsTab::btnAddressBook_Click()
+{
+    if (m_context.mailSession.sessionId() == 0) {
+        if (const auto error = signOnToMail(m_context, this)) {
+            handleMailError(*error, true);
+            return;
+        }
+    }
+    m_context.services.showAddressBook(this, m_context.userDataFolder +
+                                                 QStringLiteral("/addressbook.vcf"));
+}
+
+void EmailOptionsTab::handleMailError(const mail::MailError& error, bool cancelIsSilent)
+{
+    if (error.number == mail::kMailCancelled && cancelIsSilent)
+        return;
+    if (error.number == mail::kMailLogonFailed) {
+        chkEnableSliceToEmail->setChecked(false);
+        m_context.settings.WriteSetting(kSliceToEmail, stateText(chkEnableSliceToEmail));
+        return;
+    }
+    m_context.services.showMessage(this,
+                                   QString::fromStdString(error.description) + QLatin1Char(' ') +
+                                       QString::number(error.number),
+                                   QStringLiteral("An Error Has Occurred"), MessageIcon::Critical,
+                                   MessageButtons::Ok);
+}
+
+} // namespace quarvel::ui

@@ -1,0 +1,169 @@
+#include "windows/MailLogonDialog.h"
+
+#include "windows/FrmOptionsControls.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace quarvel::ui {
+namespace {
+
+struct SecurityChoice
+{
+    mail::MailSecurity security;
+    const char* shown;
+};
+constexpr SecurityChoice kSecurityChoices[] = {{mail::MailSecurity::StartTls, "STARTTLS"},
+                                               {mail::MailSecurity::Tls, "TLS"},
+                                               {mail::MailSecurity::None, "None (in clear)"}};
+
+QString fromUtf8(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+MailLogonDialog::MailLogonDialog(const mail::MailProfile& profile, MailLogonTest test,
+                                 QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_test(std::move(test)), m_shownDefaultPort(mail::defaultMailPort(profile.security))
+{
+    setObjectName(QStringLiteral("MailLogonDialog"));
+    setWindowTitle(QStringLiteral("Mail Logon"));
+    createControls();
+    fill(profile);
+    connect(cboSecurity, &QComboBox::currentIndexChanged, this, &MailLogonDialog::securityChanged);
+    connect(btnTest, &QPushButton::clicked, this, &MailLogonDialog::btnTest_Click);
+    connect(btnSignOn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    focusFirstEmptyBox();
+}
+
+void MailLogonDialog::createControls()
+{
+    const QFont boxFont = arialFont(9.75);
+    auto* grid = new QGridLayout(this);
+    int row = 0;
+    const auto addRow = [&](const QString& caption, QWidget* box) {
+        auto* label = new QLabel(caption, this);
+        label->setFont(captionFont());
+        label->setBuddy(box);
+        box->setFont(boxFont);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(box, row, 1);
+        ++row;
+    };
+    txtServer = new QLineEdit(this);
+    txtServer->setObjectName(QStringLiteral("txtServer"));
+    txtServer->setToolTip(QStringLiteral("Name or address of the mail (SMTP) server"));
+    addRow(QStringLiteral("Server"), txtServer);
+    txtPort = new QSpinBox(this);
+    txtPort->setObjectName(QStringLiteral("txtPort"));
+    txtPort->setRange(1, 65535);
+    addRow(QStringLiteral("Port"), txtPort);
+    cboSecurity = new QComboBox(this);
+    cboSecurity->setObjectName(QStringLiteral("cboSecurity"));
+    for (const SecurityChoice& choice : kSecurityChoices)
+        cboSecurity->addItem(QString::fromLatin1(choice.shown), static_cast<int>(choice.security));
+    addRow(QStringLiteral("Security"), cboSecurity);
+    txtUser = new QLineEdit(this);
+    txtUser->setObjectName(QStringLiteral("txtUser"));
+    addRow(QStringLiteral("User"), txtUser);
+    txtPassword = new QLineEdit(this);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    addRow(QStringLiteral("Password"), txtPassword);
+    txtFrom = new QLineEdit(this);
+    txtFrom->setObjectName(QStringLiteral("txtFrom"));
+    txtFrom->setToolTip(QStringLiteral("The address your messages come from"));
+    addRow(QStringLiteral("Sender address"), txtFrom);
+    chkRememberPassword = new QCheckBox(QStringLiteral("Remember password"), this);
+    chkRememberPassword->setObjectName(QStringLiteral("chkRememberPassword"));
+    chkRememberPassword->setFont(captionFont());
+    grid->addWidget(chkRememberPassword, row++, 1);
+    lblResult = new QLabel(this);
+    lblResult->setObjectName(QStringLiteral("lblResult"));
+    lblResult->setWordWrap(true);
+    lblResult->setTextFormat(Qt::PlainText);
+    lblResult->setFixedWidth(360);
+    grid->addWidget(lblResult, row++, 0, 1, 2);
+
+    auto* buttons = new QHBoxLayout;
+    btnTest = new QPushButton(QStringLiteral("Test"), this);
+    btnSignOn = new QPushButton(QStringLiteral("Sign on"), this);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    buttons->addStretch();
+    for (QPushButton* button : {btnTest, btnSignOn, btnCancel}) {
+        button->setFont(captionFont());
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    btnSignOn->setDefault(true);
+    grid->addLayout(buttons, row, 0, 1, 2);
+}
+
+void MailLogonDialog::fill(const mail::MailProfile& profile)
+{
+    txtServer->setText(fromUtf8(profile.server));
+    txtPort->setValue(profile.port);
+    cboSecurity->setCurrentIndex(cboSecurity->findData(static_cast<int>(profile.security)));
+    txtUser->setText(fromUtf8(profile.user));
+    txtPassword->setText(fromUtf8(profile.password));
+    txtFrom->setText(fromUtf8(profile.from));
+    chkRememberPassword->setChecked(profile.rememberPassword);
+    // Kept as it was: the dialog has no box for it.
+    m_caFile = profile.caFile;
+}
+
+mail::MailProfile MailLogonDialog::profile() const
+{
+    mail::MailProfile result;
+    result.server = txtServer->text().trimmed().toStdString();
+    result.port = txtPort->value();
+    result.security = static_cast<mail::MailSecurity>(cboSecurity->currentData().toInt());
+    result.user = txtUser->text().toStdString();
+    result.password = txtPassword->text().toStdString();
+    result.from = txtFrom->text().trimmed().toStdString();
+    result.rememberPassword = chkRememberPassword->isChecked();
+    result.caFile = m_caFile;
+    return result;
+}
+
+void MailLogonDialog::focusFirstEmptyBox()
+{
+    for (QLineEdit* box : {txtServer, txtUser, txtPassword, txtFrom}) {
+        if (box->text().isEmpty()) {
+            box->setFocus();
+            return;
+        }
+    }
+    btnSignOn->setFocus();
+}
+
+// A port left at the old security's usual one follows the new security.
+void MailLogonDialog::securityChanged()
+{
+    const int usual =
+        mail::defaultMailPort(static_cast<mail::MailSecurity>(cboSecurity->currentData().toInt()));
+    if (txtPort->value() == m_shownDefaultPort)
+        txtPort->setValue(usual);
+    m_shownDefaultPort = usual;
+}
+
+void MailLogonDialog::btnTest_Click()
+{
+    lblResult->setText(QStringLiteral("Trying to sign on..."));
+    lblResult->repaint();
+    const auto error = m_test(profile());
+    lblResult->setText(error ? fromUtf8(error->description) + QLatin1Char(' ') +
+                                   QString::number(error->number)
+                             : QStringLiteral("The logon worked."));
+}
+
+} // namespace quarvel::ui

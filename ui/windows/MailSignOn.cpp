@@ -1,0 +1,28 @@
+#include "windows/MailSignOn.h"
+
+#include "AppContext.h"
+#include "MailSession.h"
+#include "desktop/UiServices.h"
+#include "settings/MailProfileStore.h"
+
+namespace quarvel::ui {
+
+std::optional<mail::MailError> signOnToMail(AppContext& context, QWidget* parent)
+{
+    mail::MailProfile profile = loadMailProfile(context.settings);
+    if (profile.server.empty() || profile.user.empty() || profile.password.empty()) {
+        // The test connection is closed again at once.
+        const mail::MailLimits limits = context.mailSession.limits();
+        const MailLogonTest test = [limits](const mail::MailProfile& tried) {
+            return mail::MailSession(limits).signOn(tried);
+        };
+        if (!context.services.askMailLogon(parent, profile, test))
+            return mail::MailError{mail::kMailCancelled, "The mail logon was cancelled."};
+    }
+    if (auto error = context.mailSession.signOn(profile))
+        return error;
+    saveMailProfile(context.settings, profile);
+    return std::nullopt;
+}
+
+} // namespace quarvel::ui
