@@ -15,6 +15,7 @@ packages=(
     python3-pyftpdlib python3-aiosmtpd fonts-comic-neue xvfb xdotool hyperfine time
     g++-mingw-w64-x86-64
     librsvg2-bin file dpkg-dev desktop-file-utils appstream lintian
+    python3-asyncssh
 )
 
 install_missing() {
