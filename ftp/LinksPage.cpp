@@ -2,6 +2,7 @@
 
 #include "FileOps.h"
 #include "TextEncoding.h"
+#include "Version.h"
 
 #include <ctime>
 #include <filesystem>
@@ -137,6 +138,12 @@ std::string todaysDate()
     char text[16];
     std::strftime(text, sizeof text, "%d/%m/%Y", &local);
     return text;
+}
+
+LinksPageFacts currentFacts(std::string homepage)
+{
+    return {std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor), todaysDate(),
+            std::move(homepage)};
 }
 
 } // namespace quarvel::ftp

@@ -35,5 +35,7 @@ core::Status writeLinksPage(const UploadTarget& target, const std::string& workD
 
 // Today's date as the page shows it: "dd/mm/yyyy".
 std::string todaysDate();
+// This program's major.minor version and today's date, with homepage.
+LinksPageFacts currentFacts(std::string homepage);
 
 } // namespace quarvel::ftp

@@ -78,6 +78,13 @@ void TransferWorker::wait(JobId id)
     m_ended.wait(lock, [&] { return !m_waiting.contains(id) && !m_running.contains(id); });
 }
 
+bool TransferWorker::waitFor(JobId id, std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    return m_ended.wait_for(lock, timeout,
+                            [&] { return !m_waiting.contains(id) && !m_running.contains(id); });
+}
+
 void TransferWorker::closeConnections()
 {
     std::lock_guard lock(m_mutex);

@@ -2,6 +2,7 @@
 
 #include "TransferJob.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -35,6 +36,8 @@ public:
     void cancel(JobId id);
     // Blocks until the job is over; for callers without a window.
     void wait(JobId id);
+    // Blocks until the job is over or timeout has passed; true when it is over.
+    bool waitFor(JobId id, std::chrono::milliseconds timeout);
     // Closes every idle connection (an FTP connection says QUIT) once no job
     // runs.
     void closeConnections();

@@ -296,6 +296,12 @@ void UploadSession::waitWhileExecuting()
         m_worker.wait(*m_running);
 }
 
+void UploadSession::waitWhileExecuting(std::chrono::milliseconds timeout)
+{
+    if (m_running)
+        m_worker.waitFor(*m_running, timeout);
+}
+
 std::vector<FileResult> UploadSession::results() const
 {
     std::lock_guard lock(m_mutex);

@@ -49,6 +49,9 @@ public:
     bool executing() const;
     // Blocks until the running command has ended; for callers without a window.
     void waitWhileExecuting();
+    // Blocks until the running command has ended or timeout has passed, so
+    // that a window can wait between two turns of its event loop.
+    void waitWhileExecuting(std::chrono::milliseconds timeout);
 
     // How the files started so far ended, in starting order; the running
     // one is not there yet.
