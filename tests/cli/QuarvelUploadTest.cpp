@@ -77,17 +77,25 @@ std::vector<std::string> uploadedSet(const std::string& work)
     return names;
 }
 
-TEST(QuarvelUpload, SendsTheSetWithTheSavedPasswordAndWritesTheLinksPage)
+// A plain FTP server that knows the user "uploader", and a home that names it.
+class QuarvelFtpUpload : public testing::Test
 {
+protected:
+    QuarvelFtpUpload()
+    {
+        home.set({{"FTPhost", "127.0.0.1:" + server.value("PORT")},
+                  {"FTPuserID", "uploader"},
+                  {"FTPsecurity", "none"}});
+    }
+
     const Scratch scratch;
-    const ServerProcess server("ftp_server.py", {scratch.root, "plain", "uploader", kPassword});
+    const ServerProcess server{"ftp_server.py", {scratch.root, "plain", "uploader", kPassword}};
     const Home home;
-    home.set({{"FTPhost", "127.0.0.1:" + server.value("PORT")},
-              {"FTPuserID", "uploader"},
-              {"FTPpassword", kPassword},
-              {"FTPremotedirectory", "pub/in"},
-              {"FTPsecurity", "none"},
-              {"HTMLlinks", "1"}});
+};
+
+TEST_F(QuarvelFtpUpload, SendsTheSetWithTheSavedPasswordAndWritesTheLinksPage)
+{
+    home.set({{"FTPpassword", kPassword}, {"FTPremotedirectory", "pub/in"}, {"HTMLlinks", "1"}});
 
     const auto run = home.sliceAndUpload(scratch.source, scratch.work);
     ASSERT_EQ(run.exitStatus, 0) << run.err;
@@ -105,15 +113,9 @@ TEST(QuarvelUpload, SendsTheSetWithTheSavedPasswordAndWritesTheLinksPage)
     EXPECT_EQ(run.err.find(kPassword), std::string::npos);
 }
 
-TEST(QuarvelUpload, TakesThePasswordFromTheEnvironmentWhenNoneIsSaved)
+TEST_F(QuarvelFtpUpload, TakesThePasswordFromTheEnvironmentWhenNoneIsSaved)
 {
-    const Scratch scratch;
-    const ServerProcess server("ftp_server.py", {scratch.root, "plain", "uploader", kPassword});
-    const Home home;
-    home.set({{"FTPhost", "ftp://127.0.0.1:" + server.value("PORT")},
-              {"FTPuserID", "uploader"},
-              {"FTPsecurity", "none"}});
-
+    home.set({{"FTPhost", "ftp://127.0.0.1:" + server.value("PORT")}});
     const auto run =
         home.sliceAndUpload(scratch.source, scratch.work, {"QUARVEL_FTP_PASSWORD=" + kPassword});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
@@ -121,15 +123,9 @@ TEST(QuarvelUpload, TakesThePasswordFromTheEnvironmentWhenNoneIsSaved)
     EXPECT_FALSE(fs::exists(scratch.work + "/links.htm"));
 }
 
-TEST(QuarvelUpload, RefusedLoginFailsAndNamesEveryFile)
+TEST_F(QuarvelFtpUpload, RefusedLoginFailsAndNamesEveryFile)
 {
-    const Scratch scratch;
-    const ServerProcess server("ftp_server.py", {scratch.root, "plain", "uploader", kPassword});
-    const Home home;
-    home.set({{"FTPhost", "127.0.0.1:" + server.value("PORT")},
-              {"FTPuserID", "uploader"},
-              {"FTPpassword", "wrong-password"},
-              {"FTPsecurity", "none"}});
+    home.set({{"FTPpassword", "wrong-password"}});
 
     const auto run = home.sliceAndUpload(scratch.source, scratch.work);
     EXPECT_EQ(run.exitStatus, 1);

@@ -190,42 +190,29 @@ TEST(Upload, RefusedLoginEndsTheUploadWithTheServersReplyAndNoPassword)
     EXPECT_EQ(test::namesIn(server.root), std::vector<std::string>{});
 }
 
-TEST(Upload, SilentServerEndsWithinItsTimeout)
-{
-    TempDir scratch;
-    ServerProcess silent("ftp_server.py", {scratch.path(), "stall"});
-    test::writeTextFile(scratch.file("chunk1"), "data");
-    UploadSettings settings;
-    settings.host = "127.0.0.1:" + std::to_string(silent.port());
-    settings.security = "none";
-    settings.timeouts = {std::chrono::seconds(1), std::chrono::seconds(1), 1,
-                         std::chrono::seconds(1)};
-
-    TransferWorker worker;
-    const auto session = openSession(worker, settings);
-    ASSERT_TRUE(session);
-    putAll(*session, scratch.path(), {"chunk1"});
-    ASSERT_TRUE(session->stopReason());
-    EXPECT_NE(session->stopReason()->find("imeout"), std::string::npos) << *session->stopReason();
-}
-
-TEST(Upload, UnreachableHostEndsTheUpload)
+TEST(Upload, SilentOrAbsentServerEndsTheUploadWithinItsTimeout)
 {
     TempDir scratch;
     test::writeTextFile(scratch.file("chunk1"), "data");
-    std::string port;
-    {
-        ServerProcess gone("ftp_server.py", {scratch.path(), "stall"});
-        port = gone.value("PORT");
+    auto silent = std::make_unique<ServerProcess>(
+        "ftp_server.py", std::vector<std::string>{scratch.path(), "stall"});
+    const std::string port = silent->value("PORT");
+    // Accepts and never answers, then is gone altogether.
+    for (const char* expected : {"imeout", "connect"}) {
+        UploadSettings settings;
+        settings.host = "127.0.0.1:" + port;
+        settings.security = "none";
+        settings.timeouts = {std::chrono::seconds(1), std::chrono::seconds(1), 1,
+                             std::chrono::seconds(1)};
+        TransferWorker worker;
+        const auto session = openSession(worker, settings);
+        ASSERT_TRUE(session);
+        putAll(*session, scratch.path(), {"chunk1"});
+        ASSERT_TRUE(session->stopReason());
+        EXPECT_NE(session->stopReason()->find(expected), std::string::npos)
+            << *session->stopReason();
+        silent.reset();
     }
-    UploadSettings settings;
-    settings.host = "ftp://127.0.0.1:" + port;
-    TransferWorker worker;
-    const auto session = openSession(worker, settings);
-    ASSERT_TRUE(session);
-    putAll(*session, scratch.path(), {"chunk1"});
-    ASSERT_TRUE(session->stopReason());
-    EXPECT_NE(session->stopReason()->find("connect"), std::string::npos) << *session->stopReason();
 }
 
 TEST(Upload, ServerDiskFullIsNamedAndLeavesNothingUnderTheFilesName)
