@@ -4,6 +4,7 @@
 #include "ServerProcess.h"
 #include "TempDir.h"
 #include "UiTestEnvironment.h"
+#include "settings/UploadSettingsReader.h"
 #include "upload/CircleShape.h"
 #include "upload/FrmFTPupload.h"
 #include "upload/UploadWatcher.h"
@@ -239,6 +240,19 @@ private Q_SLOTS:
         QVERIFY2(upload.messageTexts()[0].contains(message), qPrintable(upload.messageTexts()[0]));
         QVERIFY(upload.mainWindow.isEnabled());
         QVERIFY(!upload.mainWindow.findChild<frmFTPupload*>());
+    }
+
+    void settingsAbsentLogInAnonymouslyOverTlsAndAnEmptyPasswordStaysEmpty()
+    {
+        UiTestEnvironment env;
+        auto settings = quarvel::ui::readUploadSettings(env.settings);
+        QCOMPARE(settings.user, std::string("anonymous"));
+        QCOMPARE(settings.password, std::string(quarvel::ui::kAnonymousFtpPassword));
+        QCOMPARE(settings.security, std::string("tls"));
+        QVERIFY(settings.host.empty() && settings.remoteDirectory.empty());
+        env.settings.WriteSetting(QStringLiteral("FTPpassword"), QString());
+        settings = quarvel::ui::readUploadSettings(env.settings);
+        QCOMPARE(settings.password, std::string());
     }
 
     void circleBlinksEveryHalfSecond()
