@@ -130,9 +130,10 @@ TEST_F(QuarvelFtpUpload, RefusedLoginFailsAndNamesEveryFile)
     const auto run = home.sliceAndUpload(scratch.source, scratch.work);
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(run.err.find("530"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("did not arrive: Mendrel, chunk1, chunk2, chunk3, slice.dat"),
-              std::string::npos)
-        << run.err;
+    std::string every; // Mendrel is in the set only when it was built beside quarvel
+    for (const std::string& name : uploadedSet(scratch.work))
+        every += (every.empty() ? "" : ", ") + name;
+    EXPECT_NE(run.err.find("did not arrive: " + every + "\n"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("wrong-password"), std::string::npos);
     EXPECT_TRUE(quarvel::test::namesIn(scratch.root).empty());
 }
