@@ -20,6 +20,7 @@ packages=(
     libxxhash-dev
     dbus-daemon dbus-bin
     openssl
+    python3-asyncssh
 )
 
 install_missing() {

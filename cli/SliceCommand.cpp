@@ -5,6 +5,7 @@
 #include "ConsoleSliceHost.h"
 #include "PlanProblemMessage.h"
 #include "SliceSize.h"
+#include "SliceUpload.h"
 
 #include <array>
 #include <filesystem>
@@ -14,9 +15,9 @@ namespace quarvel::cli {
 namespace {
 
 constexpr std::array kOptions{KnownOption{"size", true}, KnownOption{"dir", true},
-                              KnownOption{"yes", false}};
+                              KnownOption{"yes", false}, KnownOption{"upload", false}};
 
-constexpr const char* kHelp = R"(Usage: quarvel slice FILE --size SIZE --dir DIR [--yes]
+constexpr const char* kHelp = R"(Usage: quarvel slice FILE --size SIZE --dir DIR [--yes] [--upload]
 Cut FILE into DIR/chunk1 .. DIR/chunkN of SIZE bytes each (the last one holds
 the rest, and is empty when SIZE divides the file), and write the descriptor
 DIR/slice.dat. The unattended splicer Mendrel, when it lies beside quarvel, is
@@ -28,10 +29,15 @@ copied into DIR too. DIR is created when missing; FILE must not lie in DIR.
   --dir DIR    the working directory that receives the chunk set
   --yes        delete the files DIR already holds without asking; without it
                quarvel asks on a terminal and refuses otherwise
+  --upload     then upload every file of DIR with the FTP settings of the
+               options dialog (FTP, FTPS or SFTP), and write DIR/links.htm
+               when they ask for it; the password is the saved one, or
+               QUARVEL_FTP_PASSWORD when none is saved
   -h, --help   show this help
 
 A chunk counter is shown when standard error is a terminal. Exit status: 0 when
-the chunk set is complete, 1 when it could not be written, 2 for a usage error.
+the chunk set is complete (and, with --upload, every file arrived), 1 when it
+could not be written or a file did not arrive, 2 for a usage error.
 )";
 
 constexpr CommandSyntax kSyntax{"slice", kOptions, "FILE", 1, 1, kHelp};
@@ -76,7 +82,9 @@ int sliceCommand(std::span<const std::string> words)
     ConsoleSliceHost host(arguments.has("yes"));
     const auto outcome =
         core::runSlice(std::get<core::SlicePlan>(plan), host, splicerBesideProgram());
-    return outcome == core::SliceOutcome::Finished ? kSuccess : kFailure;
+    if (outcome != core::SliceOutcome::Finished)
+        return kFailure;
+    return arguments.has("upload") ? uploadSlicedSet(*workDir, source) : kSuccess;
 }
 
 } // namespace quarvel::cli

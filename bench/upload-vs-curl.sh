@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Upload speed of quarvel against curl -T on one 1 GiB chunk set, to local
+# servers (pyftpdlib plain and with explicit TLS, asyncssh SFTP) on 127.0.0.1,
+# in the same run.
+#   bench/upload-vs-curl.sh [QUARVEL]   default: build/bin/quarvel
+# quarvel slices and uploads in one command, so curl gets the same slice run
+# before it: both start on the same freshly written set, and each upload time
+# is its command's time less that of the slice alone. RUNS sets the timed
+# runs per command (default 3); files live under $TMPDIR (default /tmp).
+# Needs hyperfine, curl, python3-pyftpdlib and python3-asyncssh (all in dev.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+quarvel=$(realpath "${1:-build/bin/quarvel}")
+servers=$(realpath tests/support/servers)
+runs=${RUNS:-3}
+[ -x "$quarvel" ] || { echo "no quarvel program at $quarvel; build it first" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quarvel-upload-bench.XXXXXX")
+pids=()
+cleanup() {
+    # Each server ends when its standard input closes.
+    exec 7>&- 8>&- 9>&- || true
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+source="$work/original.bin"
+set_dir="$work/set"
+head -c $((1 << 30)) /dev/urandom >"$source"
+size="100Mb ZIP"
+"$quarvel" slice "$source" --size "$size" --dir "$set_dir" --yes
+
+user=bench
+password=bench-Pa55word
+export QUARVEL_FTP_PASSWORD=$password
+
+# start NAME FD SCRIPT ARGS...: runs a server, its input held open on FD,
+# and waits for its READY line.
+start() {
+    local name=$1 fd=$2
+    shift 2
+    mkdir -p "$work/$name"
+    mkfifo "$work/$name.in"
+    /usr/bin/python3 "$servers/$1" "${@:2}" <"$work/$name.in" >"$work/$name.out" 2>/dev/null &
+    pids+=($!)
+    eval "exec $fd>\"$work/$name.in\""
+    until grep -q READY "$work/$name.out" 2>/dev/null; do sleep 0.2; done
+}
+value() { awk -v key="$2" '$1 == key { print $2 }' "$work/$1.out"; }
+
+start plain 7 ftp_server.py "$work/plain" plain "$user" "$password"
+start tls 8 ftp_server.py "$work/tls" tls "$user" "$password"
+start sftp 9 sftp_server.py "$work/sftp" "$work/hostkey" "$user" "$password"
+
+# settings NAME HOST SECURITY: a settings file for quarvel in its own home.
+settings() {
+    mkdir -p "$work/home-$1/Brevanta"
+    cat >"$work/home-$1/Brevanta/Quarvel.ini" <<INI
+[Settings]
+FTPhost=$2
+FTPuserID=$user
+FTPsecurity=$3
+FTPcafile=$(value tls CA)
+FTPhostkey=$(value sftp FINGERPRINT)
+INI
+}
+settings plain "127.0.0.1:$(value plain PORT)" none
+settings tls "127.0.0.1:$(value tls PORT)" tls
+settings sftp "sftp://127.0.0.1:$(value sftp PORT)" none
+
+files=$(cd "$set_dir" && ls | sed "s|^|$work/out/|" | paste -sd, -)
+declare -A curl_url curl_options
+curl_url[plain]="ftp://127.0.0.1:$(value plain PORT)/"
+curl_url[tls]="ftp://127.0.0.1:$(value tls PORT)/"
+curl_options[tls]="--ssl-reqd --cacert $(value tls CA)"
+curl_url[sftp]="sftp://127.0.0.1:$(value sftp PORT)/~/"
+curl_options[sftp]="--insecure" # the baseline pins no key; quarvel does
+
+mean_of() { awk -F, -v row="$2" 'NR == row + 1 { print $2 }' "$1"; }
+
+out="$work/out"
+printf '%-6s %9s %14s %11s %14s %11s %7s\n' server slice_s quarvel_total_s quarvel_up_s \
+    curl_total_s curl_up_s ratio
+for name in plain tls sftp; do
+    root="$work/$name"
+    slice="'$quarvel' slice '$source' --size '$size' --dir '$out' --yes"
+    # Named commands: the file list's commas would break the CSV otherwise.
+    hyperfine --style none --runs "$runs" --export-csv "$work/times.csv" \
+        --prepare "rm -rf '$root'/* '$root'/.[!.]* '$out' && sync" \
+        -n slice "$slice" \
+        -n upload "XDG_CONFIG_HOME='$work/home-$name' $slice --upload >/dev/null" \
+        -n curl "$slice && curl -sS -u '$user:$password' ${curl_options[$name]:-} -T '{$files}' '${curl_url[$name]}' >/dev/null" \
+        >/dev/null
+    # Every file must have arrived, or the times mean nothing.
+    [ "$(ls "$root" | wc -l)" -eq "$(ls "$set_dir" | wc -l)" ] ||
+        { echo "$name: the upload left $(ls "$root" | wc -l) files" >&2; exit 1; }
+    slice_s=$(mean_of "$work/times.csv" 1)
+    both_s=$(mean_of "$work/times.csv" 2)
+    curl_s=$(mean_of "$work/times.csv" 3)
+    awk -v name="$name" -v s="$slice_s" -v q="$both_s" -v c="$curl_s" 'BEGIN {
+        printf "%-6s %9.3f %14.3f %11.3f %14.3f %11.3f %7.2f\n", name, s, q, q - s, c, c - s,
+            (q - s) / (c - s) }'
+done

@@ -1,0 +1,111 @@
+#include "SliceUpload.h"
+
+#include "Console.h"
+
+#include "FileOps.h"
+#include "LinksPage.h"
+#include "UploadReport.h"
+#include "UploadSession.h"
+#include "settings/ContactDetails.h"
+#include "settings/SettingsStore.h"
+#include "settings/UploadSettingsReader.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+namespace quarvel::cli {
+namespace {
+
+ftp::UploadSettings storedSettings(const ui::SettingsStore& store)
+{
+    ftp::UploadSettings settings = ui::readUploadSettings(store);
+    const char* fromEnvironment = std::getenv("QUARVEL_FTP_PASSWORD");
+    if (fromEnvironment && store.ReadSetting(QStringLiteral("FTPpassword"), "").isEmpty())
+        settings.password = fromEnvironment;
+    return settings;
+}
+
+// A command line cannot ask: an SFTP server's key must be trusted already.
+bool hostKeyTrusted(ftp::UploadSession& session, const std::string& trusted)
+{
+    if (session.target().scheme() != ftp::UploadTarget::Scheme::Sftp || !trusted.empty())
+        return true;
+    session.checkHostKey();
+    session.waitWhileExecuting();
+    const std::string offered = session.offeredHostKey();
+    if (offered.empty()) {
+        printError("upload: " + session.stopReason().value_or("the server cannot be reached"));
+        return false;
+    }
+    printError("upload: the server's host key " + offered +
+               " is not trusted yet; check it with the server's owner, then trust it in the "
+               "options or store it as FTPhostkey");
+    return false;
+}
+
+void writeLinks(const ftp::UploadTarget& target, const std::string& workDir,
+                const std::string& sourcePath)
+{
+    const core::Status written = ftp::writeLinksPage(
+        target, workDir, sourcePath, std::filesystem::temp_directory_path().string(),
+        ftp::currentFacts(ui::kHomepageAddress));
+    if (written)
+        std::cout << "links.htm written in " << workDir << '\n';
+    else
+        printError("links.htm: " + written.error().describe());
+}
+
+} // namespace
+
+int uploadSlicedSet(const std::string& workDir, const std::string& sourcePath)
+{
+    const ui::SettingsStore store;
+    const ftp::UploadSettings settings = storedSettings(store);
+    if (settings.host.empty()) {
+        printError("upload: no FTP host is set (FTPhost in " + store.fileName().toStdString() +
+                   ")");
+        return kFailure;
+    }
+    ftp::TransferWorker worker;
+    auto opened = ftp::UploadSession::open(worker, settings);
+    if (!opened) {
+        printError("upload: " + opened.error().describe());
+        return kFailure;
+    }
+    ftp::UploadSession& session = *opened.value();
+    if (!hostKeyTrusted(session, settings.hostKey))
+        return kFailure;
+    const auto names = core::listOrdinaryFiles(workDir);
+    if (!names) {
+        printError("upload: " + names.error().describe());
+        return kFailure;
+    }
+    for (const std::string& name : names.value()) {
+        if (!session.put(core::joinPath(workDir, name), name))
+            break; // the upload has ended early
+        session.waitWhileExecuting();
+        const std::string failure = session.results().back().failure;
+        if (failure.empty())
+            std::cout << name << ": uploaded to " << session.target().urlFor(name) << '\n';
+        else
+            printError(name + ": " + failure);
+    }
+    session.close();
+    if (ui::linksPageWanted(store))
+        writeLinks(session.target(), workDir, sourcePath);
+
+    const auto missing = ftp::filesNotDelivered(session, names.value());
+    if (missing.empty())
+        return kSuccess;
+    std::string list;
+    for (const ftp::FileResult& file : missing)
+        list += (list.empty() ? "" : ", ") + file.name;
+    if (const auto reason = session.stopReason())
+        printError("upload ended early: " + *reason);
+    printError("upload incomplete: " + std::to_string(missing.size()) + " of " +
+               std::to_string(names.value().size()) + " files did not arrive: " + list);
+    return kFailure;
+}
+
+} // namespace quarvel::cli

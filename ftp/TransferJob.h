@@ -1,0 +1,22 @@
+#pragma once
+
+#include <curl/curl.h>
+
+namespace quarvel::ftp {
+
+// One transfer that the worker runs: an easy handle prepared by the job's
+// owner, and what to do when it ends. The worker knows nothing of the
+// protocol, so uploads and mail messages run on it alike.
+class TransferJob
+{
+public:
+    virtual ~TransferJob() = default;
+
+    // The prepared handle; the worker owns it until finished() is called.
+    virtual CURL* easyHandle() = 0;
+    // Called once on the worker's thread when the transfer has ended, was
+    // cancelled (CURLE_ABORTED_BY_CALLBACK) or could not be started.
+    virtual void finished(CURLcode result) = 0;
+};
+
+} // namespace quarvel::ftp

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "TransferJob.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace quarvel::ftp {
+
+// A thread that owns a libcurl multi handle and runs the jobs it is given,
+// so that a window starts a transfer, asks whether it is still executing and
+// never blocks. Connections stay open between jobs of the same peer until
+// closeConnections().
+class TransferWorker
+{
+public:
+    using JobId = std::uint64_t;
+
+    TransferWorker();
+    // Cancels what still runs and ends the thread.
+    ~TransferWorker();
+    TransferWorker(const TransferWorker&) = delete;
+    TransferWorker& operator=(const TransferWorker&) = delete;
+
+    JobId start(std::shared_ptr<TransferJob> job);
+    // True from start() until the job's finished() has returned.
+    bool isExecuting(JobId id) const;
+    // Ends the job soon; it still reports through finished().
+    void cancel(JobId id);
+    // Blocks until the job is over; for callers without a window.
+    void wait(JobId id);
+    // Blocks until the job is over or timeout has passed; true when it is over.
+    bool waitFor(JobId id, std::chrono::milliseconds timeout);
+    // Closes every idle connection (an FTP connection says QUIT) once no job
+    // runs.
+    void closeConnections();
+
+private:
+    void run();
+    void addStartedJobs(CURLM* multi);
+    void removeCancelledJobs(CURLM* multi);
+    void collectFinishedJobs(CURLM* multi);
+    void end(JobId id, CURLcode result);
+    void wake();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_ended;
+    std::map<JobId, std::shared_ptr<TransferJob>> m_waiting; // not yet in the multi handle
+    std::map<JobId, std::shared_ptr<TransferJob>> m_running;
+    std::set<JobId> m_cancelled;
+    JobId m_nextId = 1;
+    bool m_closeRequested = false;
+    bool m_stopping = false;
+    CURLM* m_multi = nullptr; // replaced only by the worker, under m_mutex
+    std::thread m_thread;
+};
+
+} // namespace quarvel::ftp

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Error.h"
+#include "TransferWorker.h"
+#include "UploadSettings.h"
+#include "UploadTarget.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarvel::ftp {
+
+// How one file's command ended: failure is empty when the file arrived.
+struct FileResult
+{
+    std::string name;
+    std::string failure;
+};
+
+// The transfer control of an upload: one easy handle, so one connection and
+// one login serve the whole set. A command is started and then polled; only
+// one runs at a time. Each file travels under a temporary name and is renamed
+// once complete, so a failure never leaves a truncated file under its name.
+class UploadSession
+{
+public:
+    // Checks the settings (host, remote folder, security) before anything is
+    // sent.
+    static core::Result<std::unique_ptr<UploadSession>> open(TransferWorker& worker,
+                                                             UploadSettings settings);
+    // Cancels a running command and waits for it.
+    ~UploadSession();
+    UploadSession(const UploadSession&) = delete;
+    UploadSession& operator=(const UploadSession&) = delete;
+
+    const UploadTarget& target() const { return m_target; }
+
+    // Starts sending the local file as name. False, and nothing started,
+    // while a command runs or once the session has stopped.
+    bool put(const std::string& localPath, const std::string& name);
+    // SFTP: starts a connection that only learns the server's host key,
+    // which offeredHostKey() then gives when it is not the trusted one.
+    bool checkHostKey();
+    bool executing() const;
+    // Blocks until the running command has ended; for callers without a window.
+    void waitWhileExecuting();
+    // Blocks until the running command has ended or timeout has passed, so
+    // that a window can wait between two turns of its event loop.
+    void waitWhileExecuting(std::chrono::milliseconds timeout);
+
+    // How the files started so far ended, in starting order; the running
+    // one is not there yet.
+    std::vector<FileResult> results() const;
+    // Set by a failure after which no file can arrive either (a refused
+    // login, an unreachable or silent server, an untrusted host key).
+    std::optional<std::string> stopReason() const;
+    // SFTP: the key the server showed when it was not the trusted one.
+    std::string offeredHostKey() const;
+    // Trusts fingerprint from now on and lets the session go on.
+    void trustHostKey(const std::string& fingerprint);
+    // Bytes of the running (or last) file sent so far.
+    std::int64_t bytesSent() const { return m_bytesSent.load(); }
+    // Ends the connection (FTP: QUIT) once no command runs.
+    void close();
+
+private:
+    class Command;
+
+    UploadSession(TransferWorker& worker, UploadSettings settings, UploadTarget target);
+    core::Status configure();
+    bool startCommand(std::shared_ptr<Command> command);
+    void commandEnded(const std::string& name, CURLcode result, const std::string& readError);
+    std::string describeFailure(CURLcode result, const std::string& readError) const;
+    bool hostKeyAccepted(const unsigned char* key, std::size_t length);
+
+    static int onDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* self);
+    static int onHostKey(void* self, int type, const char* key, std::size_t length);
+    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent);
+
+    TransferWorker& m_worker;
+    UploadSettings m_settings;
+    UploadTarget m_target;
+    CURL* m_easy = nullptr;
+    curl_slist* m_afterTransfer = nullptr; // the rename of the running command
+    char m_errorText[CURL_ERROR_SIZE] = {};
+    std::atomic<std::int64_t> m_bytesSent{0};
+    std::optional<TransferWorker::JobId> m_running;
+
+    mutable std::mutex m_mutex; // guards what the worker's thread writes below
+    std::string m_lastReply;
+    std::string m_offeredHostKey;
+    std::vector<FileResult> m_results;
+    std::optional<std::string> m_stopReason;
+};
+
+} // namespace quarvel::ftp

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace quarvel::ftp {
+
+// Bounds of every transfer, so that a silent or stalled server ends the
+// command with an error instead of holding the window for ever.
+struct Timeouts
+{
+    std::chrono::seconds connect{30};
+    std::chrono::seconds serverResponse{60};
+    long lowSpeedBytesPerSecond = 1;
+    std::chrono::seconds lowSpeedTime{60};
+};
+
+// What an upload needs to know, as the settings hold it; checked by
+// UploadTarget::parse and UploadSession::open.
+struct UploadSettings
+{
+    std::string host; // name, host:port, ftp://host[:port] or sftp://host[:port]
+    std::string user; // "anonymous" (any case) or empty: an anonymous login
+    std::string password;
+    std::string remoteDirectory; // "pub/in"; empty for the login folder
+    std::string security;        // "tls" (also when empty), "tls-if-offered" or "none"
+    std::string hostKey;         // SFTP: the trusted "SHA256:..." fingerprint, empty when none
+    std::string caFile;          // more trusted certificates besides the system's store
+    Timeouts timeouts;
+};
+
+} // namespace quarvel::ftp

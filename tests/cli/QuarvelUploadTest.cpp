@@ -1,0 +1,172 @@
+#include "ChunkSetFixtures.h"
+#include "QuarvelProcess.h"
+#include "ServerProcess.h"
+#include "TempDir.h"
+
+#include "FileOps.h"
+#include "settings/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using quarvel::test::readWholeFile;
+using quarvel::test::runProgram;
+using quarvel::test::ServerProcess;
+using quarvel::test::TempDir;
+using quarvel::test::writePatternFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kPassword = "s3cret-Pa55";
+
+// A user's home for quarvel: its settings file and the password vault's key.
+struct Home
+{
+    TempDir dir;
+
+    quarvel::ui::SettingsStore store() const
+    {
+        return quarvel::ui::SettingsStore(
+            QString::fromStdString(dir.file("config/Brevanta/Quarvel.ini")),
+            QString::fromStdString(dir.file("data/Brevanta/Quarvel/password.key")));
+    }
+
+    void set(std::initializer_list<std::pair<const char*, std::string>> values) const
+    {
+        auto settings = store();
+        for (const auto& [key, value] : values)
+            settings.WriteSetting(QString::fromLatin1(key), QString::fromStdString(value));
+    }
+
+    // quarvel slice ... --upload with this home and the given environment.
+    quarvel::test::ProcessResult sliceAndUpload(const std::string& source, const std::string& work,
+                                                std::vector<std::string> environment = {}) const
+    {
+        std::vector<std::string> words{"XDG_CONFIG_HOME=" + dir.file("config"),
+                                       "XDG_DATA_HOME=" + dir.file("data")};
+        words.insert(words.end(), environment.begin(), environment.end());
+        for (const std::string& word :
+             {quarvel::test::quarvelProgram(), std::string("slice"), source, std::string("--size"),
+              std::string("10000"), std::string("--dir"), work, std::string("--yes"),
+              std::string("--upload")})
+            words.push_back(word);
+        return runProgram("env", words);
+    }
+};
+
+struct Scratch
+{
+    TempDir dir;
+    std::string source = dir.file("Movie.avi");
+    std::string work = dir.file("work");
+    std::string root = dir.file("root");
+
+    Scratch()
+    {
+        writePatternFile(source, 25000);
+        fs::create_directory(root);
+    }
+};
+
+std::vector<std::string> uploadedSet(const std::string& work)
+{
+    auto names = quarvel::core::listOrdinaryFiles(work).value();
+    std::erase(names, "links.htm"); // written after the upload
+    return names;
+}
+
+// A plain FTP server that knows the user "uploader", and a home that names it.
+class QuarvelFtpUpload : public testing::Test
+{
+protected:
+    QuarvelFtpUpload()
+    {
+        home.set({{"FTPhost", "127.0.0.1:" + server.value("PORT")},
+                  {"FTPuserID", "uploader"},
+                  {"FTPsecurity", "none"}});
+    }
+
+    const Scratch scratch;
+    const ServerProcess server{"ftp_server.py", {scratch.root, "plain", "uploader", kPassword}};
+    const Home home;
+};
+
+TEST_F(QuarvelFtpUpload, SendsTheSetWithTheSavedPasswordAndWritesTheLinksPage)
+{
+    home.set({{"FTPpassword", kPassword}, {"FTPremotedirectory", "pub/in"}, {"HTMLlinks", "1"}});
+
+    const auto run = home.sliceAndUpload(scratch.source, scratch.work);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const auto names = uploadedSet(scratch.work);
+    ASSERT_GE(names.size(), 4u);
+    for (const std::string& name : names) {
+        EXPECT_NE(run.out.find(name + ": uploaded to ftp://127.0.0.1:"), std::string::npos)
+            << run.out;
+        EXPECT_TRUE(readWholeFile(scratch.root + "/pub/in/" + name) ==
+                    readWholeFile(scratch.work + "/" + name))
+            << name;
+    }
+    EXPECT_NE(readWholeFile(scratch.work + "/links.htm").find("/pub/in/chunk1>chunk1</A>"),
+              std::string::npos);
+    EXPECT_EQ(run.err.find(kPassword), std::string::npos);
+}
+
+TEST_F(QuarvelFtpUpload, TakesThePasswordFromTheEnvironmentWhenNoneIsSaved)
+{
+    home.set({{"FTPhost", "ftp://127.0.0.1:" + server.value("PORT")}});
+    const auto run =
+        home.sliceAndUpload(scratch.source, scratch.work, {"QUARVEL_FTP_PASSWORD=" + kPassword});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_TRUE(readWholeFile(scratch.root + "/chunk3") == readWholeFile(scratch.work + "/chunk3"));
+    EXPECT_FALSE(fs::exists(scratch.work + "/links.htm"));
+}
+
+TEST_F(QuarvelFtpUpload, RefusedLoginFailsAndNamesEveryFile)
+{
+    home.set({{"FTPpassword", "wrong-password"}});
+
+    const auto run = home.sliceAndUpload(scratch.source, scratch.work);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.err.find("530"), std::string::npos) << run.err;
+    std::string every; // Mendrel is in the set only when it was built beside quarvel
+    for (const std::string& name : uploadedSet(scratch.work))
+        every += (every.empty() ? "" : ", ") + name;
+    EXPECT_NE(run.err.find("did not arrive: " + every + "\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("wrong-password"), std::string::npos);
+    EXPECT_TRUE(quarvel::test::namesIn(scratch.root).empty());
+}
+
+TEST(QuarvelUpload, UnknownSftpHostKeyIsRefusedWithItsFingerprint)
+{
+    const Scratch scratch;
+    const ServerProcess server("sftp_server.py",
+                               {scratch.root, scratch.dir.file("hostkey"), "uploader", kPassword});
+    const Home home;
+    home.set({{"FTPhost", "sftp://127.0.0.1:" + server.value("PORT")},
+              {"FTPuserID", "uploader"},
+              {"FTPpassword", kPassword}});
+
+    const auto run = home.sliceAndUpload(scratch.source, scratch.work);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.err.find(server.value("FINGERPRINT") + " is not trusted yet"), std::string::npos)
+        << run.err;
+    EXPECT_TRUE(quarvel::test::namesIn(scratch.root).empty());
+
+    home.set({{"FTPhostkey", server.value("FINGERPRINT")}});
+    const auto trusted = home.sliceAndUpload(scratch.source, scratch.work);
+    ASSERT_EQ(trusted.exitStatus, 0) << trusted.err;
+    EXPECT_TRUE(readWholeFile(scratch.root + "/chunk1") == readWholeFile(scratch.work + "/chunk1"));
+}
+
+TEST(QuarvelUpload, NoHostIsSaidAndFails)
+{
+    const Scratch scratch;
+    const Home home;
+    const auto run = home.sliceAndUpload(scratch.source, scratch.work);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.err.find("no FTP host is set"), std::string::npos) << run.err;
+}
+
+} // namespace

@@ -1,0 +1,311 @@
+#include "UploadSession.h"
+
+#include "ChunkSetFixtures.h"
+#include "ServerProcess.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace quarvel::ftp {
+namespace {
+
+using test::ServerProcess;
+using test::TempDir;
+
+const std::string kUser = "uploader";
+const std::string kPassword = "s3cret-Pa55";
+
+enum class Kind
+{
+    Plain,
+    PlainAnonymous,
+    Tls,
+    Sftp
+};
+
+// A real server on 127.0.0.1 whose files land in root.
+struct Server
+{
+    Server(Kind kind, const TempDir& scratch, const std::string& hostKeyName = "hostkey")
+        : root(scratch.file("root"))
+    {
+        std::filesystem::create_directory(root);
+        switch (kind) {
+        case Kind::Plain:
+            process = std::make_unique<ServerProcess>(
+                "ftp_server.py", std::vector<std::string>{root, "plain", kUser, kPassword});
+            break;
+        case Kind::PlainAnonymous:
+            process = std::make_unique<ServerProcess>("ftp_server.py",
+                                                      std::vector<std::string>{root, "plain"});
+            break;
+        case Kind::Tls:
+            process = std::make_unique<ServerProcess>(
+                "ftp_server.py", std::vector<std::string>{root, "tls", kUser, kPassword});
+            break;
+        case Kind::Sftp:
+            process = std::make_unique<ServerProcess>(
+                "sftp_server.py",
+                std::vector<std::string>{root, scratch.file(hostKeyName), kUser, kPassword});
+            break;
+        }
+        settings.host = (kind == Kind::Sftp ? "sftp://127.0.0.1:" : "127.0.0.1:") +
+                        std::to_string(process->port());
+        settings.user = kind == Kind::PlainAnonymous ? "anonymous" : kUser;
+        settings.password = kind == Kind::PlainAnonymous ? "guest@example.com" : kPassword;
+        settings.security = kind == Kind::Tls ? "tls" : "none";
+        settings.caFile = process->value("CA");
+        settings.hostKey = process->value("FINGERPRINT");
+        settings.timeouts.connect = std::chrono::seconds(10);
+        settings.timeouts.serverResponse = std::chrono::seconds(10);
+        settings.timeouts.lowSpeedTime = std::chrono::seconds(10);
+    }
+
+    std::string root;
+    std::unique_ptr<ServerProcess> process;
+    UploadSettings settings;
+};
+
+std::unique_ptr<UploadSession> openSession(TransferWorker& worker, const UploadSettings& settings)
+{
+    auto session = UploadSession::open(worker, settings);
+    if (!session.ok())
+        ADD_FAILURE() << session.error().describe();
+    return session.ok() ? std::move(session.value()) : nullptr;
+}
+
+// Puts every file, one after another, as a window would.
+void putAll(UploadSession& session, const std::string& dir, const std::vector<std::string>& names)
+{
+    for (const std::string& name : names) {
+        session.put(dir + "/" + name, name);
+        session.waitWhileExecuting();
+    }
+}
+
+std::string failures(const UploadSession& session)
+{
+    std::string text;
+    for (const FileResult& result : session.results()) {
+        if (!result.failure.empty())
+            text += result.name + ": " + result.failure + "\n";
+    }
+    return text;
+}
+
+// A small set: two chunks, the descriptor, a rebuild program and names that
+// a URL would misread.
+std::vector<std::string> writeSet(const std::string& dir)
+{
+    const std::vector<std::string> names{"chunk1",  "chunk2", "slice.dat",
+                                         "Mendrel", "a b#c",  "100% ok"};
+    unsigned seed = 1;
+    for (const std::string& name : names) {
+        test::writePatternFile(dir + "/" + name, 70000 + seed * 1000, seed);
+        ++seed;
+    }
+    return names;
+}
+
+struct Case
+{
+    const char* label;
+    Kind kind;
+    const char* remoteDirectory;
+};
+
+class UploadTo : public testing::TestWithParam<Case>
+{
+};
+
+TEST_P(UploadTo, DeliversEveryFileByteForByteUnderItsOwnName)
+{
+    TempDir scratch;
+    Server server(GetParam().kind, scratch);
+    server.settings.remoteDirectory = GetParam().remoteDirectory;
+    const std::string local = scratch.file("set");
+    std::filesystem::create_directory(local);
+    const auto names = writeSet(local);
+
+    TransferWorker worker;
+    const auto session = openSession(worker, server.settings);
+    ASSERT_TRUE(session);
+    putAll(*session, local, names);
+    session->close();
+
+    EXPECT_EQ(failures(*session), "");
+    const std::string remote =
+        (std::filesystem::path(server.root) / GetParam().remoteDirectory).string();
+    auto expected = names;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(test::namesIn(remote), expected); // no temporary name left behind
+    for (const std::string& name : names)
+        EXPECT_TRUE(test::readWholeFile(remote + "/" + name) ==
+                    test::readWholeFile(local + "/" + name))
+            << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, UploadTo,
+    testing::Values(Case{"plain", Kind::Plain, ""}, Case{"plainFolder", Kind::Plain, "pub/in"},
+                    Case{"anonymous", Kind::PlainAnonymous, "incoming"}, Case{"tls", Kind::Tls, ""},
+                    Case{"tlsFolder", Kind::Tls, "pub/in"}, Case{"sftp", Kind::Sftp, ""},
+                    Case{"sftpFolder", Kind::Sftp, "pub/in"}),
+    [](const auto& param) { return std::string(param.param.label); });
+
+TEST(Upload, ReplacesAFileOfTheSameNameOnTheServer)
+{
+    for (const Kind kind : {Kind::Plain, Kind::Sftp}) {
+        TempDir scratch;
+        Server server(kind, scratch);
+        test::writeTextFile(server.root + "/chunk1", "an older chunk");
+        test::writeTextFile(scratch.file("chunk1"), "the new chunk");
+        TransferWorker worker;
+        const auto session = openSession(worker, server.settings);
+        ASSERT_TRUE(session);
+        putAll(*session, scratch.path(), {"chunk1"});
+        EXPECT_EQ(failures(*session), "");
+        EXPECT_EQ(test::readWholeFile(server.root + "/chunk1"), "the new chunk");
+    }
+}
+
+TEST(Upload, RefusedLoginEndsTheUploadWithTheServersReplyAndNoPassword)
+{
+    TempDir scratch;
+    Server server(Kind::Plain, scratch);
+    server.settings.password = "wrong-password";
+    test::writeTextFile(scratch.file("chunk1"), "data");
+
+    TransferWorker worker;
+    const auto session = openSession(worker, server.settings);
+    ASSERT_TRUE(session);
+    putAll(*session, scratch.path(), {"chunk1"});
+    ASSERT_TRUE(session->stopReason());
+    EXPECT_NE(session->stopReason()->find("530"), std::string::npos) << *session->stopReason();
+    EXPECT_EQ(session->stopReason()->find("wrong-password"), std::string::npos);
+    EXPECT_FALSE(session->put(scratch.file("chunk1"), "chunk1"));
+    EXPECT_EQ(test::namesIn(server.root), std::vector<std::string>{});
+}
+
+TEST(Upload, SilentOrAbsentServerEndsTheUploadWithinItsTimeout)
+{
+    TempDir scratch;
+    test::writeTextFile(scratch.file("chunk1"), "data");
+    auto silent = std::make_unique<ServerProcess>(
+        "ftp_server.py", std::vector<std::string>{scratch.path(), "stall"});
+    const std::string port = silent->value("PORT");
+    // Accepts and never answers, then is gone altogether.
+    for (const char* expected : {"imeout", "connect"}) {
+        UploadSettings settings;
+        settings.host = "127.0.0.1:" + port;
+        settings.security = "none";
+        settings.timeouts = {std::chrono::seconds(1), std::chrono::seconds(1), 1,
+                             std::chrono::seconds(1)};
+        TransferWorker worker;
+        const auto session = openSession(worker, settings);
+        ASSERT_TRUE(session);
+        putAll(*session, scratch.path(), {"chunk1"});
+        ASSERT_TRUE(session->stopReason());
+        EXPECT_NE(session->stopReason()->find(expected), std::string::npos)
+            << *session->stopReason();
+        silent.reset();
+    }
+}
+
+TEST(Upload, ServerDiskFullIsNamedAndLeavesNothingUnderTheFilesName)
+{
+    TempDir scratch;
+    Server server(Kind::Plain, scratch);
+    test::writeTextFile(scratch.file("full1"), "data");
+    test::writeTextFile(scratch.file("chunk2"), "more");
+    TransferWorker worker;
+    const auto session = openSession(worker, server.settings);
+    ASSERT_TRUE(session);
+    putAll(*session, scratch.path(), {"full1", "chunk2"});
+    const auto results = session->results();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_NE(results[0].failure.find("552"), std::string::npos) << results[0].failure;
+    EXPECT_EQ(results[1].failure, "");
+    EXPECT_FALSE(session->stopReason());
+    EXPECT_FALSE(std::filesystem::exists(server.root + "/full1"));
+}
+
+TEST(Upload, TlsIsRequiredAndItsCertificateChecked)
+{
+    TempDir scratch;
+    test::writeTextFile(scratch.file("chunk1"), "data");
+    TransferWorker worker;
+    {
+        Server plain(Kind::Plain, scratch);
+        plain.settings.security = "tls";
+        const auto session = openSession(worker, plain.settings);
+        putAll(*session, scratch.path(), {"chunk1"});
+        EXPECT_TRUE(session->stopReason());
+        EXPECT_EQ(test::namesIn(plain.root), std::vector<std::string>{});
+    }
+    {
+        TempDir other;
+        Server plain(Kind::Plain, other);
+        plain.settings.security = "tls-if-offered";
+        const auto session = openSession(worker, plain.settings);
+        putAll(*session, scratch.path(), {"chunk1"});
+        EXPECT_EQ(failures(*session), "");
+    }
+    {
+        TempDir other;
+        Server tls(Kind::Tls, other);
+        tls.settings.caFile.clear(); // the system's store does not know the test's certificate
+        const auto session = openSession(worker, tls.settings);
+        putAll(*session, scratch.path(), {"chunk1"});
+        ASSERT_TRUE(session->stopReason());
+        EXPECT_NE(session->stopReason()->find("certificate"), std::string::npos)
+            << *session->stopReason();
+    }
+}
+
+TEST(Upload, UnknownSftpHostKeyIsOfferedThenTrustedThenAChangedKeyRefused)
+{
+    TempDir scratch;
+    test::writeTextFile(scratch.file("chunk1"), "data");
+    TransferWorker worker;
+    std::string trusted;
+    {
+        Server server(Kind::Sftp, scratch);
+        server.settings.hostKey.clear();
+        const auto session = openSession(worker, server.settings);
+        ASSERT_TRUE(session->checkHostKey());
+        session->waitWhileExecuting();
+        EXPECT_EQ(session->offeredHostKey(), server.process->value("FINGERPRINT"));
+        EXPECT_TRUE(session->results().empty());
+
+        session->trustHostKey(session->offeredHostKey());
+        trusted = server.process->value("FINGERPRINT");
+        putAll(*session, scratch.path(), {"chunk1"});
+        EXPECT_EQ(failures(*session), "");
+        EXPECT_EQ(test::readWholeFile(server.root + "/chunk1"), "data");
+    }
+    TempDir other;
+    Server changed(Kind::Sftp, other, "another-key");
+    changed.settings.hostKey = trusted;
+    const auto session = openSession(worker, changed.settings);
+    putAll(*session, scratch.path(), {"chunk1"});
+    ASSERT_TRUE(session->stopReason());
+    EXPECT_NE(session->stopReason()->find("not the trusted " + trusted), std::string::npos)
+        << *session->stopReason();
+    EXPECT_EQ(test::namesIn(changed.root), std::vector<std::string>{});
+}
+
+TEST(Upload, UnknownSecurityChoiceIsRefusedBeforeAnythingIsSent)
+{
+    TransferWorker worker;
+    UploadSettings settings;
+    settings.host = "127.0.0.1";
+    settings.security = "maybe";
+    EXPECT_FALSE(UploadSession::open(worker, settings).ok());
+}
+
+} // namespace
+} // namespace quarvel::ftp

@@ -1,0 +1,50 @@
+"""An asyncssh SFTP server on 127.0.0.1 for the transfer tests.
+
+Usage: sftp_server.py ROOT HOSTKEYFILE USER PASSWORD
+The host key is read from HOSTKEYFILE, or made there when it is missing.
+Prints "PORT n", "FINGERPRINT SHA256:..." and "READY" on standard output, then serves
+ROOT as "/" until standard input closes.
+"""
+import asyncio
+import os
+import sys
+
+import asyncssh
+
+
+def main():
+    root, key_file, user, password = sys.argv[1:5]
+    if os.path.exists(key_file):
+        key = asyncssh.read_private_key(key_file)
+    else:
+        key = asyncssh.generate_private_key("ssh-ed25519")
+        key.write_private_key(key_file)
+
+    class Server(asyncssh.SSHServer):
+        def begin_auth(self, username):
+            return True
+
+        def password_auth_supported(self):
+            return True
+
+        def validate_password(self, username, given):
+            return username == user and given == password
+
+    async def run():
+        server = await asyncssh.listen(
+            "127.0.0.1", 0, server_host_keys=[key], server_factory=Server,
+            sftp_factory=lambda chan: asyncssh.SFTPServer(chan, chroot=root.encode()),
+            allow_scp=False, login_timeout=10)
+        port = server.sockets[0].getsockname()[1]
+        print("PORT", port, flush=True)
+        print("FINGERPRINT", key.get_fingerprint("sha256"), flush=True)
+        print("READY", flush=True)
+        loop = asyncio.get_running_loop()
+        await loop.run_in_executor(None, sys.stdin.read)
+        server.close()
+
+    asyncio.run(run())
+
+
+if __name__ == "__main__":
+    main()

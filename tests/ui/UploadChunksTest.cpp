@@ -1,0 +1,275 @@
+#include "upload/UploadChunks.h"
+
+#include "ChunkSetFixtures.h"
+#include "ServerProcess.h"
+#include "TempDir.h"
+#include "UiTestEnvironment.h"
+#include "settings/UploadSettingsReader.h"
+#include "upload/CircleShape.h"
+#include "upload/FrmFTPupload.h"
+#include "upload/UploadWatcher.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <memory>
+
+using quarvel::test::readWholeFile;
+using quarvel::test::ServerProcess;
+using quarvel::test::TempDir;
+using quarvel::test::UiTestEnvironment;
+using quarvel::ui::frmFTPupload;
+using quarvel::ui::MessageAnswer;
+using quarvel::ui::MessageIcon;
+
+namespace {
+
+const std::string kPassword = "s3cret-Pa55";
+const QStringList kSet{"chunk1", "chunk2", "chunk3", "slice.dat", "Mendrel"};
+
+// A sliced working directory, a server for it, the main window and the
+// options dialog's TimerUpload with its watcher.
+struct Upload
+{
+    UiTestEnvironment env;
+    TempDir scratch;
+    std::string root = scratch.file("root");
+    QString workDir = QString::fromStdString(scratch.file("work"));
+    std::unique_ptr<ServerProcess> server;
+    QWidget mainWindow;
+    QTimer timerUpload;
+    quarvel::ui::UploadWatcher watcher{timerUpload, env.services};
+
+    explicit Upload(bool sftp = false)
+    {
+        std::filesystem::create_directory(root);
+        std::filesystem::create_directory(workDir.toStdString());
+        unsigned seed = 1;
+        for (const QString& name : kSet)
+            quarvel::test::writePatternFile(workDir.toStdString() + "/" + name.toStdString(), 30000,
+                                            seed++ * 7);
+        if (sftp) {
+            server = std::make_unique<ServerProcess>(
+                "sftp_server.py",
+                std::vector<std::string>{root, scratch.file("hostkey"), "uploader", kPassword});
+            set("FTPhost", "sftp://127.0.0.1:" + server->value("PORT"));
+        } else {
+            server = std::make_unique<ServerProcess>(
+                "ftp_server.py", std::vector<std::string>{root, "plain", "uploader", kPassword});
+            set("FTPhost", "127.0.0.1:" + server->value("PORT"));
+        }
+        set("FTPuserID", "uploader");
+        set("FTPpassword", kPassword);
+        set("FTPsecurity", "none");
+        mainWindow.show();
+    }
+
+    void set(const char* key, const std::string& value)
+    {
+        env.settings.WriteSetting(QString::fromLatin1(key), QString::fromStdString(value));
+    }
+
+    void start()
+    {
+        quarvel::ui::UploadChunks(env.context, &mainWindow, workDir,
+                                  QStringLiteral("/nowhere/Movie.avi"), watcher);
+    }
+
+    // Lets the watcher find the end, as the event loop would.
+    bool finished()
+    {
+        return QTest::qWaitFor([&] { return !watcher.watching(); }, 30000);
+    }
+
+    bool arrived(const QString& folder) const
+    {
+        for (const QString& name : kSet) {
+            const std::string file = "/" + name.toStdString();
+            if (readWholeFile(root + folder.toStdString() + file) !=
+                readWholeFile(workDir.toStdString() + file))
+                return false;
+        }
+        return true;
+    }
+
+    QStringList messageTexts() const
+    {
+        QStringList texts;
+        for (const auto& message : env.services.messages)
+            texts << message.text;
+        return texts;
+    }
+};
+
+} // namespace
+
+class UploadChunksTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startsOneCommandPerFileInListingOrderThenReportsCompletion()
+    {
+        Upload upload;
+        upload.set("FTPremotedirectory", "pub/in");
+        QStringList labels;
+        QList<int> bar;
+        upload.env.services.onYield = [&] {
+            auto* window = upload.mainWindow.findChild<frmFTPupload*>();
+            if (window && window->lblUpload->text() != QStringLiteral("Uploading") &&
+                (labels.isEmpty() || labels.last() != window->lblUpload->text())) {
+                labels << window->lblUpload->text();
+                bar << window->ProgressBar1->value();
+            }
+        };
+        upload.start();
+
+        QPointer<frmFTPupload> window = upload.mainWindow.findChild<frmFTPupload*>();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QVERIFY(!upload.mainWindow.isEnabled());
+        QCOMPARE(window->windowTitle(), QStringLiteral("FTP Upload to 127.0.0.1:") +
+                                            QString::fromStdString(upload.server->value("PORT")));
+        QCOMPARE(labels, (QStringList{"Uploading Mendrel", "Uploading chunk1", "Uploading chunk2",
+                                      "Uploading chunk3", "Uploading slice.dat"}));
+        QCOMPARE(bar, (QList<int>{1, 2, 3, 4, 5}));
+        QCOMPARE(window->ProgressBar1->maximum(), 5);
+        QVERIFY(upload.timerUpload.isActive());
+        QCOMPARE(upload.timerUpload.interval(), 2000);
+
+        QVERIFY(upload.finished());
+        QCOMPARE(upload.messageTexts(), QStringList{QStringLiteral("FTP upload complete")});
+        QCOMPARE(upload.env.services.messages.last().title, QStringLiteral("Information"));
+        QVERIFY(upload.mainWindow.isEnabled());
+        QTRY_VERIFY(!window);
+        QVERIFY(!upload.timerUpload.isActive());
+        QVERIFY(upload.arrived(QStringLiteral("/pub/in")));
+    }
+
+    void linksPageIsWrittenAndAnnouncedAfterCompletion()
+    {
+        Upload upload;
+        upload.set("HTMLlinks", "1");
+        upload.start();
+        QVERIFY(upload.finished());
+        const QStringList texts = upload.messageTexts();
+        QCOMPARE(texts.size(), 2);
+        QCOMPARE(texts[0], QStringLiteral("FTP upload complete"));
+        QVERIFY(texts[1].startsWith(QStringLiteral("Links.htm has been created in ") +
+                                    upload.workDir + QStringLiteral("\n\nThis page")));
+        QVERIFY(upload.arrived(QString()));
+        const std::string page = readWholeFile(upload.workDir.toStdString() + "/links.htm");
+        QVERIFY(page.find("<A HREF=ftp://127.0.0.1:" + upload.server->value("PORT") +
+                          "/chunk1>chunk1</A>") != std::string::npos);
+        QVERIFY(!std::filesystem::exists(upload.env.context.programFolder.toStdString() +
+                                         "/links.htm"));
+    }
+
+    void refusedLoginNamesEveryFileAndGivesTheWindowBack()
+    {
+        Upload upload;
+        upload.set("FTPpassword", "wrong-password");
+        upload.set("HTMLlinks", "1");
+        upload.start();
+        QVERIFY(upload.finished());
+        const QStringList texts = upload.messageTexts();
+        QCOMPARE(texts.size(), 1); // no links page for an upload that ended early
+        QVERIFY2(texts[0].startsWith(
+                     QStringLiteral("FTP upload incomplete: 5 of 5 files did not arrive")),
+                 qPrintable(texts[0]));
+        for (const QString& name : kSet)
+            QVERIFY(texts[0].contains(QStringLiteral("\n") + name + QStringLiteral(": ")));
+        QVERIFY(texts[0].contains(QStringLiteral("530")));
+        QVERIFY(!texts[0].contains(QStringLiteral("wrong-password")));
+        QCOMPARE(upload.env.services.messages[0].icon, MessageIcon::Exclamation);
+        QVERIFY(upload.mainWindow.isEnabled());
+        QTRY_VERIFY(!upload.mainWindow.findChild<frmFTPupload*>());
+        QVERIFY(quarvel::test::namesIn(upload.root).empty());
+    }
+
+    void newSftpHostKeyIsTrustedOnTheUsersWord()
+    {
+        Upload upload(true);
+        upload.env.services.answers = {MessageAnswer::Yes};
+        upload.start();
+        QVERIFY(upload.finished());
+        const QString fingerprint = QString::fromStdString(upload.server->value("FINGERPRINT"));
+        QCOMPARE(upload.env.services.messages[0].icon, MessageIcon::Question);
+        QVERIFY(upload.env.services.messages[0].text.contains(fingerprint));
+        QCOMPARE(upload.env.settings.ReadSetting(QStringLiteral("FTPhostkey"), ""), fingerprint);
+        QCOMPARE(upload.messageTexts().last(), QStringLiteral("FTP upload complete"));
+        QVERIFY(upload.arrived(QString()));
+    }
+
+    void declinedSftpHostKeyUploadsNothing()
+    {
+        Upload upload(true);
+        upload.env.services.answers = {MessageAnswer::No};
+        upload.start();
+        QVERIFY(!upload.watcher.watching());
+        QCOMPARE(upload.env.settings.ReadSetting(QStringLiteral("FTPhostkey"), ""), QString());
+        QVERIFY(upload.messageTexts().last().contains(QStringLiteral("not trusted")));
+        QVERIFY(upload.mainWindow.isEnabled());
+        QTRY_VERIFY(!upload.mainWindow.findChild<frmFTPupload*>());
+        QVERIFY(quarvel::test::namesIn(upload.root).empty());
+    }
+
+    void badHostSettingsAreRefusedBeforeTheWindowIsTaken_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << QString() << QStringLiteral("No FTP host is set");
+        QTest::newRow("port") << QStringLiteral("h:70000") << QStringLiteral("1 to 65535");
+        QTest::newRow("credentials")
+            << QStringLiteral("ftp://me:pw@h") << QStringLiteral("user name or password");
+    }
+
+    void badHostSettingsAreRefusedBeforeTheWindowIsTaken()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, message);
+        Upload upload;
+        upload.set("FTPhost", host.toStdString());
+        upload.start();
+        QVERIFY(!upload.watcher.watching());
+        QCOMPARE(upload.env.services.messages.size(), 1);
+        QVERIFY2(upload.messageTexts()[0].contains(message), qPrintable(upload.messageTexts()[0]));
+        QVERIFY(upload.mainWindow.isEnabled());
+        QVERIFY(!upload.mainWindow.findChild<frmFTPupload*>());
+    }
+
+    void settingsAbsentLogInAnonymouslyOverTlsAndAnEmptyPasswordStaysEmpty()
+    {
+        UiTestEnvironment env;
+        auto settings = quarvel::ui::readUploadSettings(env.settings);
+        QCOMPARE(settings.user, std::string("anonymous"));
+        QCOMPARE(settings.password, std::string(quarvel::ui::kAnonymousFtpPassword));
+        QCOMPARE(settings.security, std::string("tls"));
+        QVERIFY(settings.host.empty() && settings.remoteDirectory.empty());
+        env.settings.WriteSetting(QStringLiteral("FTPpassword"), QString());
+        settings = quarvel::ui::readUploadSettings(env.settings);
+        QCOMPARE(settings.password, std::string());
+    }
+
+    void circleBlinksEveryHalfSecond()
+    {
+        QWidget owner;
+        frmFTPupload window(QStringLiteral("h"), &owner);
+        QCOMPARE(window.Timer1->interval(), 500);
+        QVERIFY(window.Timer1->isActive());
+        QVERIFY(window.Shape1->fillIsSolid());
+        window.Timer1_Timer();
+        QVERIFY(!window.Shape1->fillIsSolid());
+        window.Timer1_Timer();
+        QVERIFY(window.Shape1->fillIsSolid());
+        QCOMPARE(window.lblUpload->text(), QStringLiteral("Uploading"));
+        QCOMPARE(window.size(), QSize(260, 57));
+    }
+};
+
+QTEST_MAIN(UploadChunksTest)
+#include "UploadChunksTest.moc"
