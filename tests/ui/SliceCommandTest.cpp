@@ -1,6 +1,7 @@
 #include "commands/SliceCommand.h"
 #include "FailingFileOpener.h"
 #include "Form1Controls.h"
+#include "ServerProcess.h"
 #include "TempDir.h"
 #include "UiTestEnvironment.h"
 #include "settings/SettingsStore.h"
@@ -20,6 +21,7 @@
 
 using quarvel::test::controls;
 using quarvel::test::FailingFileOpener;
+using quarvel::test::ServerProcess;
 using quarvel::test::TempDir;
 using quarvel::test::UiTestEnvironment;
 using quarvel::ui::Form1;
@@ -224,16 +226,34 @@ private Q_SLOTS:
         QVERIFY(!fs::exists(fx.files.file("work/Mendrel")));
     }
 
-    void finishedMessageAnnouncesTheUpload()
+    // The finished message announces the upload, which then sends the whole
+    // set to a real server, and the options dialog's timer finishes it.
+    void finishedRunIsUploaded()
     {
         SliceFixture fx(20000);
-        fx.env.settings.WriteSetting(QStringLiteral("SliceToFTP"), QStringLiteral("1"));
+        TempDir serverRoot;
+        const ServerProcess server("ftp_server.py",
+                                   {serverRoot.path(), "plain", "uploader", "pa55word"});
+        const std::pair<const char*, std::string> settings[] = {
+            {"SliceToFTP", "1"},
+            {"FTPhost", "127.0.0.1:" + server.value("PORT")},
+            {"FTPuserID", "uploader"},
+            {"FTPpassword", "pa55word"},
+            {"FTPsecurity", "none"}};
+        for (const auto& [key, value] : settings)
+            fx.env.settings.WriteSetting(QString::fromLatin1(key), q(value));
         fx.env.services.answers = {MessageAnswer::Yes};
         quarvel::ui::SliceFile(fx.form);
-        QCOMPARE(fx.lastMessage(), QStringLiteral("Finished Slicing ") +
-                                       controls(fx.form).Text1->text() +
-                                       QStringLiteral("\n\nClick OK to begin uploading the "
-                                                      "sections to the FTP server"));
+        QCOMPARE(fx.env.services.messages[1].text,
+                 QStringLiteral("Finished Slicing ") + controls(fx.form).Text1->text() +
+                     QStringLiteral("\n\nClick OK to begin uploading the sections to the FTP "
+                                    "server"));
+        QVERIFY(!fx.form.isEnabled());
+        QVERIFY(QTest::qWaitFor([&] { return fx.lastMessage() == "FTP upload complete"; }, 30000));
+        QVERIFY(fx.form.isEnabled());
+        for (const char* name : {"chunk1", "chunk2", "chunk3", "slice.dat"})
+            QCOMPARE(quarvel::test::readWholeFile(serverRoot.file(name)),
+                     quarvel::test::readWholeFile(fx.files.file(std::string("work/") + name)));
     }
 
     void splicerIsPlacedBesideTheSet()

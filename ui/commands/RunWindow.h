@@ -8,6 +8,8 @@ class QWidget;
 
 namespace quarvel::ui {
 
+class UploadWatcher;
+
 struct AppContext;
 
 // What the slice and splice commands need of the window that runs them: the
@@ -53,6 +55,8 @@ public:
     // this run (closing the window asks it at once), so it is not asked
     // twice.
     virtual bool cancelConfirmed() const = 0;
+    // The watcher that finishes an upload after the run (TimerUpload).
+    virtual UploadWatcher& uploadWatcher() = 0;
 };
 
 } // namespace quarvel::ui

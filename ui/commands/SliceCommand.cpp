@@ -9,6 +9,8 @@
 #include "desktop/UiServices.h"
 #include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
+#include "settings/UploadSettingsReader.h"
+#include "upload/UploadChunks.h"
 
 #include "ChunkSet.h"
 #include "FileOps.h"
@@ -83,7 +85,7 @@ QString distributionPhrases(const SettingsStore& settings)
         phrases += QStringLiteral(" and email to ") +
                    settings.ReadSetting(QStringLiteral("EmailAddress"), "");
     }
-    if (toNumber(settings.ReadSetting(QStringLiteral("SliceToFTP"), 0), 0) == 1) {
+    if (uploadWanted(settings)) {
         const QString host = settings.ReadSetting(QStringLiteral("FTPhost"), "'unknown'");
         const QString folder = settings.ReadSetting(QStringLiteral("FTPremotedirectory"), "");
         phrases += QStringLiteral(" and FTP upload to ") + host;
@@ -167,6 +169,10 @@ void SliceFile(RunWindow& window)
     }
     window.LockControls(false);
     window.endRun();
+    AppContext& context = window.context();
+    if (outcome == core::SliceOutcome::Finished && uploadWanted(context.settings))
+        UploadChunks(context, window.dialogParent(), window.workingDirectory(),
+                     fromNativePath(plan->sourcePath), window.uploadWatcher());
 }
 
 } // namespace quarvel::ui

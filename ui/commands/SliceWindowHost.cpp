@@ -8,6 +8,7 @@
 #include "desktop/UiServices.h"
 #include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
+#include "settings/UploadSettingsReader.h"
 
 namespace quarvel::ui {
 
@@ -104,7 +105,7 @@ void SliceWindowHost::finished(const core::SlicePlan& plan)
 {
     AppContext& context = m_window.context();
     QString text = QStringLiteral("Finished Slicing ") + fromNativePath(plan.sourcePath);
-    if (toNumber(context.settings.ReadSetting(QStringLiteral("SliceToFTP"), 0), 0) == 1) {
+    if (uploadWanted(context.settings)) {
         text += kNewLine + kNewLine +
                 QStringLiteral("Click OK to begin uploading the sections to the FTP server");
     }

@@ -26,6 +26,11 @@ ftp::UploadSettings readUploadSettings(const SettingsStore& store)
     return settings;
 }
 
+bool uploadWanted(const SettingsStore& store)
+{
+    return toNumber(store.ReadSetting(QStringLiteral("SliceToFTP"), 0), 0) == 1;
+}
+
 bool linksPageWanted(const SettingsStore& store)
 {
     return toNumber(store.ReadSetting(QStringLiteral("HTMLlinks"), 0), 0) == 1;

@@ -8,6 +8,7 @@
 #include "desktop/UiServices.h"
 #include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
+#include "upload/UploadWatcher.h"
 #include "windows/Fonts.h"
 #include "windows/FrmAbout.h"
 #include "windows/FrmBrowse.h"
@@ -544,6 +545,12 @@ void Form1::btnAbout_Click()
 {
     frmAbout about(m_context, this);
     about.exec();
+}
+
+// The options dialog is loaded hidden for it when needed, as its timer is.
+UploadWatcher& Form1::uploadWatcher()
+{
+    return *m_optionsDialog.get().uploadWatcher;
 }
 
 } // namespace quarvel::ui

@@ -69,6 +69,7 @@ public:
 
     // SkinnableWindow
     frmOptions& optionsDialog() override { return m_optionsDialog.get(); }
+    UploadWatcher& uploadWatcher() override;
     void setBackgroundPicture(const QPixmap& picture, bool stretch) override;
     QPixmap backgroundPicture() const override;
     bool backgroundStretched() const override;

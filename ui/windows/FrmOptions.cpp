@@ -1,6 +1,8 @@
 #include "windows/FrmOptions.h"
 
+#include "AppContext.h"
 #include "appearance/SkinnableWindow.h"
+#include "upload/UploadWatcher.h"
 #include "windows/EmailOptionsTab.h"
 #include "windows/Fonts.h"
 #include "windows/FtpOptionsTab.h"
@@ -29,6 +31,8 @@ frmOptions::frmOptions(SkinnableWindow& window, QWidget* parent)
     connectHandlers();
     Form_Load();
 }
+
+frmOptions::~frmOptions() = default;
 
 void frmOptions::createControls()
 {
@@ -70,6 +74,7 @@ void frmOptions::createControls()
     TimerUpload = new QTimer(this);
     TimerUpload->setObjectName(QStringLiteral("TimerUpload"));
     TimerUpload->setInterval(2000);
+    uploadWatcher = std::make_unique<UploadWatcher>(*TimerUpload, m_window.context().services);
 }
 
 void frmOptions::connectHandlers()

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QPushButton;
 class QTabWidget;
 class QTimer;
@@ -12,6 +14,7 @@ class EmailOptionsTab;
 class FtpOptionsTab;
 class SkinnableWindow;
 class SettingsTab;
+class UploadWatcher;
 
 // The options dialog: appearance, mail and FTP options in three tabs, saved
 // by Ok and Apply. It is created, hidden, while the main window starts,
@@ -23,6 +26,7 @@ class frmOptions : public QDialog
 
 public:
     frmOptions(SkinnableWindow& window, QWidget* parent);
+    ~frmOptions() override;
 
     QTabWidget* SSTab1;
     SettingsTab* settingsTab;
@@ -35,6 +39,7 @@ public:
     // The upload watcher's clock: 2000 ms, stopped until an upload starts
     // it. It lives here so that an upload can run it on a hidden dialog.
     QTimer* TimerUpload;
+    std::unique_ptr<UploadWatcher> uploadWatcher;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
