@@ -4,10 +4,12 @@
 # into lib/quarvel/ beside Mendrel, a desktop entry and AppStream file that
 # the validators accept, and an installed quarvel that copies its Mendrel
 # into a chunk set.
-#   installed-tree.sh BUILD-DIR
+#   installed-tree.sh BUILD-DIR REBUILD-PROGRAM...
 # Exits 77 (skipped) when a validator is missing.
 set -euo pipefail
 build=$(realpath "$1")
+shift
+rebuild_programs=("$@")
 app_id=com.brevanta.Quarvel
 
 . "$(dirname "$0")/checks.sh"
@@ -21,8 +23,6 @@ usr="$work/root/usr"
 # Exactly these files and links; anything else would ship unnoticed.
 expected="bin/quarvel
 bin/slice
-lib/quarvel/Mendrel
-lib/quarvel/Mendrel.exe
 lib/quarvel/Readme.txt
 lib/quarvel/quarvel
 lib/quarvel/slice
@@ -39,6 +39,9 @@ share/man/man1/quarvel.1.gz
 share/man/man1/slice.1.gz
 share/metainfo/$app_id.metainfo.xml"
 actual=$(cd "$usr" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort)
+for program in "${rebuild_programs[@]}"; do
+    expected+=$'\n'"lib/quarvel/$program"
+done
 expected=$(LC_ALL=C sort <<<"$expected")
 if [ "$actual" != "$expected" ]; then
     diff <(echo "$expected") <(echo "$actual") >&2 || true
@@ -62,11 +65,11 @@ done
 [ -x "$usr/lib/quarvel/Mendrel" ] || fail "lib/quarvel/Mendrel is not executable"
 
 # The same path through the link, run for real: quarvel started as bin/quarvel
-# must put the Mendrel and Mendrel.exe of lib/quarvel/ into the chunk set.
+# must put the rebuild programs of lib/quarvel/ into the chunk set.
 head -c 2500 /dev/urandom >"$work/Letter.txt"
 "$usr/bin/quarvel" slice "$work/Letter.txt" --size 1000 --dir "$work/set" --yes ||
     fail "the installed quarvel could not slice"
-for program in Mendrel Mendrel.exe; do
+for program in "${rebuild_programs[@]}"; do
     cmp -s "$work/set/$program" "$usr/lib/quarvel/$program" ||
         fail "the installed quarvel did not copy its $program into the chunk set"
 done
