@@ -41,11 +41,6 @@ verdict() {
     awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "met" : "MISSED") }'
 }
 
-# The chunk files of split's output in order, for cat.
-split_chunks() {
-    find "$split_dir" -type f -name 'chunk*' | sort
-}
-
 printf '%-22s %-6s %9s %9s %9s %10s %6s %7s %12s %12s\n' shape step quarvel_s tool_s \
     tool+sync ratio_sync bare target quarvel_KiB tool_KiB
 
@@ -72,23 +67,22 @@ measure() { # label bytes-of-file slice-size-argument slice-bytes
     printf '%-22s %-6s %9.3f %9.3f %9.3f %10s %6s %7s %12s %12s   %s\n' "$label" slice "$q" "$s" \
         "$ss" "$r" "$(ratio "$q" "$s")" "<=0.8" "$q_rss" "$s_rss" "$(verdict "$r" 0.8)"
 
-    # Splicing: quarvel rebuilds inside the set, cat writes beside it.
+    # Splicing: quarvel rebuilds inside the set, cat writes beside it. The
+    # shell expands split's names (chunkaaaaa ..) in their order, so that
+    # 8,000 of them never pass through an argument list of ours.
     local name
     name=$(basename "$source")
-    local chunks
-    chunks=$(split_chunks | tr '\n' ' ')
+    local cat_all="cat '$split_dir'/chunk* > '$work/cat.out'"
     local tidy="rm -f '$set_dir/$name' '$work/cat.out' && sync"
     hyperfine --style none --warmup 1 --runs "$runs" --export-csv "$work/splice.csv" \
         --prepare "$tidy" \
         "'$quarvel' splice '$set_dir'" \
-        "cat $chunks > '$work/cat.out'" \
-        "cat $chunks > '$work/cat.out' && sync" >/dev/null
+        "$cat_all" \
+        "$cat_all && sync" >/dev/null
     q=$(mean_of "$work/splice.csv" 1) s=$(mean_of "$work/splice.csv" 2) ss=$(mean_of "$work/splice.csv" 3)
     eval "$tidy"
     q_rss=$(peak_kib "$quarvel" splice "$set_dir")
-    # shellcheck disable=SC2086 # the chunk list is meant to split into words
-    s_rss=$(/usr/bin/time -v sh -c "cat $chunks > '$work/cat.out'" 2>&1 >/dev/null |
-        awk -F': ' '/Maximum resident set size/ { print $2 }')
+    s_rss=$(peak_kib sh -c "$cat_all")
     r=$(ratio "$q" "$ss")
     printf '%-22s %-6s %9.3f %9.3f %9.3f %10s %6s %7s %12s %12s   %s\n' "$label" splice "$q" "$s" \
         "$ss" "$r" "$(ratio "$q" "$s")" "<=1.1" "$q_rss" "$s_rss" "$(verdict "$r" 1.1)"

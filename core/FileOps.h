@@ -80,6 +80,11 @@ private:
     FileOpener* m_previous;
 };
 
+// How much a run writes before it starts the writeback of a file: smaller
+// pieces go to the disk together with the final sync, in larger writes, and
+// each start walks the whole file's cached pages.
+inline constexpr std::int64_t kEarlyWritebackBytes = 8 << 20;
+
 // A file opened for binary access. Reads and writes happen at the file's own
 // current position, which starts at the first byte; opening never truncates.
 class BinaryFile

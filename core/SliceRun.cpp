@@ -255,7 +255,8 @@ SliceOutcome SliceRunner::copyChunks()
                  Error{ErrorKind::Other, chunkPath, "the chunk file lost bytes while written"});
             return SliceOutcome::Failed;
         }
-        m_chunk->startWriteback();
+        if (target >= kEarlyWritebackBytes)
+            m_chunk->startWriteback();
         if (Status closed = m_chunk->close(); !closed)
             return failed(closed.error());
         m_chunk.reset();

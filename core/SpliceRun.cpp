@@ -53,6 +53,7 @@ private:
     std::optional<NameIndex> m_names;
     ContentDigest m_wholeDigest;
     ContentDigest m_chunkDigest;
+    std::int64_t m_handedToDisk = 0; // output bytes whose writeback has started
 };
 
 std::optional<Descriptor> SpliceRunner::readCheckedDescriptor(SpliceOutcome& refusal)
@@ -155,7 +156,10 @@ SpliceOutcome SpliceRunner::copyChunk(const Descriptor& descriptor, std::int64_t
         m_host.chunkMissing(i, n, copied.error());
         return SpliceOutcome::ChunkMissing;
     }
-    output.startWriteback();
+    if (output.position() - m_handedToDisk >= kEarlyWritebackBytes) {
+        output.startWriteback();
+        m_handedToDisk = output.position();
+    }
     m_host.chunkCopied(output.position());
     if (Status closed = chunk.close(); !closed) {
         m_host.chunkMissing(i, n, closed.error());
