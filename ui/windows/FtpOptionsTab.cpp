@@ -4,10 +4,11 @@
 #include "desktop/MessageTexts.h"
 #include "desktop/UiServices.h"
 #include "settings/ContactDetails.h"
-#include "settings/FtpHost.h"
 #include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
 #include "windows/FrmOptionsControls.h"
+
+#include "UploadTarget.h"
 
 #include <QComboBox>
 
@@ -188,8 +189,10 @@ void FtpOptionsTab::chkEnableSliceToFTP_Click()
 
 void FtpOptionsTab::showConnectionKind()
 {
-    const auto host = parseFtpHost(txtFTPHost->text().toStdString());
-    const bool sftp = host && host->protocol == FtpHost::Protocol::Sftp;
+    // The upload's own reading of the host text decides, so the box shows
+    // what the upload will do.
+    const auto target = ftp::UploadTarget::parse(txtFTPHost->text().toStdString(), "");
+    const bool sftp = target && target.value().scheme() == ftp::UploadTarget::Scheme::Sftp;
     cboFTPSecurity->setVisible(!sftp);
     txtFTPHostKey->setVisible(sftp);
     const bool secured = sftp || cboFTPSecurity->currentIndex() == 0;
