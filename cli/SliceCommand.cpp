@@ -79,12 +79,12 @@ int sliceCommand(std::span<const std::string> words)
         printError(planProblemMessage(*problem, source, *workDir, *size));
         return kFailure;
     }
+    const core::SlicePlan& checked = std::get<core::SlicePlan>(plan);
     ConsoleSliceHost host(arguments.has("yes"));
-    const auto outcome =
-        core::runSlice(std::get<core::SlicePlan>(plan), host, splicerBesideProgram());
-    if (outcome != core::SliceOutcome::Finished)
+    if (core::runSlice(checked, host, splicerBesideProgram()) != core::SliceOutcome::Finished)
         return kFailure;
-    return arguments.has("upload") ? uploadSlicedSet(*workDir, source) : kSuccess;
+    // The folder the run wrote, not the text as given.
+    return arguments.has("upload") ? uploadSlicedSet(checked.workDir, source) : kSuccess;
 }
 
 } // namespace quarvel::cli
