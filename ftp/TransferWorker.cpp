@@ -153,11 +153,16 @@ void TransferWorker::removeCancelledJobs(CURLM* multi)
     std::vector<JobId> cancelled;
     {
         std::lock_guard lock(m_mutex);
+        // A job started after this turn's addStartedJobs keeps its cancel
+        // for the next turn, where it is running.
+        std::set<JobId> notYetAdded;
         for (const JobId id : m_cancelled) {
             if (m_running.contains(id))
                 cancelled.push_back(id);
+            else if (m_waiting.contains(id))
+                notYetAdded.insert(id);
         }
-        m_cancelled.clear();
+        m_cancelled.swap(notYetAdded);
     }
     for (const JobId id : cancelled) {
         std::shared_ptr<TransferJob> job;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MailError.h"
+#include "MailLimits.h"
 #include "MailProfile.h"
 
 #include <cstdint>
@@ -10,15 +11,6 @@
 typedef void CURL;
 
 namespace quarvel::mail {
-
-// How long the session waits before it calls a server gone.
-struct MailLimits
-{
-    long connectSeconds = 30;
-    long responseSeconds = 60;
-    // Below one byte a second for this long is a stalled connection.
-    long lowSpeedSeconds = 60;
-};
 
 // One authenticated connection to an SMTP server, opened through libcurl:
 // greeting, EHLO, STARTTLS or implicit TLS, AUTH. The session identifier is
@@ -48,6 +40,9 @@ public:
     // curl_easy_recv, or take its profile to open its own transfers.
     CURL* connection() const { return m_curl; }
     const MailLimits& limits() const { return m_limits; }
+    // The largest message the server takes, as its EHLO reply announced;
+    // nothing when it named no limit.
+    std::optional<std::int64_t> sizeLimit() const { return m_sizeLimit; }
     // The last line the server sent, for messages about failures.
     const std::string& lastServerReply() const { return m_lastReply; }
 
@@ -59,6 +54,7 @@ private:
     std::int32_t m_sessionId = 0;
     std::int32_t m_lastSessionId = 0;
     std::string m_lastReply;
+    std::optional<std::int64_t> m_sizeLimit;
 };
 
 } // namespace quarvel::mail

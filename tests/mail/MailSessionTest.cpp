@@ -1,4 +1,5 @@
 #include "MailSession.h"
+#include "MailTestSetup.h"
 #include "SmtpTestServer.h"
 #include "TempDir.h"
 
@@ -19,8 +20,8 @@ using quarvel::test::TempDir;
 
 namespace {
 
-const std::string kUser = "alice";
-const std::string kPassword = "correct horse";
+using quarvel::test::kMailTestPassword;
+using quarvel::test::kMailTestUser;
 
 class MailSessionTest : public testing::Test
 {
@@ -29,22 +30,12 @@ protected:
 
     std::vector<std::string> tlsServer() const
     {
-        return {"--cert",     m_folder.file("cert.pem"),
-                "--key",      m_folder.file("key.pem"),
-                "--user",     kUser,
-                "--password", kPassword};
+        return quarvel::test::tlsServerArguments(m_folder.path());
     }
 
     MailProfile profile(int port) const
     {
-        MailProfile result;
-        result.server = "127.0.0.1";
-        result.port = port;
-        result.user = kUser;
-        result.password = kPassword;
-        result.from = "alice@example.org";
-        result.caFile = m_folder.file("cert.pem");
-        return result;
+        return quarvel::test::testMailProfile(port, m_folder.path());
     }
 
     TempDir m_folder;
@@ -61,6 +52,7 @@ TEST_F(MailSessionTest, SignsOnWithStartTlsAndAuthAndOff)
     EXPECT_NE(session.connection(), nullptr);
     EXPECT_EQ(session.lastServerReply().substr(0, 3), "235");
     EXPECT_EQ(session.profile().from, "alice@example.org");
+    EXPECT_EQ(session.sizeLimit(), 32 * 1024 * 1024); // aiosmtpd's default
 
     session.signOff();
     EXPECT_EQ(session.sessionId(), 0);
@@ -112,9 +104,10 @@ class MailSessionFailureTest : public MailSessionTest,
 TEST_P(MailSessionFailureTest, SaysWhatFailed)
 {
     const FailureCase& c = GetParam();
-    SmtpTestServer server(c.tlsServer ? tlsServer()
-                                      : std::vector<std::string>{"--no-tls", "--user", kUser,
-                                                                 "--password", kPassword});
+    SmtpTestServer server(c.tlsServer
+                              ? tlsServer()
+                              : std::vector<std::string>{"--no-tls", "--user", kMailTestUser,
+                                                         "--password", kMailTestPassword});
     MailSession session;
     MailProfile used = profile(server.port());
     if (!c.trustCertificate)

@@ -7,15 +7,22 @@ until standard input closes (the test ends) or it is killed.
   smtp_server.py --no-tls --user U --password P           no STARTTLS offered
   smtp_server.py --silent                                 accepts and never speaks
   smtp_server.py --make-cert DIR                          writes DIR/cert.pem and DIR/key.pem
+
+Options of a serving server:
+  --save DIR          each accepted message is written whole to DIR/N.eml (N from 1),
+                      its envelope to DIR/N.envelope ("from", "option", "rcpt" lines)
+  --size-limit BYTES  the SIZE the server announces and enforces (aiosmtpd's data_size_limit)
+  --refuse ADDRESS    RCPT TO this address is answered 550 (repeatable)
+  --drop-after BYTES  after 354 the server reads BYTES of the message and hangs up
 """
 import argparse
 import asyncio
 import logging
+import os
 import ssl
 import subprocess
 import sys
 
-from aiosmtpd.handlers import Sink
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 
@@ -38,6 +45,52 @@ class Authenticator:
         return AuthResult(success=ok, handled=False)
 
 
+class Keeper:
+    """Refuses the listed recipients and saves every message it accepts."""
+
+    def __init__(self, folder, refused):
+        self.folder = folder
+        self.refused = set(refused)
+        self.count = 0
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address in self.refused:
+            return "550 5.1.1 <%s>: Recipient address rejected: User unknown" % address
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+    async def handle_DATA(self, server, session, envelope):
+        if self.folder:
+            self.count += 1
+            base = os.path.join(self.folder, str(self.count))
+            lines = ["from " + envelope.mail_from]
+            lines += ["option " + option for option in envelope.mail_options]
+            lines += ["rcpt " + address for address in envelope.rcpt_tos]
+            write_whole(base + ".envelope", ("\n".join(lines) + "\n").encode())
+            write_whole(base + ".eml", envelope.original_content)
+        return "250 Message accepted for delivery"
+
+
+def write_whole(path, content):
+    # The test sees a message only once it is complete.
+    with open(path + ".part", "wb") as file:
+        file.write(content)
+    os.rename(path + ".part", path)
+
+
+class DroppingSMTP(SMTP):
+    """Takes the envelope, then leaves in the middle of the message."""
+
+    def __init__(self, *args, drop_after, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.drop_after = drop_after
+
+    async def smtp_DATA(self, arg):
+        await self.push("354 End data with <CR><LF>.<CR><LF>")
+        await self._reader.readexactly(self.drop_after)
+        self.transport.close()
+
+
 async def hold(reader, writer):
     await reader.read()  # says nothing until the client leaves
     writer.close()
@@ -53,9 +106,16 @@ async def serve(args):
             context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
             context.load_cert_chain(args.cert, args.key)
         authenticator = Authenticator(args.user, args.password)
+        handler = Keeper(args.save, args.refuse)
+        extra = {}
+        kind = SMTP
+        if args.drop_after is not None:
+            kind = DroppingSMTP
+            extra["drop_after"] = args.drop_after
         server = await loop.create_server(
-            lambda: SMTP(Sink(), hostname="quarvel-test", tls_context=context,
-                         authenticator=authenticator, auth_require_tls=True),
+            lambda: kind(handler, hostname="quarvel-test", tls_context=context,
+                         authenticator=authenticator, auth_require_tls=True,
+                         data_size_limit=args.size_limit, **extra),
             "127.0.0.1", 0)
     print(server.sockets[0].getsockname()[1], flush=True)
     finished = loop.create_future()
@@ -75,6 +135,10 @@ def main():
     parser.add_argument("--password", default="")
     parser.add_argument("--no-tls", action="store_true")
     parser.add_argument("--silent", action="store_true")
+    parser.add_argument("--save")
+    parser.add_argument("--size-limit", type=int, default=32 * 1024 * 1024)
+    parser.add_argument("--refuse", action="append", default=[])
+    parser.add_argument("--drop-after", type=int)
     args = parser.parse_args()
     if args.make_cert:
         make_cert(args.make_cert)

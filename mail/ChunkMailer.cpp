@@ -1,0 +1,69 @@
+#include "ChunkMailer.h"
+
+#include "ChunkMailTexts.h"
+#include "RebuildKit.h"
+
+namespace quarvel::mail {
+
+MailMode mailMode(const std::string& sliceToEmail, const std::string& emailImmediately,
+                  bool showAllEmails)
+{
+    if (sliceToEmail != "1")
+        return MailMode::Off;
+    if (emailImmediately == "1")
+        return MailMode::Immediately;
+    return showAllEmails ? MailMode::ShowAll : MailMode::FirstAndLast;
+}
+
+ChunkMailer::ChunkMailer(ChunkMailRequest request, ChunkMailHost& host)
+    : m_request(std::move(request)), m_host(host)
+{}
+
+std::optional<MailError> ChunkMailer::chunkWritten(const std::string& chunkPath, std::int64_t chunk,
+                                                   std::int64_t chunkCount)
+{
+    if (m_request.mode == MailMode::Off)
+        return std::nullopt;
+    const bool show = m_request.mode == MailMode::ShowAll ||
+                      (m_request.mode == MailMode::FirstAndLast && m_firstMessage);
+    MailMessage message{m_request.to,
+                        chunkSubject(m_request.sourceName, chunk, chunkCount),
+                        chunkText(m_request.additionalMessage),
+                        {{chunkPath, chunkAttachmentName(chunk)}}};
+    auto error = deliver(std::move(message), show,
+                         "chunk " + std::to_string(chunk) + " of " + std::to_string(chunkCount));
+    if (!error && show)
+        m_firstMessage = false;
+    return error;
+}
+
+std::optional<MailError> ChunkMailer::setWritten()
+{
+    if (m_request.mode == MailMode::Off)
+        return std::nullopt;
+    const bool immediately = m_request.mode == MailMode::Immediately;
+    RebuildKit kit = rebuildKit(m_request.programDir, m_request.workDir);
+    if (!kit.programFound)
+        m_host.missingAttachment();
+    MailMessage message{m_request.to, additionalFilesSubject(m_request.sourceName),
+                        additionalFilesText(immediately), std::move(kit.attachments)};
+    return deliver(std::move(message), !immediately, "the additional files");
+}
+
+std::optional<MailError> ChunkMailer::deliver(MailMessage message, bool show,
+                                              const std::string& what)
+{
+    if (show) {
+        auto edited = m_host.compose(message);
+        if (!edited)
+            return MailError{kMailCancelled,
+                             "The message with " + what + " was closed without being sent."};
+        message = std::move(*edited);
+    }
+    auto error = m_host.send(message);
+    if (error)
+        error->description = "Mailing " + what + " failed: " + error->description;
+    return error;
+}
+
+} // namespace quarvel::mail

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "MailError.h"
+#include "MailMessage.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quarvel::mail {
+
+// Which messages of a run are shown before they are sent.
+enum class MailMode
+{
+    Off,          // nothing is mailed
+    Immediately,  // every message sent at once, unseen
+    FirstAndLast, // chunk 1 and the additional-files message shown
+    ShowAll       // every message shown
+};
+
+// The settings as the options dialog stores them: SliceToEmail and
+// EmailImmediately as "0"/"1", ShowAllEmails as a Boolean. Anything but
+// "1" in SliceToEmail mails nothing.
+MailMode mailMode(const std::string& sliceToEmail, const std::string& emailImmediately,
+                  bool showAllEmails);
+
+// What the mail stage needs from its surroundings: the window, the command
+// line or a test.
+class ChunkMailHost
+{
+public:
+    virtual ~ChunkMailHost() = default;
+    // Shows message in the compose window and waits; the message as the
+    // user sent it, or nothing when the window was closed unsent.
+    virtual std::optional<MailMessage> compose(const MailMessage& message) = 0;
+    // Sends message and waits for the server; nothing when it took it.
+    virtual std::optional<MailError> send(const MailMessage& message) = 0;
+    // Neither rebuild program lies beside the program: the "Missing
+    // Attachment" box.
+    virtual void missingAttachment() = 0;
+};
+
+struct ChunkMailRequest
+{
+    MailMode mode = MailMode::Off;
+    std::string to; // a resolved address
+    std::string additionalMessage;
+    std::string sourceName;
+    std::string workDir;
+    std::string programDir;
+};
+
+// The mail stage of one slice run: a message per chunk as soon as it is
+// closed, in chunk order, then the additional-files message with the
+// rebuild kit once the descriptor is complete.
+class ChunkMailer
+{
+public:
+    ChunkMailer(ChunkMailRequest request, ChunkMailHost& host);
+
+    // Mails the chunk at chunkPath. A failure says which chunk.
+    std::optional<MailError> chunkWritten(const std::string& chunkPath, std::int64_t chunk,
+                                          std::int64_t chunkCount);
+    // Mails the additional-files message.
+    std::optional<MailError> setWritten();
+
+private:
+    std::optional<MailError> deliver(MailMessage message, bool show, const std::string& what);
+
+    ChunkMailRequest m_request;
+    ChunkMailHost& m_host;
+    bool m_firstMessage = true;
+};
+
+} // namespace quarvel::mail

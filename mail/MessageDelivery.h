@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Base64FileStream.h"
+#include "MailError.h"
+#include "MailLimits.h"
+#include "MailMessage.h"
+#include "MailProfile.h"
+#include "SmtpConnection.h"
+#include "TransferJob.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quarvel::mail {
+
+// One message on its way to the server, as a job for the transfer worker:
+// a connection of its own made from the signed-on session's profile
+// (libcurl lends a connect-only connection to no transfer), MAIL FROM with
+// SIZE= where the server takes it, RCPT TO, and DATA with a MIME body
+// (libcurl's MIME API) whose attachments are base64-encoded while they
+// stream from disk. The owner starts it, polls it and may cancel it.
+class MessageDelivery final : public ftp::TransferJob
+{
+public:
+    MessageDelivery(MailProfile profile, MailMessage message, MailLimits limits = {});
+    ~MessageDelivery() override;
+    MessageDelivery(const MessageDelivery&) = delete;
+    MessageDelivery& operator=(const MessageDelivery&) = delete;
+
+    // Checks both addresses, opens every attachment and sets up the
+    // transfer. When it fails nothing has been sent and the job must not
+    // be started.
+    std::optional<MailError> prepare();
+
+    CURL* easyHandle() override { return m_curl; }
+    void finished(CURLcode result) override;
+
+    // Bytes of the message sent so far and the message's whole size, while
+    // it runs (0 until the server has taken the envelope).
+    std::int64_t bytesSent() const { return m_bytesSent.load(); }
+    std::int64_t bytesToSend() const { return m_bytesToSend.load(); }
+
+    // How the send ended: nothing when the server took the message,
+    // kMailCancelled after a cancel, kMailLogonFailed for a refused logon,
+    // kMailFailure with the server's reply otherwise. Read once the worker
+    // no longer runs the job.
+    const std::optional<MailError>& failure() const { return m_failure; }
+    const std::string& lastServerReply() const { return m_transcript.lastLine; }
+
+private:
+    std::optional<MailError> buildBody();
+    static std::size_t readPart(char* buffer, std::size_t size, std::size_t count, void* stream);
+    static int seekPart(void* stream, curl_off_t offset, int origin);
+    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent);
+
+    MailProfile m_profile;
+    MailMessage m_message;
+    MailLimits m_limits;
+    CURL* m_curl = nullptr;
+    curl_mime* m_mime = nullptr;
+    curl_slist* m_headers = nullptr;
+    curl_slist* m_recipients = nullptr;
+    std::vector<std::unique_ptr<Base64FileStream>> m_attachments; // in m_message's order
+    ServerTranscript m_transcript;
+    char m_errorBuffer[CURL_ERROR_SIZE] = {};
+    std::atomic<std::int64_t> m_bytesSent{0};
+    std::atomic<std::int64_t> m_bytesToSend{0};
+    std::optional<MailError> m_failure;
+};
+
+} // namespace quarvel::mail

@@ -1,0 +1,49 @@
+#include "RunSizeCheck.h"
+
+#include "ChunkMailTexts.h"
+#include "FileOps.h"
+#include "MessageSize.h"
+#include "RebuildKit.h"
+
+namespace quarvel::mail {
+namespace {
+
+// The descriptor as the slice run writes it: seven 64-byte records, then
+// the chunks' 16-byte digests packed four to a record.
+std::int64_t descriptorLength(std::int64_t chunkCount)
+{
+    return 64 * (7 + (chunkCount + 3) / 4);
+}
+
+} // namespace
+
+RunSizeCheck checkRunSize(std::int64_t limit, const std::string& fromAddress,
+                          const ChunkMailRequest& request, std::int64_t sliceSize,
+                          std::int64_t chunkCount)
+{
+    RunSizeCheck check;
+    // The last chunk's subject has the most digits.
+    const MailMessage chunkMessage{request.to,
+                                   chunkSubject(request.sourceName, chunkCount, chunkCount),
+                                   chunkText(request.additionalMessage),
+                                   {{"", chunkAttachmentName(chunkCount)}}};
+    check.largestSlice = largestAttachmentWithin(limit, fromAddress, chunkMessage);
+    check.chunksFit = sliceSize <= check.largestSlice;
+
+    RebuildKit kit = rebuildKit(request.programDir, request.workDir);
+    std::vector<std::int64_t> lengths;
+    for (const MailAttachment& attachment : kit.attachments) {
+        const auto length = core::fileLength(attachment.path);
+        lengths.push_back(attachment.name == "slice.dat" ? descriptorLength(chunkCount)
+                          : length                       ? length.value()
+                                                         : 0);
+    }
+    const MailMessage kitMessage{request.to, additionalFilesSubject(request.sourceName),
+                                 additionalFilesText(request.mode == MailMode::Immediately),
+                                 std::move(kit.attachments)};
+    check.kitMessageBytes = messageSizeBound(fromAddress, kitMessage, lengths);
+    check.kitFits = check.kitMessageBytes <= limit;
+    return check;
+}
+
+} // namespace quarvel::mail

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ChunkMailer.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quarvel::mail {
+
+// How the messages of a run compare with the server's SIZE limit, worked
+// out before anything is written.
+struct RunSizeCheck
+{
+    bool chunksFit = true;
+    // The largest slice size whose chunk messages fit; -1 when none does.
+    std::int64_t largestSlice = 0;
+    bool kitFits = true;
+    // At most the bytes of the additional-files message.
+    std::int64_t kitMessageBytes = 0;
+};
+
+RunSizeCheck checkRunSize(std::int64_t limit, const std::string& fromAddress,
+                          const ChunkMailRequest& request, std::int64_t sliceSize,
+                          std::int64_t chunkCount);
+
+} // namespace quarvel::mail

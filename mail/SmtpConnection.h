@@ -1,0 +1,68 @@
+#pragma once
+
+#include "MailError.h"
+#include "MailLimits.h"
+#include "MailProfile.h"
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quarvel::mail {
+
+// What the server said on one connection, kept by the debug callback:
+// libcurl's error buffer stays empty for a refused login. Written on the
+// thread that runs the transfer, read once it has ended.
+struct ServerTranscript
+{
+    const std::string* password = nullptr; // never kept in a line
+    std::string lastLine;
+    bool authAccepted = false; // the server answered 235
+    // The SIZE its EHLO reply announced (RFC 1870): -1 when none, 0 for
+    // "no fixed limit".
+    std::int64_t sizeLimit = -1;
+};
+
+// Builds up a handle's options and keeps the first failure.
+class CurlOptions
+{
+public:
+    explicit CurlOptions(CURL* curl) : m_curl(curl) {}
+    template <typename Value> void set(CURLoption option, Value value)
+    {
+        if (m_result == CURLE_OK)
+            m_result = curl_easy_setopt(m_curl, option, value);
+    }
+    CURLcode result() const { return m_result; }
+
+private:
+    CURL* m_curl;
+    CURLcode m_result = CURLE_OK;
+};
+
+// Points curl at the profile's server with its security, login, the user's
+// extra certificates, the limits and a debug callback that fills
+// transcript. transcript and errorBuffer (CURL_ERROR_SIZE bytes) must
+// outlive every transfer of the handle.
+std::optional<MailError> setServerOptions(CURL* curl, const MailProfile& profile,
+                                          const MailLimits& limits, ServerTranscript& transcript,
+                                          char* errorBuffer);
+
+// "server:port", as messages name the server.
+std::string serverName(const MailProfile& profile);
+
+// A failure of a transfer with the profile's server, in words: refused
+// logons as kMailLogonFailed with the server's reply, connection faults by
+// their kind, anything else as failedAction with libcurl's text and the
+// server's last reply.
+MailError describeTransferFailure(CURLcode code, const char* errorBuffer,
+                                  const MailProfile& profile, const MailLimits& limits,
+                                  const ServerTranscript& transcript,
+                                  const std::string& failedAction);
+
+// text followed by the server's last reply, when there was one.
+std::string withServerReply(std::string text, const ServerTranscript& transcript);
+
+} // namespace quarvel::mail

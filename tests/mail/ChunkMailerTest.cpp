@@ -1,0 +1,281 @@
+#include "ChunkMailer.h"
+#include "MailTestSetup.h"
+#include "MessageSender.h"
+#include "ReceivedMail.h"
+#include "RunSizeCheck.h"
+#include "SmtpTestServer.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using quarvel::ftp::TransferWorker;
+using quarvel::mail::checkRunSize;
+using quarvel::mail::ChunkMailer;
+using quarvel::mail::ChunkMailHost;
+using quarvel::mail::ChunkMailRequest;
+using quarvel::mail::kMailCancelled;
+using quarvel::mail::MailError;
+using quarvel::mail::MailMessage;
+using quarvel::mail::MailMode;
+using quarvel::mail::mailMode;
+using quarvel::mail::MailProfile;
+using quarvel::mail::MessageSender;
+using quarvel::test::readWholeFile;
+using quarvel::test::ReceivedMail;
+using quarvel::test::SmtpTestServer;
+using quarvel::test::TempDir;
+using quarvel::test::writePatternFile;
+
+namespace {
+
+const std::string kTextA =
+    "     These are additional files that are required for the file slices you have been "
+    "receiving.  Place both of these files into the save directory as the 'Chunk' files and "
+    "double click the 'Mendrel.exe program to rebuild the original file.";
+const std::string kTextB =
+    "     These are additional files that are required for the file slices you have been "
+    "receiving.  Save the attached files into the same directory as the 'Chunk' files and "
+    "double click the 'Mendrel.exe program to rebuild the original file.";
+
+// Sends through a real server; the compose window answers as scripted.
+class TestHost : public ChunkMailHost
+{
+public:
+    explicit TestHost(MessageSender& sender) : m_sender(sender) {}
+
+    std::optional<MailMessage> compose(const MailMessage& message) override
+    {
+        shown.push_back(message.subject);
+        if (closeComposeWindow)
+            return std::nullopt;
+        MailMessage edited = message;
+        edited.text += editedTail;
+        return edited;
+    }
+    std::optional<MailError> send(const MailMessage& message) override
+    {
+        return m_sender.send(message, [](std::int64_t, std::int64_t) { return true; });
+    }
+    void missingAttachment() override { ++missingBoxes; }
+
+    std::vector<std::string> shown;
+    bool closeComposeWindow = false;
+    std::string editedTail;
+    int missingBoxes = 0;
+
+private:
+    MessageSender& m_sender;
+};
+
+class ChunkMailerTest : public testing::Test
+{
+protected:
+    ChunkMailerTest()
+    {
+        SmtpTestServer::makeCertificate(m_folder.path());
+        for (const auto* folder : {"received", "work", "program"})
+            std::filesystem::create_directory(m_folder.file(folder));
+        for (int chunk = 1; chunk <= 3; ++chunk)
+            writePatternFile(work("chunk" + std::to_string(chunk)), chunk == 3 ? 0 : 5000,
+                             static_cast<unsigned>(chunk));
+        writePatternFile(work("slice.dat"), 320, 7);
+    }
+
+    std::string work(const std::string& name) const { return m_folder.file("work/" + name); }
+    std::string program(const std::string& name) const { return m_folder.file("program/" + name); }
+
+    std::unique_ptr<SmtpTestServer> startServer(std::vector<std::string> extra = {})
+    {
+        auto arguments = quarvel::test::tlsServerArguments(m_folder.path());
+        arguments.insert(arguments.end(), {"--save", m_folder.file("received")});
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        auto server = std::make_unique<SmtpTestServer>(arguments);
+        const MailProfile profile = quarvel::test::testMailProfile(server->port(), m_folder.path());
+        m_sender = std::make_unique<MessageSender>(m_worker, profile);
+        m_host = std::make_unique<TestHost>(*m_sender);
+        return server;
+    }
+
+    ChunkMailRequest request(MailMode mode) const
+    {
+        return {mode,        "bob@example.org",     "Hello",
+                "Movie.avi", m_folder.file("work"), m_folder.file("program")};
+    }
+
+    // Mails the three chunks and the kit; the first failure, if any.
+    std::optional<MailError> mailSet(ChunkMailer& mailer)
+    {
+        for (int chunk = 1; chunk <= 3; ++chunk) {
+            if (auto error = mailer.chunkWritten(work("chunk" + std::to_string(chunk)), chunk, 3))
+                return error;
+        }
+        return mailer.setWritten();
+    }
+
+    TempDir m_folder;
+    ReceivedMail m_mail{m_folder.file("received")};
+    TransferWorker m_worker;
+    std::unique_ptr<MessageSender> m_sender;
+    std::unique_ptr<TestHost> m_host;
+};
+
+TEST(MailModeTest, FollowsTheStoredSettings)
+{
+    EXPECT_EQ(mailMode("1", "1", false), MailMode::Immediately);
+    EXPECT_EQ(mailMode("1", "1", true), MailMode::Immediately);
+    EXPECT_EQ(mailMode("1", "0", false), MailMode::FirstAndLast);
+    EXPECT_EQ(mailMode("1", "0", true), MailMode::ShowAll);
+    for (const char* off : {"0", "2", "", "True"})
+        EXPECT_EQ(mailMode(off, "1", false), MailMode::Off) << off;
+}
+
+TEST_F(ChunkMailerTest, ThreeChunksSentImmediatelyGiveFourMessagesInOrder)
+{
+    writePatternFile(program("Mendrel.exe"), 3000, 11);
+    writePatternFile(program("Mendrel"), 4000, 12);
+    const auto server = startServer();
+    ChunkMailer mailer(request(MailMode::Immediately), *m_host);
+    const auto error = mailSet(mailer);
+    ASSERT_FALSE(error) << error->description;
+    EXPECT_TRUE(m_host->shown.empty());
+    EXPECT_EQ(m_host->missingBoxes, 0);
+    ASSERT_EQ(m_mail.count(), 4);
+
+    for (int chunk = 1; chunk <= 3; ++chunk) {
+        const auto message = m_mail.message(chunk);
+        const std::string n = std::to_string(chunk);
+        EXPECT_EQ(message.field("subject"), "Movie.avi - Chunk " + n + " of 3");
+        EXPECT_EQ(message.field("text"), " Hello");
+        EXPECT_EQ(message.field("to"), "bob@example.org");
+        ASSERT_EQ(message.field("attachments"), "1");
+        EXPECT_EQ(message.field("attachment-1.name"), "Chunk" + n);
+        EXPECT_TRUE(message.field("attachment-1.bin") == readWholeFile(work("chunk" + n)))
+            << "chunk " << n;
+    }
+    const auto kit = m_mail.message(4);
+    EXPECT_EQ(kit.field("subject"), "Movie.avi - Additional files");
+    EXPECT_EQ(kit.field("text"), kTextA);
+    ASSERT_EQ(kit.field("attachments"), "3");
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"Mendrel.exe", program("Mendrel.exe")},
+        {"Mendrel", program("Mendrel")},
+        {"slice.dat", work("slice.dat")}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        EXPECT_EQ(kit.field("attachment-" + n + ".name"), expected[i].first);
+        EXPECT_TRUE(kit.field("attachment-" + n + ".bin") == readWholeFile(expected[i].second))
+            << expected[i].first;
+    }
+}
+
+struct ShowCase
+{
+    const char* label;
+    MailMode mode;
+    std::vector<std::string> shown;
+};
+
+class ChunkMailerShowTest : public ChunkMailerTest, public testing::WithParamInterface<ShowCase>
+{
+};
+
+TEST_P(ChunkMailerShowTest, ShowsTheMessagesTheSettingsName)
+{
+    writePatternFile(program("Mendrel"), 4000, 12);
+    const auto server = startServer();
+    m_host->editedTail = " (edited)";
+    ChunkMailer mailer(request(GetParam().mode), *m_host);
+    const auto error = mailSet(mailer);
+    ASSERT_FALSE(error) << error->description;
+    EXPECT_EQ(m_host->shown, GetParam().shown);
+    ASSERT_EQ(m_mail.count(), 4);
+    // What the user sent from the window is what arrives.
+    EXPECT_EQ(m_mail.message(1).field("text"), " Hello (edited)");
+    EXPECT_EQ(m_mail.message(4).field("text"), kTextB + " (edited)");
+    const auto kit = m_mail.message(4);
+    ASSERT_EQ(kit.field("attachments"), "2");
+    EXPECT_EQ(kit.field("attachment-1.name"), "Mendrel");
+    EXPECT_EQ(kit.field("attachment-2.name"), "slice.dat");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ChunkMailerShowTest,
+    testing::Values(ShowCase{"FirstAndLast",
+                             MailMode::FirstAndLast,
+                             {"Movie.avi - Chunk 1 of 3", "Movie.avi - Additional files"}},
+                    ShowCase{"ShowAll",
+                             MailMode::ShowAll,
+                             {"Movie.avi - Chunk 1 of 3", "Movie.avi - Chunk 2 of 3",
+                              "Movie.avi - Chunk 3 of 3", "Movie.avi - Additional files"}}),
+    [](const testing::TestParamInfo<ShowCase>& each) { return each.param.label; });
+
+TEST_F(ChunkMailerTest, AClosedComposeWindowEndsTheMailing)
+{
+    const auto server = startServer();
+    m_host->closeComposeWindow = true;
+    ChunkMailer mailer(request(MailMode::FirstAndLast), *m_host);
+    const auto error = mailer.chunkWritten(work("chunk1"), 1, 3);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->number, kMailCancelled);
+    EXPECT_NE(error->description.find("chunk 1 of 3"), std::string::npos) << error->description;
+    EXPECT_EQ(m_mail.count(), 0);
+}
+
+TEST_F(ChunkMailerTest, WithoutAnyRebuildProgramTheBoxShowsAndSliceDatTravelsAlone)
+{
+    const auto server = startServer();
+    ChunkMailer mailer(request(MailMode::Immediately), *m_host);
+    const auto error = mailer.setWritten();
+    ASSERT_FALSE(error) << error->description;
+    EXPECT_EQ(m_host->missingBoxes, 1);
+    const auto kit = m_mail.message(1);
+    ASSERT_EQ(kit.field("attachments"), "1");
+    EXPECT_EQ(kit.field("attachment-1.name"), "slice.dat");
+}
+
+TEST_F(ChunkMailerTest, ARefusedMessageNamesTheChunkAndTheServersReason)
+{
+    const auto server = startServer({"--refuse", "bob@example.org"});
+    ChunkMailer mailer(request(MailMode::Immediately), *m_host);
+    const auto error = mailer.chunkWritten(work("chunk2"), 2, 3);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->description.rfind("Mailing chunk 2 of 3 failed: ", 0), 0u)
+        << error->description;
+    EXPECT_NE(error->description.find("550"), std::string::npos) << error->description;
+}
+
+TEST_F(ChunkMailerTest, OffMailsNothing)
+{
+    MessageSender sender(m_worker, MailProfile{});
+    TestHost quiet(sender);
+    ChunkMailer mailer(request(MailMode::Off), quiet);
+    EXPECT_FALSE(mailSet(mailer));
+    EXPECT_TRUE(quiet.shown.empty());
+    EXPECT_EQ(quiet.missingBoxes, 0);
+    EXPECT_EQ(m_mail.count(), 0);
+}
+
+TEST_F(ChunkMailerTest, TheServersSizeLimitIsCheckedBeforeTheRun)
+{
+    constexpr std::int64_t kLimit = 100000;
+    const ChunkMailRequest mailed = request(MailMode::Immediately);
+    const auto fitting = checkRunSize(kLimit, "alice@example.org", mailed, 50000, 3);
+    EXPECT_TRUE(fitting.chunksFit);
+    EXPECT_TRUE(fitting.kitFits);
+    // Base64 takes 78 characters per 57 bytes; a few headers besides.
+    EXPECT_GT(fitting.largestSlice, kLimit * 57 / 78 - 4096);
+    EXPECT_LT(fitting.largestSlice, kLimit * 57 / 78);
+
+    const auto tooLarge = checkRunSize(kLimit, "alice@example.org", mailed, 80000, 3);
+    EXPECT_FALSE(tooLarge.chunksFit);
+    EXPECT_EQ(tooLarge.largestSlice, fitting.largestSlice);
+
+    writePatternFile(program("Mendrel"), 90000, 12);
+    const auto heavyKit = checkRunSize(kLimit, "alice@example.org", mailed, 50000, 3);
+    EXPECT_FALSE(heavyKit.kitFits);
+    EXPECT_GT(heavyKit.kitMessageBytes, 90000 * 78 / 57);
+}
+
+} // namespace
