@@ -40,7 +40,7 @@ std::string additionalFilesText(bool sentImmediately)
 std::string missingAttachmentText()
 {
     return "I was unable to attach the 'Mendrel.exe' program to the email because it does not "
-           "exist in the current directory\r\nYou must email this file manually";
+           "exist in the current directory\nYou must email this file manually";
 }
 
 } // namespace quarvel::mail

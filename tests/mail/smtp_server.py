@@ -14,6 +14,7 @@ Options of a serving server:
   --size-limit BYTES  the SIZE the server announces and enforces (aiosmtpd's data_size_limit)
   --refuse ADDRESS    RCPT TO this address is answered 550 (repeatable)
   --drop-after BYTES  after 354 the server reads BYTES of the message and hangs up
+  --stall-data        after 354 the server reads the message and never answers
 """
 import argparse
 import asyncio
@@ -79,7 +80,8 @@ def write_whole(path, content):
 
 
 class DroppingSMTP(SMTP):
-    """Takes the envelope, then leaves in the middle of the message."""
+    """Takes the envelope, then leaves in the middle of the message, or
+    takes the message and falls silent (drop_after None)."""
 
     def __init__(self, *args, drop_after, **kwargs):
         super().__init__(*args, **kwargs)
@@ -87,7 +89,10 @@ class DroppingSMTP(SMTP):
 
     async def smtp_DATA(self, arg):
         await self.push("354 End data with <CR><LF>.<CR><LF>")
-        await self._reader.readexactly(self.drop_after)
+        if self.drop_after is None:
+            await self._reader.read()  # until the client leaves
+        else:
+            await self._reader.readexactly(self.drop_after)
         self.transport.close()
 
 
@@ -109,7 +114,7 @@ async def serve(args):
         handler = Keeper(args.save, args.refuse)
         extra = {}
         kind = SMTP
-        if args.drop_after is not None:
+        if args.drop_after is not None or args.stall_data:
             kind = DroppingSMTP
             extra["drop_after"] = args.drop_after
         server = await loop.create_server(
@@ -139,6 +144,7 @@ def main():
     parser.add_argument("--size-limit", type=int, default=32 * 1024 * 1024)
     parser.add_argument("--refuse", action="append", default=[])
     parser.add_argument("--drop-after", type=int)
+    parser.add_argument("--stall-data", action="store_true")
     args = parser.parse_args()
     if args.make_cert:
         make_cert(args.make_cert)

@@ -1,7 +1,10 @@
 #include "commands/SliceCommand.h"
 
 #include "AppContext.h"
+#include "MailSession.h"
 #include "commands/RunWindow.h"
+#include "commands/SliceMailPreparation.h"
+#include "commands/SliceMailStage.h"
 #include "commands/SliceWindowHost.h"
 #include "commands/WorkingDirectory.h"
 #include "desktop/MessageTexts.h"
@@ -153,14 +156,18 @@ void SliceFile(RunWindow& window)
     if (!window.beginRun())
         return;
     const std::optional<core::SlicePlan> plan = askForPlan(window);
-    if (!plan) {
+    const auto mailRequest = plan ? prepareSliceMailing(window, *plan) : std::nullopt;
+    if (!mailRequest) {
         window.endRun();
         return;
     }
 
     window.LockControls(true);
     window.resetProgress();
-    SliceWindowHost host(window);
+    std::optional<SliceMailStage> mailStage;
+    if (mailRequest->mode != mail::MailMode::Off)
+        mailStage.emplace(window, *mailRequest, window.context().mailSession.profile());
+    SliceWindowHost host(window, mailStage ? &*mailStage : nullptr);
     const QString splicer = window.context().programFolder + QStringLiteral("/Mendrel");
     const core::SliceOutcome outcome = core::runSlice(*plan, host, toNativePath(splicer));
     if (outcome == core::SliceOutcome::Cancelled) {

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "commands/CancelQuestion.h"
 #include "commands/RunWindow.h"
+#include "commands/SliceMailStage.h"
 #include "desktop/MessageTexts.h"
 #include "desktop/PathText.h"
 #include "desktop/UiServices.h"
@@ -99,6 +100,38 @@ void SliceWindowHost::reportFailure(core::SliceFailure failure, const core::Erro
     m_notice.tell(m_window, text);
     m_window.context().services.showMessage(m_window.dialogParent(), text, title,
                                             MessageIcon::Critical, MessageButtons::Ok);
+}
+
+core::Status SliceWindowHost::chunkWritten(const std::string& chunkPath, std::int64_t chunk,
+                                           std::int64_t chunkCount)
+{
+    if (!m_mail)
+        return {};
+    return mailed(m_mail->chunkWritten(chunkPath, chunk, chunkCount), chunk, chunkCount);
+}
+
+core::Status SliceWindowHost::setWritten(const core::SlicePlan& plan)
+{
+    if (!m_mail)
+        return {};
+    return mailed(m_mail->setWritten(), plan.chunkCount, plan.chunkCount);
+}
+
+core::Status SliceWindowHost::mailed(const std::optional<mail::MailError>& error,
+                                     std::int64_t chunk, std::int64_t chunkCount)
+{
+    m_window.showChunkCounter(formatCount(chunk) + QStringLiteral(" of ") +
+                              formatCount(chunkCount));
+    if (!error)
+        return {};
+    if (error->number != mail::kMailCancelled) {
+        const QString text = QString::fromStdString(error->description);
+        m_notice.tell(m_window, text);
+        m_window.context().services.showMessage(m_window.dialogParent(), text,
+                                                QStringLiteral("Mail Error"), MessageIcon::Critical,
+                                                MessageButtons::Ok);
+    }
+    return core::Error{core::ErrorKind::Other, {}, error->description};
 }
 
 void SliceWindowHost::finished(const core::SlicePlan& plan)

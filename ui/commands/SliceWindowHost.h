@@ -1,13 +1,17 @@
 #pragma once
 
+#include "MailError.h"
 #include "SliceRun.h"
 #include "commands/LongRunNotice.h"
 
 #include <QString>
 
+#include <optional>
+
 namespace quarvel::ui {
 
 class RunWindow;
+class SliceMailStage;
 
 // The main window as the host of a slice run: its message boxes, progress
 // bars, chunk counter and Cancel button, and the desktop's notice when a
@@ -15,8 +19,12 @@ class RunWindow;
 class SliceWindowHost : public core::SliceHost
 {
 public:
-    // Made when the request has been confirmed and the work begins.
-    explicit SliceWindowHost(RunWindow& window) : m_window(window) { m_notice.start(window); }
+    // Made when the request has been confirmed and the work begins; mail,
+    // when given, mails each chunk and the kit as they are closed.
+    SliceWindowHost(RunWindow& window, SliceMailStage* mail) : m_window(window), m_mail(mail)
+    {
+        m_notice.start(window);
+    }
 
     bool confirmPurge(const std::string& workDir) override;
     void requestStarted(const core::SlicePlan& plan) override;
@@ -26,10 +34,19 @@ public:
     bool confirmCancel() override;
     bool retryAfterDiskFull(const core::Error& error) override;
     void reportFailure(core::SliceFailure failure, const core::Error& error) override;
+    core::Status chunkWritten(const std::string& chunkPath, std::int64_t chunk,
+                              std::int64_t chunkCount) override;
+    core::Status setWritten(const core::SlicePlan& plan) override;
     void finished(const core::SlicePlan& plan) override;
 
 private:
+    // Says why mailing ended the run, unless the user ended it; the counter
+    // goes back to the chunk it told before the message.
+    core::Status mailed(const std::optional<mail::MailError>& error, std::int64_t chunk,
+                        std::int64_t chunkCount);
+
     RunWindow& m_window;
+    SliceMailStage* m_mail;
     LongRunNotice m_notice;
 };
 

@@ -2,6 +2,7 @@
 
 #include "desktop/RemovableMedium.h"
 #include "windows/AddressBookDialog.h"
+#include "windows/ComposeMailDialog.h"
 #include "windows/MailLogonDialog.h"
 
 #include "FileOps.h"
@@ -196,6 +197,15 @@ void QtUiServices::showAddressBook(QWidget* parent, const QString& bookPath)
 {
     AddressBookDialog dialog(bookPath, *this, parent);
     dialog.exec();
+}
+
+bool QtUiServices::composeMail(QWidget* parent, mail::MailMessage& message)
+{
+    ComposeMailDialog dialog(message, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    message = dialog.message();
+    return true;
 }
 
 } // namespace quarvel::ui

@@ -28,6 +28,7 @@ public:
     bool askMailLogon(QWidget* parent, mail::MailProfile& profile,
                       const MailLogonTest& test) override;
     void showAddressBook(QWidget* parent, const QString& bookPath) override;
+    bool composeMail(QWidget* parent, mail::MailMessage& message) override;
 };
 
 } // namespace quarvel::ui

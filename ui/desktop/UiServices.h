@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MailError.h"
+#include "MailMessage.h"
 #include "MailProfile.h"
 #include "MessageKinds.h"
 
@@ -74,6 +75,9 @@ public:
                               const MailLogonTest& test) = 0;
     // The address book over the vCard file at bookPath, modal.
     virtual void showAddressBook(QWidget* parent, const QString& bookPath) = 0;
+    // The compose window, modal: message as it will be sent, whose text the
+    // user may change. False when it was closed unsent.
+    virtual bool composeMail(QWidget* parent, mail::MailMessage& message) = 0;
 };
 
 } // namespace quarvel::ui

@@ -118,4 +118,19 @@ void FakeUiServices::showAddressBook(QWidget*, const QString& bookPath)
     addressBooksShown.append(bookPath);
 }
 
+bool FakeUiServices::composeMail(QWidget*, mail::MailMessage& message)
+{
+    composedMessages.append(message);
+    if (composeAnswers.empty()) {
+        unexpectedQuestions.append(QStringLiteral("Compose: ") +
+                                   QString::fromStdString(message.subject));
+        return false;
+    }
+    const bool send = composeAnswers.front();
+    composeAnswers.pop_front();
+    if (send)
+        message.text += composedTail;
+    return send;
+}
+
 } // namespace quarvel::test

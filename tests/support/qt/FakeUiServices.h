@@ -51,6 +51,7 @@ public:
     bool askMailLogon(QWidget* parent, mail::MailProfile& profile,
                       const ui::MailLogonTest& test) override;
     void showAddressBook(QWidget* parent, const QString& bookPath) override;
+    bool composeMail(QWidget* parent, mail::MailMessage& message) override;
 
     // Answers to message boxes, in order; a box with only OK needs none.
     std::deque<ui::MessageAnswer> answers;
@@ -65,6 +66,10 @@ public:
     std::function<void(const Message&)> onMessage;
     // Answers to the mail logon, in order; nothing cancels it.
     std::deque<std::optional<mail::MailProfile>> logonAnswers;
+    // Answers to the compose window, in order: true sends, false closes it
+    // unsent. A sent message gets composedTail added to its text.
+    std::deque<bool> composeAnswers;
+    std::string composedTail;
     bool removableMedium = false;
     QList<ui::Volume> volumes;
     QStringList unreadyVolumes;
@@ -83,6 +88,8 @@ public:
     // The profiles the logon dialog was opened with.
     QList<mail::MailProfile> logonQuestions;
     QStringList addressBooksShown;
+    // The messages the compose window was opened with.
+    QList<mail::MailMessage> composedMessages;
 };
 
 } // namespace quarvel::test

@@ -1,0 +1,125 @@
+#include "commands/SliceMailPreparation.h"
+
+#include "AddressBook.h"
+#include "AppContext.h"
+#include "MailSession.h"
+#include "RunSizeCheck.h"
+#include "commands/RunWindow.h"
+#include "desktop/MessageTexts.h"
+#include "desktop/PathText.h"
+#include "desktop/UiServices.h"
+#include "settings/SettingValues.h"
+#include "settings/SettingsStore.h"
+#include "windows/MailSignOn.h"
+
+namespace quarvel::ui {
+namespace {
+
+void refuse(RunWindow& window, const QString& text, const QString& title)
+{
+    window.context().services.showMessage(window.dialogParent(), text, title, MessageIcon::Critical,
+                                          MessageButtons::Ok);
+}
+
+void refuseMail(RunWindow& window, const std::string& reason)
+{
+    refuse(window,
+           QStringLiteral("The chunks cannot be mailed:") + kNewLine +
+               QString::fromStdString(reason),
+           QStringLiteral("Mail Error"));
+}
+
+// The recipient as the address book or the address itself gives it.
+std::optional<std::string> resolvedRecipient(RunWindow& window)
+{
+    AppContext& context = window.context();
+    const QString typed = context.settings.ReadSetting(QStringLiteral("EmailAddress"), "");
+    mail::AddressBook book(
+        toNativePath(context.userDataFolder + QStringLiteral("/addressbook.vcf")));
+    (void)book.load(); // an unreadable book leaves plain addresses working
+    const mail::RecipientResolution resolution =
+        mail::resolveRecipient(book.contacts(), typed.toStdString());
+    if (!resolution.recipient) {
+        refuseMail(window, resolution.error);
+        return std::nullopt;
+    }
+    return resolution.recipient->address;
+}
+
+// A chunk size or a rebuild kit that the server's limit cannot pass is
+// refused now, rather than after the chunks before it were mailed.
+bool fitsServerLimit(RunWindow& window, const mail::ChunkMailRequest& request,
+                     const core::SlicePlan& plan)
+{
+    const mail::MailSession& session = window.context().mailSession;
+    const std::optional<std::int64_t> limit = session.sizeLimit();
+    if (!limit)
+        return true;
+    const mail::RunSizeCheck check = mail::checkRunSize(*limit, session.profile().from, request,
+                                                        plan.sliceSize, plan.chunkCount);
+    const QString limitText = QStringLiteral("The mail server takes messages of at most %1 bytes")
+                                  .arg(formatCount(*limit));
+    if (!check.chunksFit) {
+        const QString advice =
+            check.largestSlice > 0
+                ? QStringLiteral("Please select a slice size of at most %1 bytes and retry")
+                      .arg(formatCount(check.largestSlice))
+                : QStringLiteral("No chunk fits: please choose another mail server");
+        refuse(window,
+               limitText +
+                   QStringLiteral(", too few for a chunk of %1 bytes in a message")
+                       .arg(formatCount(plan.sliceSize)) +
+                   kNewLine + advice,
+               QStringLiteral("Slice Error"));
+        return false;
+    }
+    if (!check.kitFits) {
+        refuse(window,
+               limitText +
+                   QStringLiteral(", too few for the additional files (about %1 bytes in a "
+                                  "message)")
+                       .arg(formatCount(check.kitMessageBytes)) +
+                   kNewLine + QStringLiteral("Please choose another mail server"),
+               QStringLiteral("Slice Error"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<mail::ChunkMailRequest> prepareSliceMailing(RunWindow& window,
+                                                          const core::SlicePlan& plan)
+{
+    AppContext& context = window.context();
+    const SettingsStore& settings = context.settings;
+    mail::ChunkMailRequest request;
+    request.mode = mail::mailMode(
+        settings.ReadSetting(QStringLiteral("SliceToEmail"), 0).toStdString(),
+        settings.ReadSetting(QStringLiteral("EmailImmediately"), 0).toStdString(),
+        toBoolean(settings.ReadSetting(QStringLiteral("ShowAllEmails"), true), true));
+    if (request.mode == mail::MailMode::Off)
+        return request;
+
+    if (context.mailSession.sessionId() == 0) {
+        if (const auto error = signOnToMail(context, window.dialogParent())) {
+            if (error->number != mail::kMailCancelled)
+                refuseMail(window, error->description);
+            return std::nullopt;
+        }
+    }
+    const std::optional<std::string> to = resolvedRecipient(window);
+    if (!to)
+        return std::nullopt;
+    request.to = *to;
+    request.additionalMessage =
+        settings.ReadSetting(QStringLiteral("AdditionalMessage"), "").toStdString();
+    request.sourceName = plan.sourceName;
+    request.workDir = plan.workDir;
+    request.programDir = toNativePath(context.programFolder);
+    if (!fitsServerLimit(window, request, plan))
+        return std::nullopt;
+    return request;
+}
+
+} // namespace quarvel::ui

@@ -1,0 +1,59 @@
+#include "commands/SliceMailStage.h"
+
+#include "AppContext.h"
+#include "ChunkMailTexts.h"
+#include "MailSession.h"
+#include "commands/CancelQuestion.h"
+#include "commands/RunWindow.h"
+#include "desktop/UiServices.h"
+
+namespace quarvel::ui {
+
+SliceMailStage::SliceMailStage(RunWindow& window, mail::ChunkMailRequest request,
+                               mail::MailProfile profile)
+    : m_window(window),
+      m_sender(m_worker, std::move(profile), window.context().mailSession.limits()),
+      m_mailer(std::move(request), *this)
+{}
+
+std::optional<mail::MailError> SliceMailStage::chunkWritten(const std::string& chunkPath,
+                                                            std::int64_t chunk,
+                                                            std::int64_t chunkCount)
+{
+    return m_mailer.chunkWritten(chunkPath, chunk, chunkCount);
+}
+
+std::optional<mail::MailError> SliceMailStage::setWritten()
+{
+    return m_mailer.setWritten();
+}
+
+std::optional<mail::MailMessage> SliceMailStage::compose(const mail::MailMessage& message)
+{
+    mail::MailMessage shown = message;
+    if (!m_window.context().services.composeMail(m_window.dialogParent(), shown))
+        return std::nullopt;
+    return shown;
+}
+
+std::optional<mail::MailError> SliceMailStage::send(const mail::MailMessage& message)
+{
+    m_window.showChunkCounter(QStringLiteral("Mailing ") + QString::fromStdString(message.subject));
+    m_window.showChunkProgress(1, 0);
+    UiServices& services = m_window.context().services;
+    return m_sender.send(message, [this, &services](std::int64_t sent, std::int64_t total) {
+        m_window.showChunkProgress(total, sent);
+        services.yieldToEventLoop();
+        return !(m_window.takeCancelRequest() && askToCancel(m_window));
+    });
+}
+
+void SliceMailStage::missingAttachment()
+{
+    m_window.context().services.showMessage(m_window.dialogParent(),
+                                            QString::fromStdString(mail::missingAttachmentText()),
+                                            QString::fromLatin1(mail::kMissingAttachmentTitle),
+                                            MessageIcon::Critical, MessageButtons::Ok);
+}
+
+} // namespace quarvel::ui

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ChunkMailer.h"
+#include "MailProfile.h"
+#include "MessageSender.h"
+#include "TransferWorker.h"
+
+namespace quarvel::ui {
+
+class RunWindow;
+
+// The mail stage of a slice run in the main window: the compose window when
+// a message is shown, the bytes sent on the chunk bar, Cancel with the run's
+// cancel question, and the "Missing Attachment" box. Messages go out one at
+// a time, each on its own connection made from the signed-on profile.
+class SliceMailStage : private mail::ChunkMailHost
+{
+public:
+    SliceMailStage(RunWindow& window, mail::ChunkMailRequest request, mail::MailProfile profile);
+
+    // What failed, kMailCancelled when the user stopped it; nothing when
+    // the message went out.
+    std::optional<mail::MailError> chunkWritten(const std::string& chunkPath, std::int64_t chunk,
+                                                std::int64_t chunkCount);
+    std::optional<mail::MailError> setWritten();
+
+private:
+    std::optional<mail::MailMessage> compose(const mail::MailMessage& message) override;
+    std::optional<mail::MailError> send(const mail::MailMessage& message) override;
+    void missingAttachment() override;
+
+    RunWindow& m_window;
+    ftp::TransferWorker m_worker;
+    mail::MessageSender m_sender;
+    mail::ChunkMailer m_mailer;
+};
+
+} // namespace quarvel::ui
