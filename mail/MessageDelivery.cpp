@@ -80,6 +80,10 @@ std::optional<MailError> MessageDelivery::prepare()
     options.set(CURLOPT_NOPROGRESS, 0L);
     options.set(CURLOPT_XFERINFOFUNCTION, &MessageDelivery::onProgress);
     options.set(CURLOPT_XFERINFODATA, this);
+    // The connection closes with this handle, whose limits and cancel reach
+    // the QUIT: a connection left in the worker's cache would say QUIT
+    // later, blocking, without either.
+    options.set(CURLOPT_FORBID_REUSE, 1L);
     if (auto error = buildBody())
         return error;
     options.set(CURLOPT_MIMEPOST, m_mime);
@@ -150,7 +154,7 @@ int MessageDelivery::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t t
     auto& delivery = *static_cast<MessageDelivery*>(self);
     delivery.m_bytesToSend = static_cast<std::int64_t>(total);
     delivery.m_bytesSent = static_cast<std::int64_t>(sent);
-    return 0;
+    return delivery.m_cancelRequested.load() ? 1 : 0;
 }
 
 // On the worker's thread.

@@ -42,6 +42,10 @@ public:
     // it runs (0 until the server has taken the envelope).
     std::int64_t bytesSent() const { return m_bytesSent.load(); }
     std::int64_t bytesToSend() const { return m_bytesToSend.load(); }
+    // Stops the transfer from within: libcurl waits for the server's
+    // verdict on a message inside a blocking loop that the worker's cancel
+    // does not reach, but that still calls the progress callback.
+    void requestCancel() { m_cancelRequested.store(true); }
 
     // How the send ended: nothing when the server took the message,
     // kMailCancelled after a cancel, kMailLogonFailed for a refused logon,
@@ -68,6 +72,7 @@ private:
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
     std::atomic<std::int64_t> m_bytesSent{0};
     std::atomic<std::int64_t> m_bytesToSend{0};
+    std::atomic<bool> m_cancelRequested{false};
     std::optional<MailError> m_failure;
 };
 

@@ -26,6 +26,7 @@ std::optional<MailError> MessageSender::send(const MailMessage& message, const W
     bool cancelled = false;
     while (!m_worker.waitFor(id, kPoll)) {
         if (!cancelled && !wait(delivery->bytesSent(), delivery->bytesToSend())) {
+            delivery->requestCancel();
             m_worker.cancel(id);
             cancelled = true;
         }
