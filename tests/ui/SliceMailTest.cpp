@@ -244,18 +244,33 @@ private Q_SLOTS:
         QVERIFY(controls(*fx.form).btnSlicefile->isEnabled());
     }
 
-    void aRefusedLogonWritesNothing()
+    void mailThatCannotStartWritesNothing_data()
     {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("refused logon") << "wrong horse"
+                                       << "bob@example.org"
+                                       << "535";
+        QTest::newRow("unknown recipient") << q(quarvel::test::kMailTestPassword) << "Bob Nobody"
+                                           << "Bob Nobody";
+    }
+    void mailThatCannotStartWritesNothing()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, recipient);
+        QFETCH(QString, said);
         MailedSlice fx;
-        auto wrong = fx.profile();
-        wrong.password = "wrong horse";
-        fx.env.services.logonAnswers = {wrong};
+        auto profile = fx.profile();
+        profile.password = password.toStdString();
+        fx.env.services.logonAnswers = {profile};
+        fx.env.settings.WriteSetting(QStringLiteral("EmailAddress"), recipient);
         quarvel::ui::SliceFile(*fx.form);
 
         QCOMPARE(fx.titles(), QStringList({"Slice Info", "Mail Error"}));
         const QString text = fx.boxTitled(QStringLiteral("Mail Error")).text;
-        QVERIFY2(text.contains(QStringLiteral("535")), qPrintable(text));
-        QVERIFY(!text.contains(QStringLiteral("wrong horse")));
+        QVERIFY2(text.contains(said), qPrintable(text));
+        QVERIFY(!text.contains(password));
         QVERIFY(!fs::exists(fx.files.file("work")));
     }
 
