@@ -3,10 +3,13 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 using quarvel::mail::MailMessage;
 using quarvel::test::TempDir;
