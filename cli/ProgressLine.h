@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace quarvel::cli {
 
@@ -15,6 +16,9 @@ public:
     ProgressLine& operator=(const ProgressLine&) = delete;
 
     void show(std::int64_t chunk, std::int64_t chunkCount);
+    // "mailing Movie.avi - Chunk 3 of 12: 45%" while a message is sent;
+    // what is the message's subject.
+    void showSending(const std::string& what, std::int64_t sent, std::int64_t total);
     // Ends the line, so that the next message starts on a line of its own.
     void finish();
 
@@ -22,6 +26,7 @@ private:
     bool m_enabled = false;
     bool m_open = false;
     std::int64_t m_shownChunk = 0;
+    int m_shownPercent = -1;
 };
 
 } // namespace quarvel::cli
