@@ -48,9 +48,11 @@ std::optional<mail::MailError> MailingSliceHost::send(const mail::MailMessage& m
         progress().showSending(message.subject, sent, total);
         return true; // Ctrl-C ends the process
     });
-    progress().finish();
-    if (!error)
+    // A failure leaves the line as it stopped; the run's report follows it.
+    if (!error) {
+        progress().clear();
         std::cout << message.subject << ": mailed to " << message.to << std::endl;
+    }
     return error;
 }
 
