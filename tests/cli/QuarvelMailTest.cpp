@@ -13,11 +13,9 @@
 #include <memory>
 
 using quarvel::test::kMailTestPassword;
-using quarvel::test::ProcessResult;
 using quarvel::test::readWholeFile;
 using quarvel::test::ReceivedMail;
 using quarvel::test::SmtpTestServer;
-using quarvel::test::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
@@ -51,7 +49,8 @@ protected:
         quarvel::ui::saveMailProfile(store, profile);
     }
 
-    ProcessResult slice(const std::string& mailTo, const std::vector<std::string>& environment)
+    quarvel::test::ProcessResult slice(const std::string& mailTo,
+                                       const std::vector<std::string>& environment)
     {
         return home.run(
             {"slice", source, "--size", "10000", "--dir", work, "--yes", "--mail-to", mailTo},
@@ -60,7 +59,7 @@ protected:
 
     std::string chunk(int number) const { return work + "/chunk" + std::to_string(number); }
 
-    TempDir m_folder;
+    quarvel::test::TempDir m_folder;
     const std::string source = m_folder.file("Movie.avi");
     const std::string work = m_folder.file("work");
     quarvel::test::QuarvelHome home;
@@ -84,7 +83,7 @@ std::vector<std::pair<std::string, std::string>> expectedKit(const std::string& 
     return kit;
 }
 
-void expectNoPassword(const ProcessResult& run, const std::string& password)
+void expectNoPassword(const quarvel::test::ProcessResult& run, const std::string& password)
 {
     for (const std::string* output : {&run.out, &run.err})
         EXPECT_EQ(output->find(password), std::string::npos) << *output;
