@@ -18,6 +18,9 @@ public:
     void reportFailure(core::SliceFailure, const core::Error& error) override;
     void finished(const core::SlicePlan&) override { m_progress.finish(); }
 
+protected:
+    ProgressLine& progress() { return m_progress; }
+
 private:
     bool m_assumeYes;
     ProgressLine m_progress;

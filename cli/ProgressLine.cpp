@@ -2,6 +2,7 @@
 
 #include "Console.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace quarvel::cli {
@@ -18,8 +19,33 @@ void ProgressLine::show(std::int64_t chunk, std::int64_t chunkCount)
     if (!m_enabled || (m_open && chunk == m_shownChunk))
         return;
     m_shownChunk = chunk;
-    std::cerr << "\rchunk " << chunk << " of " << chunkCount << std::flush;
+    m_shownPercent = -1;
+    write("chunk " + std::to_string(chunk) + " of " + std::to_string(chunkCount));
+}
+
+void ProgressLine::showSending(const std::string& what, std::int64_t sent, std::int64_t total)
+{
+    const int percent = total > 0 ? static_cast<int>(100 * sent / total) : 0;
+    if (!m_enabled || (m_open && percent == m_shownPercent))
+        return;
+    m_shownPercent = percent;
+    write("mailing " + what + ": " + std::to_string(percent) + "%");
+}
+
+void ProgressLine::write(const std::string& text)
+{
+    // A shorter text leaves the end of a longer one, which clear blanks.
+    m_width = std::max(m_width, text.size());
+    std::cerr << '\r' << text << std::flush;
     m_open = true;
+}
+
+void ProgressLine::clear()
+{
+    if (m_open)
+        std::cerr << '\r' << std::string(m_width, ' ') << '\r' << std::flush;
+    m_open = false;
+    m_width = 0;
 }
 
 void ProgressLine::finish()
@@ -27,6 +53,7 @@ void ProgressLine::finish()
     if (m_open)
         std::cerr << '\n';
     m_open = false;
+    m_width = 0;
 }
 
 } // namespace quarvel::cli

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace quarvel::cli {
 
@@ -15,13 +17,22 @@ public:
     ProgressLine& operator=(const ProgressLine&) = delete;
 
     void show(std::int64_t chunk, std::int64_t chunkCount);
+    // "mailing Movie.avi - Chunk 3 of 12: 45%" while a message is sent;
+    // what is the message's subject.
+    void showSending(const std::string& what, std::int64_t sent, std::int64_t total);
+    // Blanks the line, for a message that takes its place.
+    void clear();
     // Ends the line, so that the next message starts on a line of its own.
     void finish();
 
 private:
+    void write(const std::string& text);
+
     bool m_enabled = false;
     bool m_open = false;
     std::int64_t m_shownChunk = 0;
+    int m_shownPercent = -1;
+    std::size_t m_width = 0; // of the longest text on the open line
 };
 
 } // namespace quarvel::cli

@@ -3,21 +3,28 @@
 #include "CommandSyntax.h"
 #include "Console.h"
 #include "ConsoleSliceHost.h"
+#include "MailingSliceHost.h"
 #include "PlanProblemMessage.h"
+#include "SliceMail.h"
 #include "SliceSize.h"
 #include "SliceUpload.h"
 
+#include "AddressBook.h"
+
 #include <array>
 #include <filesystem>
+#include <memory>
 
 namespace quarvel::cli {
 
 namespace {
 
 constexpr std::array kOptions{KnownOption{"size", true}, KnownOption{"dir", true},
-                              KnownOption{"yes", false}, KnownOption{"upload", false}};
+                              KnownOption{"yes", false}, KnownOption{"upload", false},
+                              KnownOption{"mail-to", true}};
 
 constexpr const char* kHelp = R"(Usage: quarvel slice FILE --size SIZE --dir DIR [--yes] [--upload]
+                     [--mail-to ADDRESS]
 Cut FILE into DIR/chunk1 .. DIR/chunkN of SIZE bytes each (the last one holds
 the rest, and is empty when SIZE divides the file), and write the descriptor
 DIR/slice.dat. The unattended splicer Mendrel, when it lies beside quarvel, is
@@ -33,21 +40,45 @@ copied into DIR too. DIR is created when missing; FILE must not lie in DIR.
                options dialog (FTP, FTPS or SFTP), and write DIR/links.htm
                when they ask for it; the password is the saved one, or
                QUARVEL_FTP_PASSWORD when none is saved
+  --mail-to ADDRESS
+               mail each chunk to ADDRESS as soon as it is written, then
+               the additional files (Mendrel and slice.dat), with the mail
+               server and additional message of the options dialog; the
+               password is the saved one, or QUARVEL_SMTP_PASSWORD when none
+               is saved. quarvel signs on and checks the server's size limit
+               before it writes anything
   -h, --help   show this help
 
 A chunk counter is shown when standard error is a terminal. Exit status: 0 when
-the chunk set is complete (and, with --upload, every file arrived), 1 when it
-could not be written or a file did not arrive, 2 for a usage error.
+the chunk set is complete (and, with --mail-to, every message was taken; with
+--upload, every file arrived), 1 when it could not be written, a message was
+refused or a file did not arrive, 2 for a usage error.
 )";
 
 constexpr CommandSyntax kSyntax{"slice", kOptions, "FILE", 1, 1, kHelp};
 
-// Mendrel travels with the chunks: the copy beside this program, if any.
-std::string splicerBesideProgram()
+// The folder of this program: the rebuild programs beside it travel with
+// the chunks.
+std::string programDirectory()
 {
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : (self.parent_path() / "Mendrel").string();
+    return ec ? std::string() : self.parent_path().string();
+}
+
+// The console host, mailing as it goes when --mail-to asked for it; nothing
+// when the mailing cannot go ahead (its reason printed).
+std::unique_ptr<ConsoleSliceHost> sliceHost(bool assumeYes, const std::string& mailTo,
+                                            const core::SlicePlan& plan,
+                                            const std::string& programDir)
+{
+    if (mailTo.empty())
+        return std::make_unique<ConsoleSliceHost>(assumeYes);
+    auto mailing = prepareSliceMailing(mailTo, plan, programDir);
+    if (!mailing)
+        return nullptr;
+    return std::make_unique<MailingSliceHost>(assumeYes, std::move(mailing->request),
+                                              std::move(mailing->profile));
 }
 
 } // namespace
@@ -68,6 +99,13 @@ int sliceCommand(std::span<const std::string> words)
     if (!size)
         return usageError("slice: invalid slice size '" + *sizeText +
                           "': give a number of bytes or a preset name");
+    std::string mailTo;
+    if (const auto recipient = arguments.value("mail-to")) {
+        const auto resolved = mail::resolveRecipient({}, *recipient);
+        if (!resolved.recipient)
+            return usageError("slice: --mail-to needs an e-mail address, not '" + *recipient + "'");
+        mailTo = resolved.recipient->address;
+    }
 
     const std::string& source = arguments.operands().front();
     // The folder that the purge question names and the run uses is one and
@@ -80,8 +118,12 @@ int sliceCommand(std::span<const std::string> words)
         return kFailure;
     }
     const core::SlicePlan& checked = std::get<core::SlicePlan>(plan);
-    ConsoleSliceHost host(arguments.has("yes"));
-    if (core::runSlice(checked, host, splicerBesideProgram()) != core::SliceOutcome::Finished)
+    const std::string programDir = programDirectory();
+    const auto host = sliceHost(arguments.has("yes"), mailTo, checked, programDir);
+    if (!host)
+        return kFailure;
+    const std::string splicer = programDir.empty() ? programDir : programDir + "/Mendrel";
+    if (core::runSlice(checked, *host, splicer) != core::SliceOutcome::Finished)
         return kFailure;
     // The folder the run wrote, not the text as given.
     return arguments.has("upload") ? uploadSlicedSet(checked.workDir, source) : kSuccess;

@@ -1,17 +1,15 @@
 #include "ChunkSetFixtures.h"
-#include "QuarvelProcess.h"
+#include "QuarvelHome.h"
 #include "ServerProcess.h"
 #include "TempDir.h"
 
 #include "FileOps.h"
-#include "settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 using quarvel::test::readWholeFile;
-using quarvel::test::runProgram;
 using quarvel::test::ServerProcess;
 using quarvel::test::TempDir;
 using quarvel::test::writePatternFile;
@@ -21,38 +19,15 @@ namespace {
 
 const std::string kPassword = "s3cret-Pa55";
 
-// A user's home for quarvel: its settings file and the password vault's key.
-struct Home
+// A home whose quarvel slices and uploads.
+struct Home : quarvel::test::QuarvelHome
 {
-    TempDir dir;
-
-    quarvel::ui::SettingsStore store() const
-    {
-        return quarvel::ui::SettingsStore(
-            QString::fromStdString(dir.file("config/Brevanta/Quarvel.ini")),
-            QString::fromStdString(dir.file("data/Brevanta/Quarvel/password.key")));
-    }
-
-    void set(std::initializer_list<std::pair<const char*, std::string>> values) const
-    {
-        auto settings = store();
-        for (const auto& [key, value] : values)
-            settings.WriteSetting(QString::fromLatin1(key), QString::fromStdString(value));
-    }
-
     // quarvel slice ... --upload with this home and the given environment.
     quarvel::test::ProcessResult sliceAndUpload(const std::string& source, const std::string& work,
                                                 std::vector<std::string> environment = {}) const
     {
-        std::vector<std::string> words{"XDG_CONFIG_HOME=" + dir.file("config"),
-                                       "XDG_DATA_HOME=" + dir.file("data")};
-        words.insert(words.end(), environment.begin(), environment.end());
-        for (const std::string& word :
-             {quarvel::test::quarvelProgram(), std::string("slice"), source, std::string("--size"),
-              std::string("10000"), std::string("--dir"), work, std::string("--yes"),
-              std::string("--upload")})
-            words.push_back(word);
-        return runProgram("env", words);
+        return run({"slice", source, "--size", "10000", "--dir", work, "--yes", "--upload"},
+                   environment);
     }
 };
 

@@ -1,0 +1,226 @@
+#include "CaseLabel.h"
+#include "MailTestSetup.h"
+#include "QuarvelHome.h"
+#include "ReceivedMail.h"
+#include "SmtpTestServer.h"
+#include "TempDir.h"
+
+#include "settings/MailProfileStore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+using quarvel::test::kMailTestPassword;
+using quarvel::test::readWholeFile;
+using quarvel::test::ReceivedMail;
+using quarvel::test::SmtpTestServer;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A 25,000-byte Movie.avi sliced at 10,000 bytes into three chunks, mailed
+// through a real server that takes STARTTLS and alice's login only and saves
+// what it accepts.
+class QuarvelMailTest : public testing::Test
+{
+protected:
+    QuarvelMailTest()
+    {
+        SmtpTestServer::makeCertificate(m_folder.path());
+        fs::create_directory(m_folder.file("received"));
+        quarvel::test::writePatternFile(source, 25000);
+        home.set({{"AdditionalMessage", "Hello"}});
+    }
+
+    // Starts the server with extra arguments; the stored profile names it,
+    // with storedPassword kept (none when empty).
+    void startServer(const std::vector<std::string>& extra, const std::string& storedPassword)
+    {
+        auto arguments = quarvel::test::tlsServerArguments(m_folder.path());
+        arguments.insert(arguments.end(), {"--save", m_folder.file("received")});
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        m_server = std::make_unique<SmtpTestServer>(arguments);
+        auto profile = quarvel::test::testMailProfile(m_server->port(), m_folder.path());
+        profile.password = storedPassword;
+        profile.rememberPassword = !storedPassword.empty();
+        auto store = home.store();
+        quarvel::ui::saveMailProfile(store, profile);
+    }
+
+    quarvel::test::ProcessResult slice(const std::string& mailTo,
+                                       const std::vector<std::string>& environment)
+    {
+        return home.run(
+            {"slice", source, "--size", "10000", "--dir", work, "--yes", "--mail-to", mailTo},
+            environment);
+    }
+
+    std::string chunk(int number) const { return work + "/chunk" + std::to_string(number); }
+
+    quarvel::test::TempDir m_folder;
+    const std::string source = m_folder.file("Movie.avi");
+    const std::string work = m_folder.file("work");
+    quarvel::test::QuarvelHome home;
+    const ReceivedMail mail{m_folder.file("received")};
+
+private:
+    std::unique_ptr<SmtpTestServer> m_server;
+};
+
+// The rebuild programs beside quarvel travel with slice.dat; which of them
+// lie there depends on the build.
+std::vector<std::pair<std::string, std::string>> expectedKit(const std::string& quarvel,
+                                                             const std::string& work)
+{
+    const fs::path programDir = fs::path(quarvel).parent_path();
+    std::vector<std::pair<std::string, std::string>> kit;
+    for (const char* program : {"Mendrel.exe", "Mendrel"})
+        if (fs::is_regular_file(programDir / program))
+            kit.emplace_back(program, (programDir / program).string());
+    kit.emplace_back("slice.dat", work + "/slice.dat");
+    return kit;
+}
+
+void expectNoPassword(const quarvel::test::ProcessResult& run, const std::string& password)
+{
+    for (const std::string* output : {&run.out, &run.err})
+        EXPECT_EQ(output->find(password), std::string::npos) << *output;
+}
+
+struct SendCase
+{
+    const char* label;
+    std::string stored;
+    std::string environment; // QUARVEL_SMTP_PASSWORD; unset when empty
+    bool programAlone;       // quarvel copied where no rebuild program lies
+};
+
+class QuarvelMailSendTest : public QuarvelMailTest, public testing::WithParamInterface<SendCase>
+{
+};
+
+TEST_P(QuarvelMailSendTest, MailsEveryChunkThenTheAdditionalFiles)
+{
+    const SendCase& given = GetParam();
+    if (given.programAlone) {
+        home.program = home.dir.file("quarvel");
+        fs::copy_file(quarvel::test::quarvelProgram(), home.program);
+    }
+    startServer({}, given.stored);
+    std::vector<std::string> environment;
+    if (!given.environment.empty())
+        environment.push_back("QUARVEL_SMTP_PASSWORD=" + given.environment);
+
+    const auto run = slice("bob@example.org", environment);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    ASSERT_EQ(mail.count(), 4);
+    std::string lines;
+    for (int number = 1; number <= 3; ++number) {
+        const auto message = mail.message(number);
+        const std::string subject = "Movie.avi - Chunk " + std::to_string(number) + " of 3";
+        lines += subject + ": mailed to bob@example.org\n";
+        EXPECT_EQ(message.field("subject"), subject);
+        EXPECT_EQ(message.field("text"), " Hello");
+        ASSERT_EQ(message.field("attachments"), "1");
+        EXPECT_EQ(message.field("attachment-1.name"), "Chunk" + std::to_string(number));
+        EXPECT_TRUE(message.field("attachment-1.bin") == readWholeFile(chunk(number))) << number;
+    }
+    const auto kit = mail.message(4);
+    lines += "Movie.avi - Additional files: mailed to bob@example.org\n";
+    EXPECT_EQ(kit.field("subject"), "Movie.avi - Additional files");
+    const auto expected = expectedKit(home.program, work);
+    ASSERT_EQ(kit.field("attachments"), std::to_string(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        EXPECT_EQ(kit.field("attachment-" + n + ".name"), expected[i].first);
+        EXPECT_TRUE(kit.field("attachment-" + n + ".bin") == readWholeFile(expected[i].second))
+            << expected[i].first;
+    }
+    EXPECT_EQ(run.out, lines);
+    // The user is told when no rebuild program travels with the set.
+    EXPECT_EQ(run.err.find("You must email this file manually") != std::string::npos,
+              expected.size() == 1)
+        << run.err;
+    for (const std::string& password : {given.stored, given.environment})
+        if (!password.empty())
+            expectNoPassword(run, password);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sends, QuarvelMailSendTest,
+    testing::Values(SendCase{"Stored", kMailTestPassword, "", false},
+                    SendCase{"FromTheEnvironment", "", kMailTestPassword, false},
+                    SendCase{"StoredBeforeTheEnvironment", kMailTestPassword, "not-it", false},
+                    SendCase{"WithoutRebuildProgram", kMailTestPassword, "", true}),
+    quarvel::test::CaseLabel{});
+
+struct FailureCase
+{
+    const char* label;
+    std::vector<std::string> serverArguments;
+    std::string storedPassword;
+    std::string mailTo;
+    int exitStatus;
+    std::vector<std::string> reasons; // on standard error
+    bool firstChunkStays;
+};
+
+class QuarvelMailFailureTest : public QuarvelMailTest,
+                               public testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(QuarvelMailFailureTest, SaysWhyAndSendsNothing)
+{
+    const FailureCase& given = GetParam();
+    startServer(given.serverArguments, given.storedPassword);
+
+    const auto run = slice(given.mailTo, {});
+    EXPECT_EQ(run.exitStatus, given.exitStatus) << run.err;
+    for (const std::string& reason : given.reasons)
+        EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+    EXPECT_EQ(mail.count(), 0);
+    EXPECT_EQ(fs::exists(chunk(1)), given.firstChunkStays);
+    EXPECT_FALSE(fs::exists(chunk(2))); // the run ended at the refused message
+    EXPECT_EQ(run.out, "");
+    expectNoPassword(run, given.storedPassword);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, QuarvelMailFailureTest,
+    testing::Values(
+        // Signing on comes before the purge, so nothing is written.
+        FailureCase{"WrongPassword",
+                    {},
+                    "wrong horse",
+                    "bob@example.org",
+                    1,
+                    {"quarvel: Signing on as alice failed: 535 "},
+                    false},
+        FailureCase{"ChunksOverTheSizeLimit",
+                    {"--size-limit", "8000"},
+                    kMailTestPassword,
+                    "bob@example.org",
+                    1,
+                    {"the mail server takes messages of at most 8000 bytes, too few for chunks of "
+                     "10000 bytes; the largest slice size that fits is "},
+                    false},
+        FailureCase{"RefusedRecipient",
+                    {"--refuse", "bob@example.org"},
+                    kMailTestPassword,
+                    "bob@example.org",
+                    1,
+                    {"quarvel: Mailing chunk 1 of 3 failed: ", "550 5.1.1 <bob@example.org>"},
+                    true},
+        FailureCase{"NoAddress",
+                    {},
+                    kMailTestPassword,
+                    "bob",
+                    2,
+                    {"--mail-to needs an e-mail address, not 'bob'"},
+                    false}),
+    quarvel::test::CaseLabel{});
+
+} // namespace
