@@ -59,9 +59,7 @@ std::optional<mail::MailError> MailingSliceHost::send(const mail::MailMessage& m
 void MailingSliceHost::missingAttachment()
 {
     progress().finish();
-    std::string text = mail::missingAttachmentText();
-    std::erase(text, '\r');
-    printError(text);
+    printError(mail::missingAttachmentText());
 }
 
 } // namespace quarvel::cli
