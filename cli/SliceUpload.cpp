@@ -27,11 +27,10 @@ ftp::UploadSettings storedSettings(const ui::SettingsStore& store)
 }
 
 // A command line cannot ask: an SFTP server's key must be trusted already.
-bool hostKeyTrusted(ftp::UploadSession& session, const std::string& trusted)
+bool hostKeyTrusted(ftp::UploadSession& session)
 {
-    if (session.target().scheme() != ftp::UploadTarget::Scheme::Sftp || !trusted.empty())
+    if (!session.checkHostKey())
         return true;
-    session.checkHostKey();
     session.waitWhileExecuting();
     const std::string offered = session.offeredHostKey();
     if (offered.empty()) {
@@ -74,7 +73,7 @@ int uploadSlicedSet(const std::string& workDir, const std::string& sourcePath)
         return kFailure;
     }
     ftp::UploadSession& session = *opened.value();
-    if (!hostKeyTrusted(session, settings.hostKey))
+    if (!hostKeyTrusted(session))
         return kFailure;
     const auto names = core::listOrdinaryFiles(workDir);
     if (!names) {

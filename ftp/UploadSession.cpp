@@ -259,7 +259,10 @@ bool UploadSession::put(const std::string& localPath, const std::string& name)
 
 bool UploadSession::checkHostKey()
 {
-    if (executing() || m_target.scheme() != UploadTarget::Scheme::Sftp)
+    // A trusted key is checked by every transfer: one that changed fails
+    // there, and is never offered for trust as if it were new.
+    if (executing() || m_target.scheme() != UploadTarget::Scheme::Sftp ||
+        !m_settings.hostKey.empty())
         return false;
     core::Status status;
     const auto apply = [&](CURLoption option, auto value) {

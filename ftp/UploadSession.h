@@ -43,8 +43,9 @@ public:
     // Starts sending the local file as name. False, and nothing started,
     // while a command runs or once the session has stopped.
     bool put(const std::string& localPath, const std::string& name);
-    // SFTP: starts a connection that only learns the server's host key,
-    // which offeredHostKey() then gives when it is not the trusted one.
+    // SFTP without a trusted key: starts a connection that only learns the
+    // server's host key, which offeredHostKey() then gives. False, and
+    // nothing started, for FTP or when a key is trusted already.
     bool checkHostKey();
     bool executing() const;
     // Blocks until the running command has ended; for callers without a window.

@@ -218,6 +218,31 @@ private Q_SLOTS:
         QVERIFY(quarvel::test::namesIn(upload.root).empty());
     }
 
+    void trustedSftpHostKeyUploadsWithoutAQuestion()
+    {
+        Upload upload(true);
+        upload.set("FTPhostkey", upload.server->value("FINGERPRINT"));
+        upload.start();
+        QVERIFY(upload.finished());
+        QCOMPARE(upload.messageTexts(), QStringList{QStringLiteral("FTP upload complete")});
+        QVERIFY(upload.arrived(QString()));
+    }
+
+    void changedSftpHostKeyIsRefusedAndNotOfferedForTrust()
+    {
+        Upload upload(true);
+        const std::string pinned = "SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+        upload.set("FTPhostkey", pinned);
+        upload.start();
+        QVERIFY(upload.finished());
+        QVERIFY(upload.env.services.unexpectedQuestions.isEmpty());
+        QVERIFY2(upload.messageTexts().last().contains(QStringLiteral("the key has changed")),
+                 qPrintable(upload.messageTexts().last()));
+        QCOMPARE(upload.env.settings.ReadSetting(QStringLiteral("FTPhostkey"), ""),
+                 QString::fromStdString(pinned));
+        QVERIFY(quarvel::test::namesIn(upload.root).empty());
+    }
+
     void badHostSettingsAreRefusedBeforeTheWindowIsTaken_data()
     {
         QTest::addColumn<QString>("host");
