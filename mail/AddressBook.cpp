@@ -79,13 +79,16 @@ AddressBook::AddressBook(std::string path) : m_path(std::move(path)) {}
 VCardFileReport AddressBook::load()
 {
     m_contacts.clear();
+    m_unreadFile = false;
     std::error_code code;
     if (!std::filesystem::exists(std::filesystem::symlink_status(m_path, code)))
         return {};
     std::string error;
     const auto text = readSmallFile(m_path, error);
-    if (!text)
+    if (!text) {
+        m_unreadFile = true;
         return {error, {}, false, 0};
+    }
     VCardReading reading = readVCards(*text);
     m_contacts = std::move(reading.contacts);
     return reportOf(reading);
@@ -111,6 +114,10 @@ VCardFileReport AddressBook::importFrom(const std::string& path)
 
 std::optional<std::string> AddressBook::save() const
 {
+    // What was not read cannot be written back: the file would lose it all.
+    if (m_unreadFile)
+        return "The address book " + m_path +
+               " could not be read, so it is left as it is and nothing was saved.";
     const std::filesystem::path target(m_path);
     std::error_code code;
     std::filesystem::create_directories(target.parent_path(), code);

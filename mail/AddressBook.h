@@ -31,7 +31,8 @@ public:
     // Adds the contacts of another vCard file; an address already in the
     // book is not added again.
     VCardFileReport importFrom(const std::string& path);
-    // Nothing on success, else a message naming the file.
+    // Nothing on success, else a message naming the file. A book whose file
+    // exists but could not be loaded is never written over.
     std::optional<std::string> save() const;
 
     const std::vector<Contact>& contacts() const { return m_contacts; }
@@ -43,6 +44,7 @@ public:
 private:
     std::string m_path;
     std::vector<Contact> m_contacts;
+    bool m_unreadFile = false; // load failed: save refuses
 };
 
 // A recipient as typed: an e-mail address ("a@b.example" or

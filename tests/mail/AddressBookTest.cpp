@@ -142,6 +142,26 @@ TEST(AddressBookFile, RefusesWhatIsNoFile)
     EXPECT_TRUE(book.importFrom(dir.path()).error);
 }
 
+TEST(AddressBookFile, ABookThatCouldNotBeReadIsNeverWrittenOver)
+{
+    TempDir dir;
+    const std::string path = dir.file("addressbook.vcf");
+    // Larger than an address book may be: the load refuses it.
+    const std::string card = "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann\r\nEMAIL:ann@example.org\r\n"
+                             "END:VCARD\r\n";
+    std::string text;
+    while (text.size() <= 17 * 1024 * 1024)
+        text += card;
+    writeTextFile(path, text);
+    AddressBook book(path);
+    ASSERT_TRUE(book.load().error);
+    book.add({"Bob", "bob@example.org", {}});
+    const auto refused = book.save();
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->find("could not be read"), std::string::npos) << *refused;
+    EXPECT_TRUE(readWholeFile(path) == text);
+}
+
 struct RecipientCase
 {
     const char* typed;
