@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -31,13 +30,17 @@ std::uint64_t getLittleEndian(const std::byte* at, int bytes)
     return value;
 }
 
-// What a 32-bit record holds for value: the value, or -1 when it does not fit.
-std::int64_t fittedRecord(std::int64_t value)
-{
-    return value <= std::numeric_limits<std::int32_t>::max() ? value : -1;
-}
-
 } // namespace
+
+std::int64_t descriptorLength(std::int64_t chunkCount)
+{
+    constexpr std::int64_t kRecord = RecordFile::kRecordLength;
+    const std::int64_t tableBytes = chunkCount * static_cast<std::int64_t>(sizeof(Digest128));
+    // An empty table still fills its record.
+    const std::int64_t tableRecords =
+        std::max<std::int64_t>(1, (tableBytes + kRecord - 1) / kRecord);
+    return kRecord * (kChunkDigestsRecord - 1 + tableRecords);
+}
 
 Status writeExtensionHeader(RecordFile& file, const Descriptor& header)
 {

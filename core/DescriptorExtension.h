@@ -19,6 +19,10 @@ inline constexpr int kExtensionRecord = 6;
 inline constexpr int kWholeDigestRecord = 7;
 inline constexpr int kChunkDigestsRecord = 8;
 
+// The length of a finished set's descriptor, extension included: what a
+// message that carries it must make room for before the set exists.
+std::int64_t descriptorLength(std::int64_t chunkCount);
+
 // Writes record 6 for header's L, S, R and N.
 Status writeExtensionHeader(RecordFile& file, const Descriptor& header);
 // Writes records 7 and on; digests.chunks holds one digest per chunk.

@@ -101,7 +101,6 @@ std::optional<MailError> MailSession::signOn(const MailProfile& profile)
                        curl_easy_strerror(detach.result()) + ").");
     m_profile = profile;
     m_curl = curl.release();
-    m_sizeLimit.reset();
     if (transcript.sizeLimit > 0)
         m_sizeLimit = transcript.sizeLimit;
     // Each sign-on gets its own identifier; 0 stays "signed off".

@@ -1,5 +1,6 @@
 #include "RebuildKit.h"
 
+#include "ChunkSet.h"
 #include "FileOps.h"
 
 namespace quarvel::mail {
@@ -7,14 +8,15 @@ namespace quarvel::mail {
 RebuildKit rebuildKit(const std::string& programDir, const std::string& workDir)
 {
     RebuildKit kit;
-    for (const char* program : {"Mendrel.exe", "Mendrel"}) {
+    for (const char* program : {core::kWindowsSplicerName, core::kSplicerName}) {
         const std::string path = core::joinPath(programDir, program);
         if (core::isOrdinaryFile(path)) {
             kit.attachments.push_back({path, program});
             kit.programFound = true;
         }
     }
-    kit.attachments.push_back({core::joinPath(workDir, "slice.dat"), "slice.dat"});
+    kit.attachments.push_back(
+        {core::joinPath(workDir, core::kDescriptorName), core::kDescriptorName});
     return kit;
 }
 

@@ -1,21 +1,12 @@
 #include "RunSizeCheck.h"
 
 #include "ChunkMailTexts.h"
+#include "DescriptorExtension.h"
 #include "FileOps.h"
 #include "MessageSize.h"
 #include "RebuildKit.h"
 
 namespace quarvel::mail {
-namespace {
-
-// The descriptor as the slice run writes it: seven 64-byte records, then
-// the chunks' 16-byte digests packed four to a record.
-std::int64_t descriptorLength(std::int64_t chunkCount)
-{
-    return 64 * (7 + (chunkCount + 3) / 4);
-}
-
-} // namespace
 
 RunSizeCheck checkRunSize(std::int64_t limit, const std::string& fromAddress,
                           const ChunkMailRequest& request, std::int64_t sliceSize,
@@ -34,9 +25,10 @@ RunSizeCheck checkRunSize(std::int64_t limit, const std::string& fromAddress,
     std::vector<std::int64_t> lengths;
     for (const MailAttachment& attachment : kit.attachments) {
         const auto length = core::fileLength(attachment.path);
-        lengths.push_back(attachment.name == "slice.dat" ? descriptorLength(chunkCount)
-                          : length                       ? length.value()
-                                                         : 0);
+        lengths.push_back(attachment.name == core::kDescriptorName
+                              ? core::descriptorLength(chunkCount)
+                          : length ? length.value()
+                                   : 0);
     }
     const MailMessage kitMessage{request.to, additionalFilesSubject(request.sourceName),
                                  additionalFilesText(request.mode == MailMode::Immediately),

@@ -1,6 +1,7 @@
 #include "SliceRun.h"
 #include "ChunkSet.h"
 #include "ChunkSetFixtures.h"
+#include "DescriptorExtension.h"
 #include "FailingFileOpener.h"
 #include "ScriptedSliceHost.h"
 #include "SetCheck.h"
@@ -65,6 +66,8 @@ void expectCompleteSet(const SlicePlan& plan)
     EXPECT_EQ(descriptor.value().chunkCount, plan.chunkCount);
     EXPECT_EQ(descriptor.value().sliceSize, plan.sliceSize);
     EXPECT_EQ(descriptor.value().lastChunkLength, plan.remainder);
+    EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(descriptorPath)),
+              descriptorLength(plan.chunkCount));
 }
 
 TEST(SliceRunTest, WritesWorkedExamplesAndPlacesTheSplicer)
