@@ -115,15 +115,11 @@ Result<DescriptorWriter> DescriptorWriter::create(const std::string& path)
     return DescriptorWriter(std::move(file.value()));
 }
 
-namespace {
-
-std::int32_t fitted(std::int64_t value)
+std::int32_t fittedRecord(std::int64_t value)
 {
     return value <= std::numeric_limits<std::int32_t>::max() ? static_cast<std::int32_t>(value)
                                                              : -1;
 }
-
-} // namespace
 
 Status DescriptorWriter::writeHeader(const Descriptor& header)
 {
@@ -135,11 +131,11 @@ Status DescriptorWriter::writeHeader(const Descriptor& header)
     m_chunkCount = header.chunkCount;
     Status status = m_file.writeString(1, encoded);
     if (status)
-        status = m_file.writeInt32(2, fitted(header.length));
+        status = m_file.writeInt32(2, fittedRecord(header.length));
     if (status)
-        status = m_file.writeInt32(4, fitted(header.sliceSize));
+        status = m_file.writeInt32(4, fittedRecord(header.sliceSize));
     if (status)
-        status = m_file.writeInt32(5, fitted(header.lastChunkLength));
+        status = m_file.writeInt32(5, fittedRecord(header.lastChunkLength));
     if (status)
         status = writeExtensionHeader(m_file, header);
     return status;
@@ -153,7 +149,7 @@ Status DescriptorWriter::complete(const SetDigests& digests)
                                   std::to_string(digests.chunks.size()) + " digests");
     if (Status written = writeExtensionDigests(m_file, digests); !written)
         return written;
-    if (Status written = m_file.writeInt32(3, fitted(m_chunkCount)); !written)
+    if (Status written = m_file.writeInt32(3, fittedRecord(m_chunkCount)); !written)
         return written;
     return m_file.close();
 }

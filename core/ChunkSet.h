@@ -91,6 +91,9 @@ private:
 // finished (record 3 is not 0 for a file with bytes), and the chunk lengths
 // add up to the original's (N - 1 chunks of S bytes and a last one of R < S).
 Status checkRebuildable(const Descriptor& descriptor, const std::string& descriptorPath);
+// What a 32-bit record holds for value: the value, or -1 when it does not
+// fit (which every reader of records 1 to 5 alone refuses).
+std::int32_t fittedRecord(std::int64_t value);
 // The length chunk (1 to N) must have in a set that passed checkRebuildable.
 std::int64_t expectedChunkLength(const Descriptor& descriptor, std::int64_t chunk);
 
