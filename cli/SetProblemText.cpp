@@ -5,8 +5,11 @@ namespace quarvel::cli {
 std::string chunkProblemText(std::int64_t chunk, std::int64_t chunkCount, core::ChunkFault fault,
                              const core::Error& error)
 {
-    const char* what =
-        fault == core::ChunkFault::Missing ? " could not be found: " : " is damaged: ";
+    // A chunk that is there but no readable file (a FIFO, a folder) is not
+    // reported as missing.
+    const char* what = fault != core::ChunkFault::Missing        ? " is damaged: "
+                       : error.kind == core::ErrorKind::NotFound ? " could not be found: "
+                                                                 : " could not be read: ";
     return "chunk " + std::to_string(chunk) + " of " + std::to_string(chunkCount) + what +
            error.describe();
 }

@@ -10,6 +10,8 @@
 #include "SliceUpload.h"
 
 #include "AddressBook.h"
+#include "ChunkSet.h"
+#include "FileOps.h"
 
 #include <array>
 #include <filesystem>
@@ -56,15 +58,6 @@ refused or a file did not arrive, 2 for a usage error.
 )";
 
 constexpr CommandSyntax kSyntax{"slice", kOptions, "FILE", 1, 1, kHelp};
-
-// The folder of this program: the rebuild programs beside it travel with
-// the chunks.
-std::string programDirectory()
-{
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : self.parent_path().string();
-}
 
 // The console host, mailing as it goes when --mail-to asked for it; nothing
 // when the mailing cannot go ahead (its reason printed).
@@ -118,11 +111,14 @@ int sliceCommand(std::span<const std::string> words)
         return kFailure;
     }
     const core::SlicePlan& checked = std::get<core::SlicePlan>(plan);
-    const std::string programDir = programDirectory();
+    // The rebuild programs beside this program travel with the chunks.
+    const auto programFolder = core::programDirectory();
+    const std::string programDir = programFolder ? programFolder.value() : std::string();
     const auto host = sliceHost(arguments.has("yes"), mailTo, checked, programDir);
     if (!host)
         return kFailure;
-    const std::string splicer = programDir.empty() ? programDir : programDir + "/Mendrel";
+    const std::string splicer =
+        programDir.empty() ? programDir : core::joinPath(programDir, core::kSplicerName);
     if (core::runSlice(checked, *host, splicer) != core::SliceOutcome::Finished)
         return kFailure;
     // The folder the run wrote, not the text as given.

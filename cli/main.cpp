@@ -13,7 +13,7 @@ constexpr const char* kHelp = R"(Usage: quarvel COMMAND [ARGUMENTS]
 Slice a file into numbered chunks and splice them back together.
 
 Commands:
-  slice FILE --size SIZE --dir DIR [--yes] [--upload]
+  slice FILE --size SIZE --dir DIR [--yes] [--upload] [--mail-to ADDRESS]
                  cut FILE into DIR/chunk1 .. chunkN and DIR/slice.dat
   splice [DIR]   rebuild the original file from the chunk set in DIR
   info [DIR]     show the chunk set's descriptor and whether the set is complete

@@ -85,8 +85,13 @@ TEST(SpliceHostileSets, EachIsMetAsItMustBe)
         const quarvel::test::HostileCase hostile(set);
         const auto run = runQuarvel({"splice", hostile.work()});
         const std::string chunk = "quarvel: chunk " + std::to_string(set.chunk) + " of 4 ";
-        const std::string expected[] = {"", "quarvel: refusing the descriptor ",
-                                        chunk + "could not be found: ", chunk + "is damaged: "};
+        // A FIFO or a folder in a chunk's place is there, but cannot be read.
+        const bool chunkThere = fs::exists(
+            fs::symlink_status(fs::path(hostile.work()) / ("chunk" + std::to_string(set.chunk))));
+        const std::string expected[] = {
+            "", "quarvel: refusing the descriptor ",
+            chunk + (chunkThere ? "could not be read: " : "could not be found: "),
+            chunk + "is damaged: "};
         const auto reaction = static_cast<std::size_t>(set.reaction);
         EXPECT_EQ(run.exitStatus, set.reaction == SetReaction::Rebuilt ? 0 : 1) << set.label;
         EXPECT_EQ(run.err.substr(0, expected[reaction].size()), expected[reaction])
