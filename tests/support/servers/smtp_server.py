@@ -1,7 +1,7 @@
 """An SMTP server for the mail tests, on 127.0.0.1 and a free port.
 
-Prints the bound port on the first line of standard output, then serves
-until standard input closes (the test ends) or it is killed.
+Prints "PORT n" and "READY" on standard output, then serves until standard
+input closes (the test ends) or it is killed.
 
   smtp_server.py --cert C --key K --user U --password P   STARTTLS, AUTH over TLS only
   smtp_server.py --no-tls --user U --password P           no STARTTLS offered
@@ -122,7 +122,8 @@ async def serve(args):
                          authenticator=authenticator, auth_require_tls=True,
                          data_size_limit=args.size_limit, **extra),
             "127.0.0.1", 0)
-    print(server.sockets[0].getsockname()[1], flush=True)
+    print("PORT", server.sockets[0].getsockname()[1], flush=True)
+    print("READY", flush=True)
     finished = loop.create_future()
     loop.add_reader(sys.stdin.fileno(), lambda: finished.done() or finished.set_result(None))
     await finished
