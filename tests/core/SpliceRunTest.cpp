@@ -89,6 +89,11 @@ TEST(SpliceRunTest, FileAbove4GiBRoundTripsAndIsProvenByItsDigest)
     TempDir dir;
     const std::int64_t gib = std::int64_t{1} << 30;
     const std::int64_t length = 4 * gib + 4099;
+    // The chunks and the rebuild are written out in full: twice the length.
+    const std::uintmax_t free = fs::space(dir.path()).available;
+    if (free < static_cast<std::uintmax_t>(2 * length + gib))
+        GTEST_SKIP() << "needs 9 GiB free beside " << dir.path() << "; " << (free >> 30)
+                     << " GiB are";
     // Sparse, with marks where 32-bit offsets or lengths would wrap.
     const std::pair<std::int64_t, std::string> marks[] = {{0, "first"},
                                                           {2 * gib - 2, "across 2 GiB"},
