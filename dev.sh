@@ -21,6 +21,7 @@ packages=(
     dbus-daemon dbus-bin
     openssl
     python3-asyncssh
+    python3-openssl
 )
 
 install_missing() {
