@@ -1,6 +1,6 @@
-#include "CommandSyntax.h"
+#include "cli/CommandSyntax.h"
 
-#include "Console.h"
+#include "cli/Console.h"
 
 #include <iostream>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "ConsoleSliceHost.h"
+#include "cli/ConsoleSliceHost.h"
 
-#include "Console.h"
-#include "FileOps.h"
-#include "TextCase.h"
+#include "cli/Console.h"
+#include "core/FileOps.h"
+#include "core/TextCase.h"
 
 #include <iostream>
 #include <string>

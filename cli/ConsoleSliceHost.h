@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ProgressLine.h"
-#include "SliceRun.h"
+#include "cli/ProgressLine.h"
+#include "core/SliceRun.h"
 
 namespace quarvel::cli {
 

@@ -1,8 +1,8 @@
-#include "ConsoleSpliceHost.h"
+#include "cli/ConsoleSpliceHost.h"
 
-#include "Console.h"
-#include "FileOps.h"
-#include "SetProblemText.h"
+#include "cli/Console.h"
+#include "cli/SetProblemText.h"
+#include "core/FileOps.h"
 
 #include <iostream>
 

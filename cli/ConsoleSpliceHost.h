@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ProgressLine.h"
-#include "SpliceRun.h"
+#include "cli/ProgressLine.h"
+#include "core/SpliceRun.h"
 
 #include <string>
 

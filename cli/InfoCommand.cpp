@@ -1,11 +1,11 @@
-#include "Commands.h"
+#include "cli/Commands.h"
 
-#include "ChunkSet.h"
-#include "CommandSyntax.h"
-#include "Console.h"
-#include "FileOps.h"
-#include "SetCheck.h"
-#include "SetProblemText.h"
+#include "cli/CommandSyntax.h"
+#include "cli/Console.h"
+#include "cli/SetProblemText.h"
+#include "core/ChunkSet.h"
+#include "core/FileOps.h"
+#include "core/SetCheck.h"
 
 #include <iostream>
 

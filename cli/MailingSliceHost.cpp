@@ -1,7 +1,7 @@
-#include "MailingSliceHost.h"
+#include "cli/MailingSliceHost.h"
 
-#include "ChunkMailTexts.h"
-#include "Console.h"
+#include "cli/Console.h"
+#include "mail/ChunkMailTexts.h"
 
 #include <iostream>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ChunkMailer.h"
-#include "ConsoleSliceHost.h"
-#include "MailProfile.h"
-#include "MessageSender.h"
-#include "TransferWorker.h"
+#include "cli/ConsoleSliceHost.h"
+#include "mail/ChunkMailer.h"
+#include "mail/MailProfile.h"
+#include "mail/MessageSender.h"
+#include "transfer/TransferWorker.h"
 
 namespace quarvel::cli {
 
@@ -26,7 +26,7 @@ private:
     std::optional<mail::MailError> send(const mail::MailMessage& message) override;
     void missingAttachment() override;
 
-    ftp::TransferWorker m_worker;
+    transfer::TransferWorker m_worker;
     mail::MessageSender m_sender;
     mail::ChunkMailer m_mailer;
 };

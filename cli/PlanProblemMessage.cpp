@@ -1,7 +1,7 @@
-#include "PlanProblemMessage.h"
+#include "cli/PlanProblemMessage.h"
 
-#include "ChunkSet.h"
-#include "FileOps.h"
+#include "core/ChunkSet.h"
+#include "core/FileOps.h"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SlicePlan.h"
+#include "core/SlicePlan.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "ProgressLine.h"
+#include "cli/ProgressLine.h"
 
-#include "Console.h"
+#include "cli/Console.h"
 
 #include <algorithm>
 #include <iostream>

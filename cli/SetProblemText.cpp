@@ -1,4 +1,4 @@
-#include "SetProblemText.h"
+#include "cli/SetProblemText.h"
 
 namespace quarvel::cli {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SetCheck.h"
+#include "core/SetCheck.h"
 
 #include <cstdint>
 #include <string>

@@ -1,17 +1,17 @@
-#include "Commands.h"
+#include "cli/Commands.h"
 
-#include "CommandSyntax.h"
-#include "Console.h"
-#include "ConsoleSliceHost.h"
-#include "MailingSliceHost.h"
-#include "PlanProblemMessage.h"
-#include "SliceMail.h"
-#include "SliceSize.h"
-#include "SliceUpload.h"
+#include "cli/CommandSyntax.h"
+#include "cli/Console.h"
+#include "cli/ConsoleSliceHost.h"
+#include "cli/MailingSliceHost.h"
+#include "cli/PlanProblemMessage.h"
+#include "cli/SliceMail.h"
+#include "cli/SliceSize.h"
+#include "cli/SliceUpload.h"
 
-#include "AddressBook.h"
-#include "ChunkSet.h"
-#include "FileOps.h"
+#include "core/ChunkSet.h"
+#include "core/FileOps.h"
+#include "mail/AddressBook.h"
 
 #include <array>
 #include <filesystem>

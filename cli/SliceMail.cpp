@@ -1,10 +1,10 @@
-#include "SliceMail.h"
+#include "cli/SliceMail.h"
 
-#include "Console.h"
+#include "cli/Console.h"
 
-#include "AddressBook.h"
-#include "MailSession.h"
-#include "RunSizeCheck.h"
+#include "mail/AddressBook.h"
+#include "mail/MailSession.h"
+#include "mail/RunSizeCheck.h"
 #include "settings/MailProfileStore.h"
 #include "settings/SettingsStore.h"
 
@@ -13,9 +13,9 @@
 namespace quarvel::cli {
 namespace {
 
-std::optional<mail::MailProfile> storedProfile(const ui::SettingsStore& store)
+std::optional<mail::MailProfile> storedProfile(const settings::SettingsStore& store)
 {
-    mail::MailProfile profile = ui::loadMailProfile(store);
+    mail::MailProfile profile = settings::loadMailProfile(store);
     const std::string where = " in group Mail of " + store.fileName().toStdString();
     if (profile.server.empty()) {
         printError("mail: no mail server is set (Server" + where + ")");
@@ -62,7 +62,7 @@ std::optional<SliceMailing> prepareSliceMailing(const std::string& recipient,
                                                 const core::SlicePlan& plan,
                                                 const std::string& programDir)
 {
-    const ui::SettingsStore store;
+    const settings::SettingsStore store;
     auto profile = storedProfile(store);
     if (!profile)
         return std::nullopt;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ChunkMailer.h"
-#include "MailProfile.h"
-#include "SlicePlan.h"
+#include "core/SlicePlan.h"
+#include "mail/ChunkMailer.h"
+#include "mail/MailProfile.h"
 
 #include <optional>
 #include <string>

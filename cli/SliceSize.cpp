@@ -1,6 +1,6 @@
-#include "SliceSize.h"
+#include "cli/SliceSize.h"
 
-#include "SlicePresets.h"
+#include "core/SlicePresets.h"
 
 #include <limits>
 

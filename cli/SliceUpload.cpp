@@ -1,11 +1,11 @@
-#include "SliceUpload.h"
+#include "cli/SliceUpload.h"
 
-#include "Console.h"
+#include "cli/Console.h"
 
-#include "FileOps.h"
-#include "LinksPage.h"
-#include "UploadReport.h"
-#include "UploadSession.h"
+#include "core/FileOps.h"
+#include "ftp/LinksPage.h"
+#include "ftp/UploadReport.h"
+#include "ftp/UploadSession.h"
 #include "settings/ContactDetails.h"
 #include "settings/SettingsStore.h"
 #include "settings/UploadSettingsReader.h"
@@ -17,9 +17,9 @@
 namespace quarvel::cli {
 namespace {
 
-ftp::UploadSettings storedSettings(const ui::SettingsStore& store)
+ftp::UploadSettings storedSettings(const settings::SettingsStore& store)
 {
-    ftp::UploadSettings settings = ui::readUploadSettings(store);
+    ftp::UploadSettings settings = settings::readUploadSettings(store);
     const char* fromEnvironment = std::getenv("QUARVEL_FTP_PASSWORD");
     if (fromEnvironment && store.ReadSetting(QStringLiteral("FTPpassword"), "").isEmpty())
         settings.password = fromEnvironment;
@@ -48,7 +48,7 @@ void writeLinks(const ftp::UploadTarget& target, const std::string& workDir,
 {
     const core::Status written = ftp::writeLinksPage(
         target, workDir, sourcePath, std::filesystem::temp_directory_path().string(),
-        ftp::currentFacts(ui::kHomepageAddress));
+        ftp::currentFacts(settings::kHomepageAddress));
     if (written)
         std::cout << "links.htm written in " << workDir << '\n';
     else
@@ -59,14 +59,14 @@ void writeLinks(const ftp::UploadTarget& target, const std::string& workDir,
 
 int uploadSlicedSet(const std::string& workDir, const std::string& sourcePath)
 {
-    const ui::SettingsStore store;
+    const settings::SettingsStore store;
     const ftp::UploadSettings settings = storedSettings(store);
     if (settings.host.empty()) {
         printError("upload: no FTP host is set (FTPhost in " + store.fileName().toStdString() +
                    ")");
         return kFailure;
     }
-    ftp::TransferWorker worker;
+    transfer::TransferWorker worker;
     auto opened = ftp::UploadSession::open(worker, settings);
     if (!opened) {
         printError("upload: " + opened.error().describe());
@@ -91,7 +91,7 @@ int uploadSlicedSet(const std::string& workDir, const std::string& sourcePath)
             printError(name + ": " + failure);
     }
     session.close();
-    if (ui::linksPageWanted(store))
+    if (settings::linksPageWanted(store))
         writeLinks(session.target(), workDir, sourcePath);
 
     const auto missing = ftp::filesNotDelivered(session, names.value());

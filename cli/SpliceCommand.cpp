@@ -1,8 +1,8 @@
-#include "Commands.h"
+#include "cli/Commands.h"
 
-#include "CommandSyntax.h"
-#include "Console.h"
-#include "ConsoleSpliceHost.h"
+#include "cli/CommandSyntax.h"
+#include "cli/Console.h"
+#include "cli/ConsoleSpliceHost.h"
 
 namespace quarvel::cli {
 

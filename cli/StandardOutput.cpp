@@ -1,6 +1,6 @@
-#include "StandardOutput.h"
+#include "cli/StandardOutput.h"
 
-#include "Console.h"
+#include "cli/Console.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,10 +1,10 @@
-#include "Commands.h"
+#include "cli/Commands.h"
 
-#include "CommandSyntax.h"
-#include "Console.h"
-#include "ProgressLine.h"
-#include "SetCheck.h"
-#include "SetProblemText.h"
+#include "cli/CommandSyntax.h"
+#include "cli/Console.h"
+#include "cli/ProgressLine.h"
+#include "cli/SetProblemText.h"
+#include "core/SetCheck.h"
 
 #include <iostream>
 

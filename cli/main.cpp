@@ -1,7 +1,7 @@
-#include "Commands.h"
-#include "Console.h"
-#include "StandardOutput.h"
-#include "Version.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/StandardOutput.h"
+#include "core/Version.h"
 
 #include <iostream>
 #include <string>

@@ -15,11 +15,20 @@ ExternalProject_Add(mendrel_windows
     CMAKE_GENERATOR Ninja
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/MingwPosix.cmake
                -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
-    BUILD_ALWAYS ON
     INSTALL_COMMAND ${CMAKE_COMMAND} -E copy_if_different
                     ${QUARVEL_WINDOWS_BUILD}/bin/Mendrel.exe ${QUARVEL_MENDREL_EXE}
     BUILD_BYPRODUCTS ${QUARVEL_MENDREL_EXE}
     USES_TERMINAL_BUILD ON)
+
+# The cross build runs again only when something it compiles has changed.
+file(GLOB_RECURSE QUARVEL_WINDOWS_SOURCES CONFIGURE_DEPENDS
+     ${PROJECT_SOURCE_DIR}/core/*.cpp ${PROJECT_SOURCE_DIR}/core/*.h
+     ${PROJECT_SOURCE_DIR}/core/*.in ${PROJECT_SOURCE_DIR}/core/CMakeLists.txt
+     ${PROJECT_SOURCE_DIR}/windowing/* ${PROJECT_SOURCE_DIR}/mendrel/*
+     ${PROJECT_SOURCE_DIR}/tests/windows/* ${PROJECT_SOURCE_DIR}/tests/support/*
+     ${PROJECT_SOURCE_DIR}/tests/core/*
+     ${PROJECT_SOURCE_DIR}/cmake/*.cmake ${PROJECT_SOURCE_DIR}/CMakeLists.txt)
+ExternalProject_Add_StepDependencies(mendrel_windows build ${QUARVEL_WINDOWS_SOURCES})
 
 # The Windows build's own tests (under wine), run from this build's CTest.
 enable_testing()

@@ -1,4 +1,4 @@
-#include "ChunkReader.h"
+#include "core/ChunkReader.h"
 
 #include <vector>
 

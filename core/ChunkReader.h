@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ChunkSet.h"
-#include "ContentDigest.h"
-#include "Error.h"
-#include "FileOps.h"
+#include "core/ChunkSet.h"
+#include "core/ContentDigest.h"
+#include "core/Error.h"
+#include "core/FileOps.h"
 
 #include <cstdint>
 #include <optional>

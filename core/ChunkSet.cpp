@@ -1,9 +1,9 @@
-#include "ChunkSet.h"
+#include "core/ChunkSet.h"
 
-#include "DescriptorExtension.h"
-#include "TextCase.h"
-#include "TextEncoding.h"
-#include "WindowsNames.h"
+#include "core/DescriptorExtension.h"
+#include "core/TextCase.h"
+#include "core/TextEncoding.h"
+#include "core/WindowsNames.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ContentDigest.h"
-#include "Error.h"
-#include "FileOps.h"
+#include "core/ContentDigest.h"
+#include "core/Error.h"
+#include "core/FileOps.h"
 
 #include <cstdint>
 #include <optional>

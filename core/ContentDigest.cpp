@@ -1,4 +1,4 @@
-#include "ContentDigest.h"
+#include "core/ContentDigest.h"
 
 // Header-only: Mendrel stays one static program with nothing to install.
 #define XXH_INLINE_ALL

@@ -1,4 +1,4 @@
-#include "DescriptorExtension.h"
+#include "core/DescriptorExtension.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ChunkSet.h"
-#include "Error.h"
-#include "FileOps.h"
+#include "core/ChunkSet.h"
+#include "core/Error.h"
+#include "core/FileOps.h"
 
 #include <cstdint>
 

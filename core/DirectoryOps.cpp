@@ -1,8 +1,8 @@
 // The name-level file operations of FileOps.h: lengths, listings,
 // case-insensitive lookup, creating, removing and copying files.
-#include "FileOps.h"
-#include "TextCase.h"
-#include "platform/Platform.h"
+#include "core/FileOps.h"
+#include "core/TextCase.h"
+#include "core/platform/Platform.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "FileOps.h"
+#include "core/FileOps.h"
 
-#include "platform/Platform.h"
+#include "core/platform/Platform.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "SetCheck.h"
+#include "core/SetCheck.h"
 
-#include "ContentDigest.h"
+#include "core/ContentDigest.h"
 
 namespace quarvel::core {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ChunkReader.h"
-#include "ChunkSet.h"
-#include "Error.h"
+#include "core/ChunkReader.h"
+#include "core/ChunkSet.h"
+#include "core/Error.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "SlicePlan.h"
+#include "core/SlicePlan.h"
 
-#include "ChunkSet.h"
-#include "FileOps.h"
+#include "core/ChunkSet.h"
+#include "core/FileOps.h"
 
 #include <filesystem>
 

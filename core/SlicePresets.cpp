@@ -1,6 +1,6 @@
-#include "SlicePresets.h"
+#include "core/SlicePresets.h"
 
-#include "TextCase.h"
+#include "core/TextCase.h"
 
 namespace quarvel::core {
 

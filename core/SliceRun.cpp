@@ -1,8 +1,8 @@
-#include "SliceRun.h"
+#include "core/SliceRun.h"
 
-#include "ChunkSet.h"
-#include "ContentDigest.h"
-#include "FileOps.h"
+#include "core/ChunkSet.h"
+#include "core/ContentDigest.h"
+#include "core/FileOps.h"
 
 #include <cstdlib>
 #include <filesystem>

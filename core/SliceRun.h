@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "SlicePlan.h"
+#include "core/Error.h"
+#include "core/SlicePlan.h"
 
 #include <cstdint>
 #include <string>

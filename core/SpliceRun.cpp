@@ -1,8 +1,8 @@
-#include "SpliceRun.h"
+#include "core/SpliceRun.h"
 
-#include "ChunkReader.h"
-#include "ContentDigest.h"
-#include "FileOps.h"
+#include "core/ChunkReader.h"
+#include "core/ContentDigest.h"
+#include "core/FileOps.h"
 
 #include <optional>
 

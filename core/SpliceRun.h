@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChunkSet.h"
-#include "Error.h"
+#include "core/ChunkSet.h"
+#include "core/Error.h"
 
 #include <cstdint>
 #include <string>

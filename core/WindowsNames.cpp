@@ -1,6 +1,6 @@
-#include "WindowsNames.h"
+#include "core/WindowsNames.h"
 
-#include "TextCase.h"
+#include "core/TextCase.h"
 
 #include <array>
 #include <string_view>

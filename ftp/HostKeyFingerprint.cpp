@@ -1,4 +1,4 @@
-#include "HostKeyFingerprint.h"
+#include "ftp/HostKeyFingerprint.h"
 
 #include <sodium.h>
 

@@ -1,8 +1,8 @@
-#include "LinksPage.h"
+#include "ftp/LinksPage.h"
 
-#include "FileOps.h"
-#include "TextEncoding.h"
-#include "Version.h"
+#include "core/FileOps.h"
+#include "core/TextEncoding.h"
+#include "core/Version.h"
 
 #include <ctime>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "UploadTarget.h"
+#include "core/Error.h"
+#include "ftp/UploadTarget.h"
 
 #include <string>
 #include <vector>

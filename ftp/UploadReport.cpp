@@ -1,4 +1,4 @@
-#include "UploadReport.h"
+#include "ftp/UploadReport.h"
 
 #include <map>
 

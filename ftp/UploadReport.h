@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UploadSession.h"
+#include "ftp/UploadSession.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "UploadSession.h"
+#include "ftp/UploadSession.h"
 
-#include "HostKeyFingerprint.h"
+#include "ftp/HostKeyFingerprint.h"
 
-#include "FileOps.h"
+#include "core/FileOps.h"
 
 #include <algorithm>
 #include <array>
@@ -85,7 +85,7 @@ template <typename T> core::Status set(CURL* easy, CURLoption option, T value)
 } // namespace
 
 // One command on the session's handle: the file it reads from, if any.
-class UploadSession::Command : public TransferJob
+class UploadSession::Command : public transfer::TransferJob
 {
 public:
     Command(UploadSession& session, std::string name) : m_session(session), m_name(std::move(name))
@@ -126,7 +126,7 @@ private:
     std::string m_readError;
 };
 
-core::Result<std::unique_ptr<UploadSession>> UploadSession::open(TransferWorker& worker,
+core::Result<std::unique_ptr<UploadSession>> UploadSession::open(transfer::TransferWorker& worker,
                                                                  UploadSettings settings)
 {
     auto target = UploadTarget::parse(settings.host, settings.remoteDirectory);
@@ -143,7 +143,8 @@ core::Result<std::unique_ptr<UploadSession>> UploadSession::open(TransferWorker&
     return session;
 }
 
-UploadSession::UploadSession(TransferWorker& worker, UploadSettings settings, UploadTarget target)
+UploadSession::UploadSession(transfer::TransferWorker& worker, UploadSettings settings,
+                             UploadTarget target)
     : m_worker(worker), m_settings(std::move(settings)), m_target(std::move(target)),
       m_easy(curl_easy_init())
 {}

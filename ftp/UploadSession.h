@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Error.h"
-#include "TransferWorker.h"
-#include "UploadSettings.h"
-#include "UploadTarget.h"
+#include "core/Error.h"
+#include "ftp/UploadSettings.h"
+#include "ftp/UploadTarget.h"
+#include "transfer/TransferWorker.h"
 
 #include <atomic>
 #include <cstdint>
@@ -31,7 +31,7 @@ class UploadSession
 public:
     // Checks the settings (host, remote folder, security) before anything is
     // sent.
-    static core::Result<std::unique_ptr<UploadSession>> open(TransferWorker& worker,
+    static core::Result<std::unique_ptr<UploadSession>> open(transfer::TransferWorker& worker,
                                                              UploadSettings settings);
     // Cancels a running command and waits for it.
     ~UploadSession();
@@ -72,7 +72,7 @@ public:
 private:
     class Command;
 
-    UploadSession(TransferWorker& worker, UploadSettings settings, UploadTarget target);
+    UploadSession(transfer::TransferWorker& worker, UploadSettings settings, UploadTarget target);
     core::Status configure();
     bool startCommand(std::shared_ptr<Command> command);
     void commandEnded(const std::string& name, CURLcode result, const std::string& readError);
@@ -83,14 +83,14 @@ private:
     static int onHostKey(void* self, int type, const char* key, std::size_t length);
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent);
 
-    TransferWorker& m_worker;
+    transfer::TransferWorker& m_worker;
     UploadSettings m_settings;
     UploadTarget m_target;
     CURL* m_easy = nullptr;
     curl_slist* m_afterTransfer = nullptr; // the rename of the running command
     char m_errorText[CURL_ERROR_SIZE] = {};
     std::atomic<std::int64_t> m_bytesSent{0};
-    std::optional<TransferWorker::JobId> m_running;
+    std::optional<transfer::TransferWorker::JobId> m_running;
 
     mutable std::mutex m_mutex; // guards what the worker's thread writes below
     std::string m_lastReply;

@@ -1,6 +1,6 @@
-#include "AddressBook.h"
+#include "mail/AddressBook.h"
 
-#include "VCard.h"
+#include "mail/VCard.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "Base64FileStream.h"
+#include "mail/Base64FileStream.h"
 
 #include <sodium.h>
 

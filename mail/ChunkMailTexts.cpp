@@ -1,4 +1,4 @@
-#include "ChunkMailTexts.h"
+#include "mail/ChunkMailTexts.h"
 
 namespace quarvel::mail {
 

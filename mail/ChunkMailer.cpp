@@ -1,7 +1,7 @@
-#include "ChunkMailer.h"
+#include "mail/ChunkMailer.h"
 
-#include "ChunkMailTexts.h"
-#include "RebuildKit.h"
+#include "mail/ChunkMailTexts.h"
+#include "mail/RebuildKit.h"
 
 namespace quarvel::mail {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MailError.h"
-#include "MailMessage.h"
+#include "mail/MailError.h"
+#include "mail/MailMessage.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "HeaderText.h"
+#include "mail/HeaderText.h"
 
-#include "TextEncoding.h"
+#include "core/TextEncoding.h"
 
 #include <sodium.h>
 

@@ -1,6 +1,6 @@
-#include "MailSession.h"
+#include "mail/MailSession.h"
 
-#include "SmtpConnection.h"
+#include "mail/SmtpConnection.h"
 
 #include <csignal>
 #include <memory>

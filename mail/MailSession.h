@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MailError.h"
-#include "MailLimits.h"
-#include "MailProfile.h"
+#include "mail/MailError.h"
+#include "mail/MailLimits.h"
+#include "mail/MailProfile.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "MessageDelivery.h"
+#include "mail/MessageDelivery.h"
 
-#include "AddressBook.h"
-#include "HeaderText.h"
+#include "mail/AddressBook.h"
+#include "mail/HeaderText.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Base64FileStream.h"
-#include "MailError.h"
-#include "MailLimits.h"
-#include "MailMessage.h"
-#include "MailProfile.h"
-#include "SmtpConnection.h"
-#include "TransferJob.h"
+#include "mail/Base64FileStream.h"
+#include "mail/MailError.h"
+#include "mail/MailLimits.h"
+#include "mail/MailMessage.h"
+#include "mail/MailProfile.h"
+#include "mail/SmtpConnection.h"
+#include "transfer/TransferJob.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,7 +22,7 @@ namespace quarvel::mail {
 // SIZE= where the server takes it, RCPT TO, and DATA with a MIME body
 // (libcurl's MIME API) whose attachments are base64-encoded while they
 // stream from disk. The owner starts it, polls it and may cancel it.
-class MessageDelivery final : public ftp::TransferJob
+class MessageDelivery final : public transfer::TransferJob
 {
 public:
     MessageDelivery(MailProfile profile, MailMessage message, MailLimits limits = {});

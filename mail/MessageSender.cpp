@@ -1,6 +1,6 @@
-#include "MessageSender.h"
+#include "mail/MessageSender.h"
 
-#include "MessageDelivery.h"
+#include "mail/MessageDelivery.h"
 
 #include <chrono>
 #include <memory>
@@ -13,7 +13,8 @@ constexpr std::chrono::milliseconds kPoll{50};
 
 } // namespace
 
-MessageSender::MessageSender(ftp::TransferWorker& worker, MailProfile profile, MailLimits limits)
+MessageSender::MessageSender(transfer::TransferWorker& worker, MailProfile profile,
+                             MailLimits limits)
     : m_worker(worker), m_profile(std::move(profile)), m_limits(limits)
 {}
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "MailError.h"
-#include "MailLimits.h"
-#include "MailMessage.h"
-#include "MailProfile.h"
-#include "TransferWorker.h"
+#include "mail/MailError.h"
+#include "mail/MailLimits.h"
+#include "mail/MailMessage.h"
+#include "mail/MailProfile.h"
+#include "transfer/TransferWorker.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,7 +18,7 @@ namespace quarvel::mail {
 class MessageSender
 {
 public:
-    MessageSender(ftp::TransferWorker& worker, MailProfile profile, MailLimits limits = {});
+    MessageSender(transfer::TransferWorker& worker, MailProfile profile, MailLimits limits = {});
 
     // Called between polls with the bytes sent and the message's size;
     // false cancels the send.
@@ -31,7 +31,7 @@ public:
     const MailProfile& profile() const { return m_profile; }
 
 private:
-    ftp::TransferWorker& m_worker;
+    transfer::TransferWorker& m_worker;
     MailProfile m_profile;
     MailLimits m_limits;
 };

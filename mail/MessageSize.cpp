@@ -1,7 +1,7 @@
-#include "MessageSize.h"
+#include "mail/MessageSize.h"
 
-#include "Base64FileStream.h"
-#include "HeaderText.h"
+#include "mail/Base64FileStream.h"
+#include "mail/HeaderText.h"
 
 namespace quarvel::mail {
 namespace {

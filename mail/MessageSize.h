@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MailMessage.h"
+#include "mail/MailMessage.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
-#include "RebuildKit.h"
+#include "mail/RebuildKit.h"
 
-#include "ChunkSet.h"
-#include "FileOps.h"
+#include "core/ChunkSet.h"
+#include "core/FileOps.h"
 
 namespace quarvel::mail {
 

@@ -1,10 +1,10 @@
-#include "RunSizeCheck.h"
+#include "mail/RunSizeCheck.h"
 
-#include "ChunkMailTexts.h"
-#include "DescriptorExtension.h"
-#include "FileOps.h"
-#include "MessageSize.h"
-#include "RebuildKit.h"
+#include "core/DescriptorExtension.h"
+#include "core/FileOps.h"
+#include "mail/ChunkMailTexts.h"
+#include "mail/MessageSize.h"
+#include "mail/RebuildKit.h"
 
 namespace quarvel::mail {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChunkMailer.h"
+#include "mail/ChunkMailer.h"
 
 #include <cstdint>
 #include <string>

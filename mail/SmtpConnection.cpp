@@ -1,4 +1,4 @@
-#include "SmtpConnection.h"
+#include "mail/SmtpConnection.h"
 
 #include <cctype>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "VCard.h"
+#include "mail/VCard.h"
 
-#include "TextEncoding.h"
+#include "core/TextEncoding.h"
 
 #include <algorithm>
 #include <cctype>

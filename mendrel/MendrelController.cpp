@@ -1,7 +1,7 @@
-#include "MendrelController.h"
+#include "mendrel/MendrelController.h"
 
-#include "ChunkSet.h"
-#include "FileOps.h"
+#include "core/ChunkSet.h"
+#include "core/FileOps.h"
 
 #include <algorithm>
 #include <utility>

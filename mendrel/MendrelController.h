@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MendrelView.h"
-#include "SpliceRun.h"
+#include "core/SpliceRun.h"
+#include "mendrel/MendrelView.h"
 
 #include <string>
 #include <vector>

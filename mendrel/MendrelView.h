@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessageKinds.h"
+#include "windowing/MessageKinds.h"
 
 #include <cstdint>
 #include <string>

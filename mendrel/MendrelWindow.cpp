@@ -1,8 +1,8 @@
-#include "MendrelWindow.h"
+#include "mendrel/MendrelWindow.h"
 
-#include "Form1Layout.h"
-#include "MendrelController.h"
-#include "WindowUnits.h"
+#include "mendrel/Form1Layout.h"
+#include "mendrel/MendrelController.h"
+#include "windowing/WindowUnits.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>

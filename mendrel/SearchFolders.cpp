@@ -1,6 +1,6 @@
-#include "SearchFolders.h"
+#include "mendrel/SearchFolders.h"
 
-#include "FileOps.h"
+#include "core/FileOps.h"
 
 #include <algorithm>
 

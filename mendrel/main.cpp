@@ -1,6 +1,6 @@
-#include "MendrelController.h"
-#include "MendrelWindow.h"
-#include "SearchFolders.h"
+#include "mendrel/MendrelController.h"
+#include "mendrel/MendrelWindow.h"
+#include "mendrel/SearchFolders.h"
 
 #include <FL/Fl.H>
 

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Compiles every source of core/ outside platform/ for Windows, syntax only:
 # POSIX calls belong behind the platform seam.
-#   check-core-portable.sh MINGW_CXX CORE_SOURCE_DIR CORE_BINARY_DIR XXHASH_HEADER
+#   check-core-portable.sh MINGW_CXX SOURCE_ROOT BINARY_ROOT XXHASH_HEADER
 set -euo pipefail
-compiler=$1 source=$2 binary=$3 xxhash=$4
+compiler=$1 root=$2 binary=$3 xxhash=$4
+source=$root/core
 # The digest header alone, not the rest of the host's /usr/include.
 headers=$(mktemp -d)
 trap 'rm -rf "$headers"' EXIT
 ln -s "$xxhash" "$headers/xxhash.h"
 status=0
 while IFS= read -r file; do
-    "$compiler" -std=c++20 -fsyntax-only -Wall -Wextra -Werror -I"$source" -I"$binary" \
+    "$compiler" -std=c++20 -fsyntax-only -Wall -Wextra -Werror -I"$root" -I"$binary" \
         -idirafter "$headers" "$file" || status=1
 done < <(find "$source" -path "$source/platform" -prune -o -name '*.cpp' -print | sort)
 exit $status

@@ -6,9 +6,12 @@ namespace quarvel::mail {
 class MailSession;
 }
 
+namespace quarvel::settings {
+class SettingsStore;
+}
+
 namespace quarvel::ui {
 
-class SettingsStore;
 class UiServices;
 
 // What every window of the main program shares: the store, the seam to the
@@ -17,7 +20,7 @@ class UiServices;
 // written, and the mail session, which outlives the options dialog.
 struct AppContext
 {
-    SettingsStore& settings;
+    quarvel::settings::SettingsStore& settings;
     UiServices& services;
     QString programFolder;
     QString userDataFolder;

@@ -1,9 +1,9 @@
-#include "AppContext.h"
-#include "MailSession.h"
-#include "Version.h"
-#include "desktop/QtUiServices.h"
+#include "core/Version.h"
+#include "mail/MailSession.h"
 #include "settings/SettingsStore.h"
-#include "windows/Form1.h"
+#include "ui/AppContext.h"
+#include "ui/desktop/QtUiServices.h"
+#include "ui/windows/Form1.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -30,7 +30,7 @@ int main(int argc, char* argv[])
     arguments.process(app);
 
     quarvel::ui::QtUiServices services;
-    quarvel::ui::SettingsStore settings;
+    quarvel::settings::SettingsStore settings;
     quarvel::mail::MailSession mailSession;
     // On Linux the folder comes from the resolved /proc/self/exe: started
     // through an installed bin/slice link, it is lib/quarvel/, where Mendrel

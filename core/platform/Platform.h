@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "FileOps.h"
+#include "core/Error.h"
+#include "core/FileOps.h"
 
 #include <cstdint>
 #include <memory>

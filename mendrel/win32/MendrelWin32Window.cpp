@@ -1,9 +1,9 @@
-#include "MendrelWin32Window.h"
+#include "mendrel/win32/MendrelWin32Window.h"
 
-#include "Form1Layout.h"
-#include "MendrelController.h"
-#include "WindowUnits.h"
-#include "platform/win32/Win32Text.h"
+#include "core/platform/win32/Win32Text.h"
+#include "mendrel/Form1Layout.h"
+#include "mendrel/MendrelController.h"
+#include "windowing/WindowUnits.h"
 
 #include <commctrl.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MendrelView.h"
+#include "mendrel/MendrelView.h"
 
 #include <windows.h>
 

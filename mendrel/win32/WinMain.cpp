@@ -1,6 +1,6 @@
-#include "MendrelController.h"
-#include "SearchFolders.h"
-#include "win32/MendrelWin32Window.h"
+#include "mendrel/MendrelController.h"
+#include "mendrel/SearchFolders.h"
+#include "mendrel/win32/MendrelWin32Window.h"
 
 #include <windows.h>
 

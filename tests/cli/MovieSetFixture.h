@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QuarvelProcess.h"
-#include "TempDir.h"
+#include "tests/cli/QuarvelProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "QuarvelHome.h"
+#include "tests/cli/QuarvelHome.h"
 
 namespace quarvel::test {
 
-ui::SettingsStore QuarvelHome::store() const
+settings::SettingsStore QuarvelHome::store() const
 {
-    return ui::SettingsStore(
+    return settings::SettingsStore(
         QString::fromStdString(dir.file("config/Brevanta/Quarvel.ini")),
         QString::fromStdString(dir.file("data/Brevanta/Quarvel/password.key")));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QuarvelProcess.h"
-#include "TempDir.h"
+#include "tests/cli/QuarvelProcess.h"
+#include "tests/support/TempDir.h"
 
 #include "settings/SettingsStore.h"
 
@@ -20,7 +20,7 @@ struct QuarvelHome
     // The program run: this build's, or a copy placed elsewhere.
     std::string program = quarvelProgram();
 
-    ui::SettingsStore store() const;
+    settings::SettingsStore store() const;
     void set(std::initializer_list<std::pair<const char*, std::string>> values) const;
     // program with arguments in this home; environment adds "NAME=value" words.
     ProcessResult run(const std::vector<std::string>& arguments,

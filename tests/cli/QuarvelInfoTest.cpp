@@ -1,7 +1,7 @@
-#include "CaseLabel.h"
-#include "MovieSetFixture.h"
-#include "QuarvelProcess.h"
-#include "TempDir.h"
+#include "tests/cli/CaseLabel.h"
+#include "tests/cli/MovieSetFixture.h"
+#include "tests/cli/QuarvelProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

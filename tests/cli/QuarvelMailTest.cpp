@@ -1,9 +1,9 @@
-#include "CaseLabel.h"
-#include "MailTestSetup.h"
-#include "QuarvelHome.h"
-#include "ReceivedMail.h"
-#include "SmtpTestServer.h"
-#include "TempDir.h"
+#include "tests/cli/CaseLabel.h"
+#include "tests/cli/QuarvelHome.h"
+#include "tests/mail/MailTestSetup.h"
+#include "tests/mail/ReceivedMail.h"
+#include "tests/mail/SmtpTestServer.h"
+#include "tests/support/TempDir.h"
 
 #include "settings/MailProfileStore.h"
 
@@ -46,7 +46,7 @@ protected:
         profile.password = storedPassword;
         profile.rememberPassword = !storedPassword.empty();
         auto store = home.store();
-        quarvel::ui::saveMailProfile(store, profile);
+        quarvel::settings::saveMailProfile(store, profile);
     }
 
     quarvel::test::ProcessResult slice(const std::string& mailTo,

@@ -1,6 +1,6 @@
-#include "QuarvelProcess.h"
+#include "tests/cli/QuarvelProcess.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <cerrno>
 #include <fcntl.h>

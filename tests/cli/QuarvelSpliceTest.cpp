@@ -1,8 +1,8 @@
-#include "CaseLabel.h"
-#include "ChunkSetFixtures.h"
-#include "MovieSetFixture.h"
-#include "QuarvelProcess.h"
-#include "TempDir.h"
+#include "tests/cli/CaseLabel.h"
+#include "tests/cli/MovieSetFixture.h"
+#include "tests/cli/QuarvelProcess.h"
+#include "tests/support/ChunkSetFixtures.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ChunkSetFixtures.h"
-#include "QuarvelHome.h"
-#include "ServerProcess.h"
-#include "TempDir.h"
+#include "tests/cli/QuarvelHome.h"
+#include "tests/support/ChunkSetFixtures.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TempDir.h"
 
-#include "FileOps.h"
+#include "core/FileOps.h"
 
 #include <gtest/gtest.h>
 

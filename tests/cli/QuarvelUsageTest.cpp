@@ -1,6 +1,6 @@
-#include "CaseLabel.h"
-#include "QuarvelProcess.h"
-#include "Version.h"
+#include "core/Version.h"
+#include "tests/cli/CaseLabel.h"
+#include "tests/cli/QuarvelProcess.h"
 
 #include <gtest/gtest.h>
 

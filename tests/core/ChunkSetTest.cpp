@@ -1,6 +1,6 @@
-#include "ChunkSet.h"
-#include "ChunkSetFixtures.h"
-#include "TempDir.h"
+#include "core/ChunkSet.h"
+#include "tests/support/ChunkSetFixtures.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

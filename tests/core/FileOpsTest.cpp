@@ -1,6 +1,6 @@
-#include "FileOps.h"
-#include "TempDir.h"
-#include "platform/posix/PosixError.h"
+#include "core/FileOps.h"
+#include "core/platform/posix/PosixError.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

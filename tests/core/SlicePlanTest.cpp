@@ -1,5 +1,5 @@
-#include "SlicePlan.h"
-#include "TempDir.h"
+#include "core/SlicePlan.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

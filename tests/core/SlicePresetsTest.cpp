@@ -1,4 +1,4 @@
-#include "SlicePresets.h"
+#include "core/SlicePresets.h"
 
 #include <gtest/gtest.h>
 

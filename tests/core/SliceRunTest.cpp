@@ -1,11 +1,11 @@
-#include "SliceRun.h"
-#include "ChunkSet.h"
-#include "ChunkSetFixtures.h"
-#include "DescriptorExtension.h"
-#include "FailingFileOpener.h"
-#include "ScriptedSliceHost.h"
-#include "SetCheck.h"
-#include "TempDir.h"
+#include "core/SliceRun.h"
+#include "core/ChunkSet.h"
+#include "core/DescriptorExtension.h"
+#include "core/SetCheck.h"
+#include "tests/support/ChunkSetFixtures.h"
+#include "tests/support/FailingFileOpener.h"
+#include "tests/support/ScriptedSliceHost.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

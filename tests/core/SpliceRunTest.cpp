@@ -1,10 +1,10 @@
-#include "SpliceRun.h"
-#include "ChunkSet.h"
-#include "ChunkSetFixtures.h"
-#include "ScriptedSliceHost.h"
-#include "ScriptedSpliceHost.h"
-#include "SliceRun.h"
-#include "TempDir.h"
+#include "core/SpliceRun.h"
+#include "core/ChunkSet.h"
+#include "core/SliceRun.h"
+#include "tests/support/ChunkSetFixtures.h"
+#include "tests/support/ScriptedSliceHost.h"
+#include "tests/support/ScriptedSpliceHost.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "WindowsNames.h"
+#include "core/WindowsNames.h"
 
 #include <gtest/gtest.h>
 

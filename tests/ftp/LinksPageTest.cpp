@@ -1,7 +1,7 @@
-#include "LinksPage.h"
+#include "ftp/LinksPage.h"
 
-#include "ChunkSetFixtures.h"
-#include "TempDir.h"
+#include "tests/support/ChunkSetFixtures.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

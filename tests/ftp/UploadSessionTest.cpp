@@ -1,8 +1,8 @@
-#include "UploadSession.h"
+#include "ftp/UploadSession.h"
 
-#include "ChunkSetFixtures.h"
-#include "ServerProcess.h"
-#include "TempDir.h"
+#include "tests/support/ChunkSetFixtures.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@ namespace {
 
 using test::ServerProcess;
 using test::TempDir;
+using transfer::TransferWorker;
 
 const std::string kUser = "uploader";
 const std::string kPassword = "s3cret-Pa55";

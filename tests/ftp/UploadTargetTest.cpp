@@ -1,4 +1,4 @@
-#include "UploadTarget.h"
+#include "ftp/UploadTarget.h"
 
 #include <gtest/gtest.h>
 

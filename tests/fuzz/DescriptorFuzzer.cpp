@@ -1,7 +1,7 @@
 // libFuzzer target for the descriptor reader: slice.dat comes from outside
 // (mail, FTP, a stranger's disk), so any bytes at all must either be refused
 // or yield a descriptor that a reader can use safely in its own directory.
-#include "ChunkSet.h"
+#include "core/ChunkSet.h"
 
 #include <cerrno>
 #include <cstddef>

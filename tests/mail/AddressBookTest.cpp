@@ -1,6 +1,6 @@
-#include "AddressBook.h"
-#include "TempDir.h"
-#include "VCard.h"
+#include "mail/AddressBook.h"
+#include "mail/VCard.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Base64FileStream.h"
-#include "TempDir.h"
+#include "mail/Base64FileStream.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

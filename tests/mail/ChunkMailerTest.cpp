@@ -1,16 +1,15 @@
-#include "ChunkMailer.h"
-#include "MailTestSetup.h"
-#include "MessageSender.h"
-#include "ReceivedMail.h"
-#include "RunSizeCheck.h"
-#include "SmtpTestServer.h"
-#include "TempDir.h"
+#include "mail/ChunkMailer.h"
+#include "mail/MessageSender.h"
+#include "mail/RunSizeCheck.h"
+#include "tests/mail/MailTestSetup.h"
+#include "tests/mail/ReceivedMail.h"
+#include "tests/mail/SmtpTestServer.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-using quarvel::ftp::TransferWorker;
 using quarvel::mail::checkRunSize;
 using quarvel::mail::ChunkMailer;
 using quarvel::mail::ChunkMailHost;
@@ -27,6 +26,7 @@ using quarvel::test::ReceivedMail;
 using quarvel::test::SmtpTestServer;
 using quarvel::test::TempDir;
 using quarvel::test::writePatternFile;
+using quarvel::transfer::TransferWorker;
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "MailSession.h"
-#include "MailTestSetup.h"
-#include "SmtpTestServer.h"
-#include "TempDir.h"
+#include "mail/MailSession.h"
+#include "tests/mail/MailTestSetup.h"
+#include "tests/mail/SmtpTestServer.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "MailTestSetup.h"
+#include "tests/mail/MailTestSetup.h"
 
 namespace quarvel::test {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MailProfile.h"
+#include "mail/MailProfile.h"
 
 #include <string>
 #include <vector>

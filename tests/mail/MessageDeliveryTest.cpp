@@ -1,10 +1,10 @@
-#include "MessageDelivery.h"
-#include "MailTestSetup.h"
-#include "MessageSize.h"
-#include "ReceivedMail.h"
-#include "SmtpTestServer.h"
-#include "TempDir.h"
-#include "TransferWorker.h"
+#include "mail/MessageDelivery.h"
+#include "mail/MessageSize.h"
+#include "tests/mail/MailTestSetup.h"
+#include "tests/mail/ReceivedMail.h"
+#include "tests/mail/SmtpTestServer.h"
+#include "tests/support/TempDir.h"
+#include "transfer/TransferWorker.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 
 #include <sys/stat.h>
 
-using quarvel::ftp::TransferWorker;
 using quarvel::mail::kMailCancelled;
 using quarvel::mail::kMailFailure;
 using quarvel::mail::kMailLogonFailed;
@@ -28,6 +27,7 @@ using quarvel::test::ReceivedMail;
 using quarvel::test::SmtpTestServer;
 using quarvel::test::TempDir;
 using quarvel::test::writePatternFile;
+using quarvel::transfer::TransferWorker;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ReceivedMail.h"
+#include "tests/mail/ReceivedMail.h"
 
 #include <cstdlib>
 #include <filesystem>

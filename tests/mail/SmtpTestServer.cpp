@@ -1,4 +1,4 @@
-#include "SmtpTestServer.h"
+#include "tests/mail/SmtpTestServer.h"
 
 #include <cstdlib>
 #include <stdexcept>

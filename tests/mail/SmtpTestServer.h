@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServerProcess.h"
+#include "tests/support/ServerProcess.h"
 
 #include <string>
 #include <vector>

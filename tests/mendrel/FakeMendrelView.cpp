@@ -1,4 +1,4 @@
-#include "FakeMendrelView.h"
+#include "tests/mendrel/FakeMendrelView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "MendrelController.h"
-#include "ChunkSet.h"
-#include "ChunkSetFixtures.h"
-#include "FailingFileOpener.h"
-#include "FakeMendrelView.h"
-#include "SearchFolders.h"
-#include "TempDir.h"
+#include "mendrel/MendrelController.h"
+#include "core/ChunkSet.h"
+#include "mendrel/SearchFolders.h"
+#include "tests/mendrel/FakeMendrelView.h"
+#include "tests/support/ChunkSetFixtures.h"
+#include "tests/support/FailingFileOpener.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

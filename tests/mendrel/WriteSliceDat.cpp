@@ -1,8 +1,8 @@
 // Test helper: WriteSliceDat PATH NAME LENGTH CHUNKS SLICESIZE LASTCHUNK
 // writes the five records of a descriptor as every writer before the
 // digests wrote them.
-#include "ChunkSet.h"
-#include "ChunkSetFixtures.h"
+#include "core/ChunkSet.h"
+#include "tests/support/ChunkSetFixtures.h"
 
 #include <cstdlib>
 #include <iostream>

@@ -1,8 +1,8 @@
-#include "ChunkSetFixtures.h"
+#include "tests/support/ChunkSetFixtures.h"
 
-#include "ScriptedSliceHost.h"
-#include "SliceRun.h"
-#include "TempDir.h"
+#include "core/SliceRun.h"
+#include "tests/support/ScriptedSliceHost.h"
+#include "tests/support/TempDir.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "FailingFileOpener.h"
+#include "tests/support/FailingFileOpener.h"
 
 #include <algorithm>
 

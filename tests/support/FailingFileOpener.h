@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileOps.h"
+#include "core/FileOps.h"
 
 #include <cstdint>
 #include <string>

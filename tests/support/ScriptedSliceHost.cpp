@@ -1,4 +1,4 @@
-#include "ScriptedSliceHost.h"
+#include "tests/support/ScriptedSliceHost.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SliceRun.h"
+#include "core/SliceRun.h"
 
 #include <deque>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "ScriptedSpliceHost.h"
+#include "tests/support/ScriptedSpliceHost.h"
 
 namespace quarvel::test {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SpliceRun.h"
+#include "core/SpliceRun.h"
 
 #include <functional>
 #include <string>

@@ -1,11 +1,11 @@
-#include "Form1Controls.h"
-#include "UiTestEnvironment.h"
-#include "appearance/ColourBox.h"
-#include "appearance/ColourNumber.h"
 #include "settings/SettingsStore.h"
-#include "windows/Form1.h"
-#include "windows/FrmOptions.h"
-#include "windows/SettingsTab.h"
+#include "tests/support/qt/Form1Controls.h"
+#include "tests/support/qt/UiTestEnvironment.h"
+#include "ui/appearance/ColourBox.h"
+#include "ui/appearance/ColourNumber.h"
+#include "ui/windows/Form1.h"
+#include "ui/windows/FrmOptions.h"
+#include "ui/windows/SettingsTab.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,5 +1,5 @@
-#include "windows/ComposeMailDialog.h"
-#include "TempDir.h"
+#include "ui/windows/ComposeMailDialog.h"
+#include "tests/support/TempDir.h"
 
 #include <QLineEdit>
 #include <QListWidget>

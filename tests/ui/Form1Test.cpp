@@ -1,7 +1,7 @@
-#include "windows/Form1.h"
-#include "Form1Controls.h"
-#include "UiTestEnvironment.h"
+#include "ui/windows/Form1.h"
 #include "settings/SettingsStore.h"
+#include "tests/support/qt/Form1Controls.h"
+#include "tests/support/qt/UiTestEnvironment.h"
 
 #include <QComboBox>
 #include <QDir>

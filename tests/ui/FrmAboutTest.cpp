@@ -1,6 +1,6 @@
-#include "windows/FrmAbout.h"
-#include "UiTestEnvironment.h"
-#include "windows/ReadmeWindow.h"
+#include "ui/windows/FrmAbout.h"
+#include "tests/support/qt/UiTestEnvironment.h"
+#include "ui/windows/ReadmeWindow.h"
 
 #include <QFile>
 #include <QLabel>

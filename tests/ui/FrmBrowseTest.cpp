@@ -1,9 +1,9 @@
-#include "windows/FrmBrowse.h"
-#include "Form1Controls.h"
-#include "UiTestEnvironment.h"
+#include "ui/windows/FrmBrowse.h"
 #include "settings/SettingsStore.h"
-#include "windows/DirectoryList.h"
-#include "windows/Form1.h"
+#include "tests/support/qt/Form1Controls.h"
+#include "tests/support/qt/UiTestEnvironment.h"
+#include "ui/windows/DirectoryList.h"
+#include "ui/windows/Form1.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "windows/FrmOptions.h"
-#include "UiTestEnvironment.h"
+#include "ui/windows/FrmOptions.h"
 #include "settings/ContactDetails.h"
 #include "settings/SettingsStore.h"
-#include "windows/EmailOptionsTab.h"
-#include "windows/Form1.h"
-#include "windows/FtpOptionsTab.h"
+#include "tests/support/qt/UiTestEnvironment.h"
+#include "ui/windows/EmailOptionsTab.h"
+#include "ui/windows/Form1.h"
+#include "ui/windows/FtpOptionsTab.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -254,7 +254,7 @@ private Q_SLOTS:
         FtpOptionsTab& ftp = dialog.ftp();
         QCOMPARE(ftp.txtFTPUserID->text(), QStringLiteral("anonymous"));
         QCOMPARE(ftp.txtFTPPassword->text(),
-                 QString::fromLatin1(quarvel::ui::kAnonymousFtpPassword));
+                 QString::fromLatin1(quarvel::settings::kAnonymousFtpPassword));
         QCOMPARE(ftp.txtFTPPassword->echoMode(), QLineEdit::Normal);
         // No password of the user's travels: no warning.
         QVERIFY(!ftp.lblClearTextWarning->isVisibleTo(&ftp));

@@ -1,7 +1,7 @@
-#include "UiTestEnvironment.h"
-#include "windows/Form1.h"
-#include "windows/FrmAbout.h"
-#include "windows/FrmBrowse.h"
+#include "tests/support/qt/UiTestEnvironment.h"
+#include "ui/windows/Form1.h"
+#include "ui/windows/FrmAbout.h"
+#include "ui/windows/FrmBrowse.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,14 +1,14 @@
-#include "MailSession.h"
-#include "SmtpTestServer.h"
-#include "TempDir.h"
-#include "UiTestEnvironment.h"
+#include "mail/MailSession.h"
 #include "settings/MailProfileStore.h"
 #include "settings/SettingsStore.h"
-#include "windows/AddressBookDialog.h"
-#include "windows/EmailOptionsTab.h"
-#include "windows/Form1.h"
-#include "windows/FrmOptions.h"
-#include "windows/MailLogonDialog.h"
+#include "tests/mail/SmtpTestServer.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/UiTestEnvironment.h"
+#include "ui/windows/AddressBookDialog.h"
+#include "ui/windows/EmailOptionsTab.h"
+#include "ui/windows/Form1.h"
+#include "ui/windows/FrmOptions.h"
+#include "ui/windows/MailLogonDialog.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -92,7 +92,7 @@ private Q_SLOTS:
         QVERIFY(env.context.mailSession.sessionId() != 0);
         QVERIFY(emailTab(form).chkEnableSliceToEmail->isChecked());
         QVERIFY(env.services.messages.isEmpty());
-        const MailProfile kept = quarvel::ui::loadMailProfile(env.settings);
+        const MailProfile kept = quarvel::settings::loadMailProfile(env.settings);
         QCOMPARE(kept.server, std::string("127.0.0.1"));
         QCOMPARE(kept.port, mail.server->port());
         QVERIFY(kept.password.empty()); // not asked to remember it
@@ -112,7 +112,7 @@ private Q_SLOTS:
         UiTestEnvironment env;
         MailProfile remembered = mail.profile();
         remembered.rememberPassword = true;
-        quarvel::ui::saveMailProfile(env.settings, remembered);
+        quarvel::settings::saveMailProfile(env.settings, remembered);
         QFile ini(env.settingsFile());
         QVERIFY(ini.open(QIODevice::ReadOnly));
         QVERIFY(!ini.readAll().contains("horse"));
@@ -133,7 +133,7 @@ private Q_SLOTS:
         QVERIFY(!emailTab(form).chkEnableSliceToEmail->isChecked());
         QCOMPARE(stored(env, "SliceToEmail"), QStringLiteral("0"));
         QVERIFY(env.services.messages.isEmpty());
-        QVERIFY(quarvel::ui::loadMailProfile(env.settings).server.empty()); // nothing stored
+        QVERIFY(quarvel::settings::loadMailProfile(env.settings).server.empty()); // nothing stored
     }
 
     void garbageMailProfileLoadsDefaults_data()
@@ -158,7 +158,7 @@ private Q_SLOTS:
         UiTestEnvironment env;
         env.settings.writeInGroup(QStringLiteral("Mail"), QStringLiteral("Port"), port);
         env.settings.writeInGroup(QStringLiteral("Mail"), QStringLiteral("Security"), security);
-        const MailProfile profile = quarvel::ui::loadMailProfile(env.settings);
+        const MailProfile profile = quarvel::settings::loadMailProfile(env.settings);
         QCOMPARE(profile.port, expectedPort);
         if (security == QStringLiteral("ssl3"))
             QCOMPARE(profile.security, quarvel::mail::MailSecurity::StartTls);

@@ -1,4 +1,4 @@
-#include "desktop/QtUiServices.h"
+#include "ui/desktop/QtUiServices.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,4 +1,4 @@
-#include "desktop/RemovableMedium.h"
+#include "ui/desktop/RemovableMedium.h"
 
 #include <QTemporaryDir>
 #include <QTest>

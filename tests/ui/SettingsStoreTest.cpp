@@ -1,6 +1,6 @@
 #include "settings/SettingsStore.h"
-#include "UiTestEnvironment.h"
 #include "settings/SettingValues.h"
+#include "tests/support/qt/UiTestEnvironment.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +9,7 @@
 
 #include <sys/stat.h>
 
-using quarvel::ui::SettingsStore;
+using quarvel::settings::SettingsStore;
 
 class SettingsStoreTest : public QObject
 {
@@ -131,9 +131,9 @@ private Q_SLOTS:
         file.write("\x01\xff[Sett\nSlice Size=letters\n=\n[[[\n");
         file.close();
         const SettingsStore store(ini, dir.filePath(QStringLiteral("k")));
-        QCOMPARE(
-            quarvel::ui::toNumber(store.ReadSetting(QStringLiteral("Slice Size"), "10,000"), 10000),
-            10000);
+        QCOMPARE(quarvel::settings::toNumber(
+                     store.ReadSetting(QStringLiteral("Slice Size"), "10,000"), 10000),
+                 10000);
         QCOMPARE(store.ReadSetting(QStringLiteral("Working Directory"), "fallback"),
                  QStringLiteral("fallback"));
     }
@@ -141,19 +141,20 @@ private Q_SLOTS:
     void conversions()
     {
         using namespace quarvel::ui;
-        QCOMPARE(toNumber(QStringLiteral("1,457,664"), 0), 1457664);
-        QCOMPARE(toNumber(QStringLiteral("2.5"), 0), 2); // halves to the even neighbour
-        QCOMPARE(toNumber(QStringLiteral("3.5"), 0), 4);
-        QCOMPARE(toNumber(QStringLiteral("letters"), 7), 7);
-        QCOMPARE(formatCount(10000), QStringLiteral("10,000"));
-        QCOMPARE(formatCount(0), QString());
-        QCOMPARE(toBoolean(QStringLiteral("True"), false), true);
-        QCOMPARE(toBoolean(QStringLiteral("-1"), false), true);
-        QCOMPARE(toBoolean(QStringLiteral("0"), true), false);
-        QCOMPARE(toBoolean(QStringLiteral("maybe"), true), true);
-        QCOMPARE(toColourNumber(QStringLiteral("-2147483633"), 0), -2147483633);
-        QCOMPARE(toColourNumber(QStringLiteral("2147483663"), 0), -2147483633);
-        QCOMPARE(toColourNumber(QStringLiteral("red"), 5), 5);
+        QCOMPARE(quarvel::settings::toNumber(QStringLiteral("1,457,664"), 0), 1457664);
+        QCOMPARE(quarvel::settings::toNumber(QStringLiteral("2.5"), 0),
+                 2); // halves to the even neighbour
+        QCOMPARE(quarvel::settings::toNumber(QStringLiteral("3.5"), 0), 4);
+        QCOMPARE(quarvel::settings::toNumber(QStringLiteral("letters"), 7), 7);
+        QCOMPARE(quarvel::settings::formatCount(10000), QStringLiteral("10,000"));
+        QCOMPARE(quarvel::settings::formatCount(0), QString());
+        QCOMPARE(quarvel::settings::toBoolean(QStringLiteral("True"), false), true);
+        QCOMPARE(quarvel::settings::toBoolean(QStringLiteral("-1"), false), true);
+        QCOMPARE(quarvel::settings::toBoolean(QStringLiteral("0"), true), false);
+        QCOMPARE(quarvel::settings::toBoolean(QStringLiteral("maybe"), true), true);
+        QCOMPARE(quarvel::settings::toColourNumber(QStringLiteral("-2147483633"), 0), -2147483633);
+        QCOMPARE(quarvel::settings::toColourNumber(QStringLiteral("2147483663"), 0), -2147483633);
+        QCOMPARE(quarvel::settings::toColourNumber(QStringLiteral("red"), 5), 5);
     }
 };
 

@@ -1,11 +1,11 @@
-#include "commands/SliceCommand.h"
-#include "FailingFileOpener.h"
-#include "Form1Controls.h"
-#include "ServerProcess.h"
-#include "TempDir.h"
-#include "UiTestEnvironment.h"
+#include "ui/commands/SliceCommand.h"
 #include "settings/SettingsStore.h"
-#include "windows/Form1.h"
+#include "tests/support/FailingFileOpener.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/Form1Controls.h"
+#include "tests/support/qt/UiTestEnvironment.h"
+#include "ui/windows/Form1.h"
 
 #include <QComboBox>
 #include <QDir>

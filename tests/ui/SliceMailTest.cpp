@@ -1,12 +1,12 @@
-#include "Form1Controls.h"
-#include "MailTestSetup.h"
-#include "ReceivedMail.h"
-#include "SmtpTestServer.h"
-#include "TempDir.h"
-#include "UiTestEnvironment.h"
-#include "commands/SliceCommand.h"
 #include "settings/SettingsStore.h"
-#include "windows/Form1.h"
+#include "tests/mail/MailTestSetup.h"
+#include "tests/mail/ReceivedMail.h"
+#include "tests/mail/SmtpTestServer.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/Form1Controls.h"
+#include "tests/support/qt/UiTestEnvironment.h"
+#include "ui/commands/SliceCommand.h"
+#include "ui/windows/Form1.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,12 +1,12 @@
-#include "commands/SpliceCommand.h"
-#include "Form1Controls.h"
-#include "ScriptedSliceHost.h"
-#include "SlicePlan.h"
-#include "SliceRun.h"
-#include "TempDir.h"
-#include "UiTestEnvironment.h"
-#include "commands/SliceCommand.h"
-#include "windows/Form1.h"
+#include "ui/commands/SpliceCommand.h"
+#include "core/SlicePlan.h"
+#include "core/SliceRun.h"
+#include "tests/support/ScriptedSliceHost.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/Form1Controls.h"
+#include "tests/support/qt/UiTestEnvironment.h"
+#include "ui/commands/SliceCommand.h"
+#include "ui/windows/Form1.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,13 +1,13 @@
-#include "upload/UploadChunks.h"
+#include "ui/upload/UploadChunks.h"
 
-#include "ChunkSetFixtures.h"
-#include "ServerProcess.h"
-#include "TempDir.h"
-#include "UiTestEnvironment.h"
 #include "settings/UploadSettingsReader.h"
-#include "upload/CircleShape.h"
-#include "upload/FrmFTPupload.h"
-#include "upload/UploadWatcher.h"
+#include "tests/support/ChunkSetFixtures.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/UiTestEnvironment.h"
+#include "ui/upload/CircleShape.h"
+#include "ui/upload/FrmFTPupload.h"
+#include "ui/upload/UploadWatcher.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -270,13 +270,13 @@ private Q_SLOTS:
     void settingsAbsentLogInAnonymouslyOverTlsAndAnEmptyPasswordStaysEmpty()
     {
         UiTestEnvironment env;
-        auto settings = quarvel::ui::readUploadSettings(env.settings);
+        auto settings = quarvel::settings::readUploadSettings(env.settings);
         QCOMPARE(settings.user, std::string("anonymous"));
-        QCOMPARE(settings.password, std::string(quarvel::ui::kAnonymousFtpPassword));
+        QCOMPARE(settings.password, std::string(quarvel::settings::kAnonymousFtpPassword));
         QCOMPARE(settings.security, std::string("tls"));
         QVERIFY(settings.host.empty() && settings.remoteDirectory.empty());
         env.settings.WriteSetting(QStringLiteral("FTPpassword"), QString());
-        settings = quarvel::ui::readUploadSettings(env.settings);
+        settings = quarvel::settings::readUploadSettings(env.settings);
         QCOMPARE(settings.password, std::string());
     }
 

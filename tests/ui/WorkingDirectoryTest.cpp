@@ -1,4 +1,4 @@
-#include "commands/WorkingDirectory.h"
+#include "ui/commands/WorkingDirectory.h"
 
 #include <QTest>
 

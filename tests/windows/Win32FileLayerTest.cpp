@@ -1,8 +1,8 @@
 // The Win32 file layer under wine: UTF-8 names through the wide calls, the
 // stored spelling of a name, identities from handles, the error kinds, and
 // the Windows name rules of the reader.
-#include "ChunkSet.h"
-#include "FileOps.h"
+#include "core/ChunkSet.h"
+#include "core/FileOps.h"
 
 #include <gtest/gtest.h>
 

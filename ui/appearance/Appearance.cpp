@@ -1,30 +1,30 @@
-#include "appearance/Appearance.h"
+#include "ui/appearance/Appearance.h"
 
-#include "AppContext.h"
-#include "appearance/ColourBox.h"
-#include "appearance/ColourNumber.h"
-#include "appearance/SkinFiles.h"
-#include "appearance/SkinnableWindow.h"
 #include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
-#include "windows/FrmOptions.h"
-#include "windows/SettingsTab.h"
+#include "ui/AppContext.h"
+#include "ui/appearance/ColourBox.h"
+#include "ui/appearance/ColourNumber.h"
+#include "ui/appearance/SkinFiles.h"
+#include "ui/appearance/SkinnableWindow.h"
+#include "ui/windows/FrmOptions.h"
+#include "ui/windows/SettingsTab.h"
 
 namespace quarvel::ui {
 
 void restoreAppearance(SkinnableWindow& window)
 {
-    const SettingsStore& settings = window.context().settings;
+    const settings::SettingsStore& settings = window.context().settings;
     const bool stretch =
-        toBoolean(settings.ReadSetting(QStringLiteral("StretchSkin"), false), false);
+        settings::toBoolean(settings.ReadSetting(QStringLiteral("StretchSkin"), false), false);
     window.setBackgroundPicture(loadPicture(settings.ReadSetting(QStringLiteral("Skin"), "")),
                                 stretch);
 
     // The dialog's load, on this first use, takes the picture into its preview.
     SettingsTab& preview = *window.optionsDialog().settingsTab;
-    preview.Picture2->setColourNumber(
-        toColourNumber(settings.ReadSetting(QStringLiteral("FontColour"), kBlack), kBlack));
-    preview.Picture1->setColourNumber(toColourNumber(
+    preview.Picture2->setColourNumber(settings::toColourNumber(
+        settings.ReadSetting(QStringLiteral("FontColour"), kBlack), kBlack));
+    preview.Picture1->setColourNumber(settings::toColourNumber(
         settings.ReadSetting(QStringLiteral("ButtonColour"), kButtonFace), kButtonFace));
     ApplyColours(window);
 }

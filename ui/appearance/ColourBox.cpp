@@ -1,6 +1,6 @@
-#include "appearance/ColourBox.h"
+#include "ui/appearance/ColourBox.h"
 
-#include "appearance/ColourNumber.h"
+#include "ui/appearance/ColourNumber.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "appearance/ColourNumber.h"
+#include "ui/appearance/ColourNumber.h"
 
 #include <QGuiApplication>
 #include <QPalette>

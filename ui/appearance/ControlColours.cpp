@@ -1,6 +1,6 @@
-#include "appearance/ControlColours.h"
+#include "ui/appearance/ControlColours.h"
 
-#include "appearance/ColourNumber.h"
+#include "ui/appearance/ColourNumber.h"
 
 #include <QPalette>
 #include <QVariant>

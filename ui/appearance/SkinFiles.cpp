@@ -1,4 +1,4 @@
-#include "appearance/SkinFiles.h"
+#include "ui/appearance/SkinFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

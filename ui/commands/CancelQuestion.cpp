@@ -1,8 +1,8 @@
-#include "commands/CancelQuestion.h"
+#include "ui/commands/CancelQuestion.h"
 
-#include "AppContext.h"
-#include "commands/RunWindow.h"
-#include "desktop/UiServices.h"
+#include "ui/AppContext.h"
+#include "ui/commands/RunWindow.h"
+#include "ui/desktop/UiServices.h"
 
 namespace quarvel::ui {
 

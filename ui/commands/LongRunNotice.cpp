@@ -1,8 +1,8 @@
-#include "commands/LongRunNotice.h"
+#include "ui/commands/LongRunNotice.h"
 
-#include "AppContext.h"
-#include "commands/RunWindow.h"
-#include "desktop/UiServices.h"
+#include "ui/AppContext.h"
+#include "ui/commands/RunWindow.h"
+#include "ui/desktop/UiServices.h"
 
 #include <QWidget>
 

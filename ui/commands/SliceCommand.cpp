@@ -1,23 +1,23 @@
-#include "commands/SliceCommand.h"
+#include "ui/commands/SliceCommand.h"
 
-#include "AppContext.h"
-#include "MailSession.h"
-#include "commands/RunWindow.h"
-#include "commands/SliceMailPreparation.h"
-#include "commands/SliceMailStage.h"
-#include "commands/SliceWindowHost.h"
-#include "commands/WorkingDirectory.h"
-#include "desktop/MessageTexts.h"
-#include "desktop/PathText.h"
-#include "desktop/UiServices.h"
+#include "mail/MailSession.h"
 #include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
 #include "settings/UploadSettingsReader.h"
-#include "upload/UploadChunks.h"
+#include "ui/AppContext.h"
+#include "ui/commands/RunWindow.h"
+#include "ui/commands/SliceMailPreparation.h"
+#include "ui/commands/SliceMailStage.h"
+#include "ui/commands/SliceWindowHost.h"
+#include "ui/commands/WorkingDirectory.h"
+#include "ui/desktop/MessageTexts.h"
+#include "ui/desktop/PathText.h"
+#include "ui/desktop/UiServices.h"
+#include "ui/upload/UploadChunks.h"
 
-#include "ChunkSet.h"
-#include "FileOps.h"
-#include "SlicePlan.h"
+#include "core/ChunkSet.h"
+#include "core/FileOps.h"
+#include "core/SlicePlan.h"
 
 #include <QFileInfo>
 
@@ -56,7 +56,8 @@ Refusal refusalFor(core::PlanProblem problem, const QString& sourcePath, std::in
         const std::int64_t chunks = length ? length.value() / sliceSize + 1 : 0;
         return {QStringLiteral("This slice size would make %1 chunks, but a chunk set holds at "
                                "most %2")
-                        .arg(formatCount(chunks), formatCount(core::kMaxWritableChunks)) +
+                        .arg(settings::formatCount(chunks),
+                             settings::formatCount(core::kMaxWritableChunks)) +
                     kNewLine + QStringLiteral("Please select a larger slice size and retry"),
                 sliceError};
     }
@@ -81,14 +82,14 @@ Refusal refusalFor(core::PlanProblem problem, const QString& sourcePath, std::in
 }
 
 // " and email to ..." and " and FTP upload to ...", from the stored options.
-QString distributionPhrases(const SettingsStore& settings)
+QString distributionPhrases(const settings::SettingsStore& settings)
 {
     QString phrases;
-    if (toNumber(settings.ReadSetting(QStringLiteral("SliceToEmail"), 0), 0) != 0) {
+    if (settings::toNumber(settings.ReadSetting(QStringLiteral("SliceToEmail"), 0), 0) != 0) {
         phrases += QStringLiteral(" and email to ") +
                    settings.ReadSetting(QStringLiteral("EmailAddress"), "");
     }
-    if (uploadWanted(settings)) {
+    if (settings::uploadWanted(settings)) {
         const QString host = settings.ReadSetting(QStringLiteral("FTPhost"), "'unknown'");
         const QString folder = settings.ReadSetting(QStringLiteral("FTPremotedirectory"), "");
         phrases += QStringLiteral(" and FTP upload to ") + host;
@@ -102,10 +103,10 @@ QString confirmationText(const core::SlicePlan& plan, const QString& sizeText,
                          const QString& phrases)
 {
     QString text = QStringLiteral("Slice '") + fromNativePath(plan.sourceName) +
-                   QStringLiteral("' into ") + formatCount(plan.fullChunks) +
+                   QStringLiteral("' into ") + settings::formatCount(plan.fullChunks) +
                    QStringLiteral(" chunks of ") + sizeText + QStringLiteral(" Bytes");
     if (plan.remainder != 0) {
-        text += QStringLiteral(", and 1 chunk of ") + formatCount(plan.remainder) +
+        text += QStringLiteral(", and 1 chunk of ") + settings::formatCount(plan.remainder) +
                 QStringLiteral(" Bytes");
     }
     return text + phrases;
@@ -114,13 +115,13 @@ QString confirmationText(const core::SlicePlan& plan, const QString& sizeText,
 // Tidies the window's request and returns the size taken from the size box.
 std::optional<std::int64_t> normaliseRequest(RunWindow& window)
 {
-    const std::optional<std::int64_t> size = parseWholeNumber(window.sliceSizeText());
+    const std::optional<std::int64_t> size = settings::parseWholeNumber(window.sliceSizeText());
     if (size && window.sliceSizeIsCustom())
         window.rememberCustomSize(*size);
     settleWorkingDirectory(window);
     window.takeCancelRequest();
     if (size)
-        window.setSliceSizeText(formatCount(*size));
+        window.setSliceSizeText(settings::formatCount(*size));
     return size;
 }
 
@@ -177,7 +178,7 @@ void SliceFile(RunWindow& window)
     window.LockControls(false);
     window.endRun();
     AppContext& context = window.context();
-    if (outcome == core::SliceOutcome::Finished && uploadWanted(context.settings))
+    if (outcome == core::SliceOutcome::Finished && settings::uploadWanted(context.settings))
         UploadChunks(context, window.dialogParent(), window.workingDirectory(),
                      fromNativePath(plan->sourcePath), window.uploadWatcher());
 }

@@ -1,16 +1,16 @@
-#include "commands/SliceMailPreparation.h"
+#include "ui/commands/SliceMailPreparation.h"
 
-#include "AddressBook.h"
-#include "AppContext.h"
-#include "MailSession.h"
-#include "RunSizeCheck.h"
-#include "commands/RunWindow.h"
-#include "desktop/MessageTexts.h"
-#include "desktop/PathText.h"
-#include "desktop/UiServices.h"
+#include "mail/AddressBook.h"
+#include "mail/MailSession.h"
+#include "mail/RunSizeCheck.h"
 #include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
-#include "windows/MailSignOn.h"
+#include "ui/AppContext.h"
+#include "ui/commands/RunWindow.h"
+#include "ui/desktop/MessageTexts.h"
+#include "ui/desktop/PathText.h"
+#include "ui/desktop/UiServices.h"
+#include "ui/windows/MailSignOn.h"
 
 namespace quarvel::ui {
 namespace {
@@ -58,17 +58,17 @@ bool fitsServerLimit(RunWindow& window, const mail::ChunkMailRequest& request,
     const mail::RunSizeCheck check = mail::checkRunSize(*limit, session.profile().from, request,
                                                         plan.sliceSize, plan.chunkCount);
     const QString limitText = QStringLiteral("The mail server takes messages of at most %1 bytes")
-                                  .arg(formatCount(*limit));
+                                  .arg(settings::formatCount(*limit));
     if (!check.chunksFit) {
         const QString advice =
             check.largestSlice > 0
                 ? QStringLiteral("Please select a slice size of at most %1 bytes and retry")
-                      .arg(formatCount(check.largestSlice))
+                      .arg(settings::formatCount(check.largestSlice))
                 : QStringLiteral("No chunk fits: please choose another mail server");
         refuse(window,
                limitText +
                    QStringLiteral(", too few for a chunk of %1 bytes in a message")
-                       .arg(formatCount(plan.sliceSize)) +
+                       .arg(settings::formatCount(plan.sliceSize)) +
                    kNewLine + advice,
                QStringLiteral("Slice Error"));
         return false;
@@ -78,7 +78,7 @@ bool fitsServerLimit(RunWindow& window, const mail::ChunkMailRequest& request,
                limitText +
                    QStringLiteral(", too few for the additional files (about %1 bytes in a "
                                   "message)")
-                       .arg(formatCount(check.kitMessageBytes)) +
+                       .arg(settings::formatCount(check.kitMessageBytes)) +
                    kNewLine + QStringLiteral("Please choose another mail server"),
                QStringLiteral("Slice Error"));
         return false;
@@ -92,12 +92,12 @@ std::optional<mail::ChunkMailRequest> prepareSliceMailing(RunWindow& window,
                                                           const core::SlicePlan& plan)
 {
     AppContext& context = window.context();
-    const SettingsStore& settings = context.settings;
+    const settings::SettingsStore& settings = context.settings;
     mail::ChunkMailRequest request;
     request.mode = mail::mailMode(
         settings.ReadSetting(QStringLiteral("SliceToEmail"), 0).toStdString(),
         settings.ReadSetting(QStringLiteral("EmailImmediately"), 0).toStdString(),
-        toBoolean(settings.ReadSetting(QStringLiteral("ShowAllEmails"), true), true));
+        settings::toBoolean(settings.ReadSetting(QStringLiteral("ShowAllEmails"), true), true));
     if (request.mode == mail::MailMode::Off)
         return request;
 

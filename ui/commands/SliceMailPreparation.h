@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChunkMailer.h"
-#include "SlicePlan.h"
+#include "core/SlicePlan.h"
+#include "mail/ChunkMailer.h"
 
 #include <optional>
 

@@ -1,11 +1,11 @@
-#include "commands/SliceMailStage.h"
+#include "ui/commands/SliceMailStage.h"
 
-#include "AppContext.h"
-#include "ChunkMailTexts.h"
-#include "MailSession.h"
-#include "commands/CancelQuestion.h"
-#include "commands/RunWindow.h"
-#include "desktop/UiServices.h"
+#include "mail/ChunkMailTexts.h"
+#include "mail/MailSession.h"
+#include "ui/AppContext.h"
+#include "ui/commands/CancelQuestion.h"
+#include "ui/commands/RunWindow.h"
+#include "ui/desktop/UiServices.h"
 
 namespace quarvel::ui {
 

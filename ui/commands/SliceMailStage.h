@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ChunkMailer.h"
-#include "MailProfile.h"
-#include "MessageSender.h"
-#include "TransferWorker.h"
+#include "mail/ChunkMailer.h"
+#include "mail/MailProfile.h"
+#include "mail/MessageSender.h"
+#include "transfer/TransferWorker.h"
 
 namespace quarvel::ui {
 
@@ -30,7 +30,7 @@ private:
     void missingAttachment() override;
 
     RunWindow& m_window;
-    ftp::TransferWorker m_worker;
+    transfer::TransferWorker m_worker;
     mail::MessageSender m_sender;
     mail::ChunkMailer m_mailer;
 };

@@ -1,15 +1,15 @@
-#include "commands/SliceWindowHost.h"
+#include "ui/commands/SliceWindowHost.h"
 
-#include "AppContext.h"
-#include "commands/CancelQuestion.h"
-#include "commands/RunWindow.h"
-#include "commands/SliceMailStage.h"
-#include "desktop/MessageTexts.h"
-#include "desktop/PathText.h"
-#include "desktop/UiServices.h"
 #include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
 #include "settings/UploadSettingsReader.h"
+#include "ui/AppContext.h"
+#include "ui/commands/CancelQuestion.h"
+#include "ui/commands/RunWindow.h"
+#include "ui/commands/SliceMailStage.h"
+#include "ui/desktop/MessageTexts.h"
+#include "ui/desktop/PathText.h"
+#include "ui/desktop/UiServices.h"
 
 namespace quarvel::ui {
 
@@ -27,7 +27,7 @@ bool SliceWindowHost::confirmPurge(const std::string&)
 
 void SliceWindowHost::requestStarted(const core::SlicePlan&)
 {
-    SettingsStore& settings = m_window.context().settings;
+    settings::SettingsStore& settings = m_window.context().settings;
     settings.WriteSetting(QStringLiteral("Working Directory"), m_window.workingDirectory());
     settings.WriteSetting(QStringLiteral("Slice Size"), m_window.sliceSizeText());
 }
@@ -38,8 +38,8 @@ void SliceWindowHost::showProgress(const core::SliceProgress& progress)
     m_window.showChunkProgress(progress.chunkMax, progress.chunkValue);
     // The counter moves only once copying has begun.
     if (progress.chunk > 0) {
-        m_window.showChunkCounter(formatCount(progress.chunk) + QStringLiteral(" of ") +
-                                  formatCount(progress.chunkCount));
+        m_window.showChunkCounter(settings::formatCount(progress.chunk) + QStringLiteral(" of ") +
+                                  settings::formatCount(progress.chunkCount));
     }
 }
 
@@ -120,8 +120,8 @@ core::Status SliceWindowHost::setWritten(const core::SlicePlan& plan)
 core::Status SliceWindowHost::mailed(const std::optional<mail::MailError>& error,
                                      std::int64_t chunk, std::int64_t chunkCount)
 {
-    m_window.showChunkCounter(formatCount(chunk) + QStringLiteral(" of ") +
-                              formatCount(chunkCount));
+    m_window.showChunkCounter(settings::formatCount(chunk) + QStringLiteral(" of ") +
+                              settings::formatCount(chunkCount));
     if (!error)
         return {};
     if (error->number != mail::kMailCancelled) {
@@ -138,7 +138,7 @@ void SliceWindowHost::finished(const core::SlicePlan& plan)
 {
     AppContext& context = m_window.context();
     QString text = QStringLiteral("Finished Slicing ") + fromNativePath(plan.sourcePath);
-    if (uploadWanted(context.settings)) {
+    if (settings::uploadWanted(context.settings)) {
         text += kNewLine + kNewLine +
                 QStringLiteral("Click OK to begin uploading the sections to the FTP server");
     }

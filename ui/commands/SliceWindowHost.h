@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MailError.h"
-#include "SliceRun.h"
-#include "commands/LongRunNotice.h"
+#include "core/SliceRun.h"
+#include "mail/MailError.h"
+#include "ui/commands/LongRunNotice.h"
 
 #include <QString>
 

@@ -1,13 +1,13 @@
-#include "commands/SpliceCommand.h"
+#include "ui/commands/SpliceCommand.h"
 
-#include "AppContext.h"
-#include "commands/RunWindow.h"
-#include "commands/SpliceWindowHost.h"
-#include "commands/WorkingDirectory.h"
-#include "desktop/PathText.h"
-#include "desktop/UiServices.h"
+#include "ui/AppContext.h"
+#include "ui/commands/RunWindow.h"
+#include "ui/commands/SpliceWindowHost.h"
+#include "ui/commands/WorkingDirectory.h"
+#include "ui/desktop/PathText.h"
+#include "ui/desktop/UiServices.h"
 
-#include "SpliceRun.h"
+#include "core/SpliceRun.h"
 
 namespace quarvel::ui {
 

@@ -1,11 +1,11 @@
-#include "commands/SpliceWindowHost.h"
+#include "ui/commands/SpliceWindowHost.h"
 
-#include "AppContext.h"
-#include "commands/CancelQuestion.h"
-#include "commands/RunWindow.h"
-#include "desktop/MessageTexts.h"
-#include "desktop/PathText.h"
-#include "desktop/UiServices.h"
+#include "ui/AppContext.h"
+#include "ui/commands/CancelQuestion.h"
+#include "ui/commands/RunWindow.h"
+#include "ui/desktop/MessageTexts.h"
+#include "ui/desktop/PathText.h"
+#include "ui/desktop/UiServices.h"
 
 namespace quarvel::ui {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SpliceRun.h"
-#include "commands/LongRunNotice.h"
+#include "core/SpliceRun.h"
+#include "ui/commands/LongRunNotice.h"
 
 #include <QString>
 

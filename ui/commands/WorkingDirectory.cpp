@@ -1,9 +1,9 @@
-#include "commands/WorkingDirectory.h"
+#include "ui/commands/WorkingDirectory.h"
 
-#include "commands/RunWindow.h"
-#include "desktop/PathText.h"
+#include "ui/commands/RunWindow.h"
+#include "ui/desktop/PathText.h"
 
-#include "SlicePlan.h"
+#include "core/SlicePlan.h"
 
 #include <QDir>
 

@@ -1,11 +1,11 @@
-#include "desktop/QtUiServices.h"
+#include "ui/desktop/QtUiServices.h"
 
-#include "desktop/RemovableMedium.h"
-#include "windows/AddressBookDialog.h"
-#include "windows/ComposeMailDialog.h"
-#include "windows/MailLogonDialog.h"
+#include "ui/desktop/RemovableMedium.h"
+#include "ui/windows/AddressBookDialog.h"
+#include "ui/windows/ComposeMailDialog.h"
+#include "ui/windows/MailLogonDialog.h"
 
-#include "FileOps.h"
+#include "core/FileOps.h"
 
 #include <QApplication>
 #include <QColorDialog>

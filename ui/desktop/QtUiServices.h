@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/UiServices.h"
+#include "ui/desktop/UiServices.h"
 
 namespace quarvel::ui {
 

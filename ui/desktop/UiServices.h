@@ -1,9 +1,9 @@
 #pragma once
 
-#include "MailError.h"
-#include "MailMessage.h"
-#include "MailProfile.h"
-#include "MessageKinds.h"
+#include "mail/MailError.h"
+#include "mail/MailMessage.h"
+#include "mail/MailProfile.h"
+#include "windowing/MessageKinds.h"
 
 #include <QColor>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "upload/CircleShape.h"
+#include "ui/upload/CircleShape.h"
 
 #include <QPainter>
 

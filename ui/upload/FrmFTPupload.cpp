@@ -1,9 +1,9 @@
-#include "upload/FrmFTPupload.h"
+#include "ui/upload/FrmFTPupload.h"
 
-#include "upload/CircleShape.h"
-#include "windows/Fonts.h"
-#include "windows/PlaceControl.h"
-#include "windows/Twips.h"
+#include "ui/upload/CircleShape.h"
+#include "ui/windows/Fonts.h"
+#include "ui/windows/PlaceControl.h"
+#include "ui/windows/Twips.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

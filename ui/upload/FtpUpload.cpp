@@ -1,17 +1,17 @@
-#include "upload/FtpUpload.h"
+#include "ui/upload/FtpUpload.h"
 
-#include "AppContext.h"
-#include "desktop/MessageTexts.h"
-#include "desktop/PathText.h"
-#include "desktop/UiServices.h"
 #include "settings/ContactDetails.h"
 #include "settings/SettingsStore.h"
 #include "settings/UploadSettingsReader.h"
-#include "upload/FrmFTPupload.h"
+#include "ui/AppContext.h"
+#include "ui/desktop/MessageTexts.h"
+#include "ui/desktop/PathText.h"
+#include "ui/desktop/UiServices.h"
+#include "ui/upload/FrmFTPupload.h"
 
-#include "FileOps.h"
-#include "LinksPage.h"
-#include "UploadReport.h"
+#include "core/FileOps.h"
+#include "ftp/LinksPage.h"
+#include "ftp/UploadReport.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -68,7 +68,7 @@ bool FtpUpload::dispatch()
 
 bool FtpUpload::openSession()
 {
-    const ftp::UploadSettings settings = readUploadSettings(m_context.settings);
+    const ftp::UploadSettings settings = settings::readUploadSettings(m_context.settings);
     m_host = settings.host;
     const auto fail = [&](const QString& why) {
         m_context.services.showMessage(m_mainWindow, why, kTitle, MessageIcon::Critical,
@@ -144,7 +144,7 @@ void FtpUpload::writeLinksPage(const QString& sourcePath)
         return;
     const core::Status written = ftp::writeLinksPage(
         m_session->target(), toNativePath(m_workDir), toNativePath(sourcePath),
-        toNativePath(m_context.programFolder), ftp::currentFacts(kHomepageAddress));
+        toNativePath(m_context.programFolder), ftp::currentFacts(settings::kHomepageAddress));
     m_linksPageWritten = written.ok();
     if (!written) {
         m_context.services.showMessage(m_window,
@@ -162,7 +162,7 @@ void FtpUpload::finish()
                                    complete ? MessageIcon::Information : MessageIcon::Exclamation,
                                    MessageButtons::Ok);
     restore();
-    if (m_linksPageWritten && linksPageWanted(m_context.settings)) {
+    if (m_linksPageWritten && settings::linksPageWanted(m_context.settings)) {
         m_context.services.showMessage(
             m_mainWindow,
             QStringLiteral("Links.htm has been created in ") + m_workDir + kNewLine + kNewLine +

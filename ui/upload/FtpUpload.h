@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TransferWorker.h"
-#include "UploadSession.h"
-#include "upload/FrmFTPupload.h"
+#include "ftp/UploadSession.h"
+#include "transfer/TransferWorker.h"
+#include "ui/upload/FrmFTPupload.h"
 
 #include <QPointer>
 #include <QString>
@@ -55,7 +55,7 @@ private:
     QPointer<QWidget> m_mainWindow;
     QString m_workDir;
     std::string m_host;
-    ftp::TransferWorker m_worker;
+    transfer::TransferWorker m_worker;
     std::unique_ptr<ftp::UploadSession> m_session; // after the worker: it ends first
     std::vector<std::string> m_names;
     QPointer<frmFTPupload> m_window;

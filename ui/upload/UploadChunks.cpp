@@ -1,9 +1,9 @@
-#include "upload/UploadChunks.h"
+#include "ui/upload/UploadChunks.h"
 
-#include "AppContext.h"
 #include "settings/UploadSettingsReader.h"
-#include "upload/FtpUpload.h"
-#include "upload/UploadWatcher.h"
+#include "ui/AppContext.h"
+#include "ui/upload/FtpUpload.h"
+#include "ui/upload/UploadWatcher.h"
 
 namespace quarvel::ui {
 
@@ -14,7 +14,7 @@ void UploadChunks(AppContext& context, QWidget* mainWindow, const QString& workD
     if (!upload->dispatch())
         return;
     // The page does not wait for the last transfer, which may still run.
-    if (linksPageWanted(context.settings))
+    if (settings::linksPageWanted(context.settings))
         upload->writeLinksPage(sourcePath);
     watcher.watch(std::move(upload));
 }

@@ -1,7 +1,7 @@
-#include "upload/UploadWatcher.h"
+#include "ui/upload/UploadWatcher.h"
 
-#include "desktop/UiServices.h"
-#include "upload/FtpUpload.h"
+#include "ui/desktop/UiServices.h"
+#include "ui/upload/FtpUpload.h"
 
 #include <QTimer>
 

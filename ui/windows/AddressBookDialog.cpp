@@ -1,7 +1,7 @@
-#include "windows/AddressBookDialog.h"
+#include "ui/windows/AddressBookDialog.h"
 
-#include "desktop/UiServices.h"
-#include "windows/FrmOptionsControls.h"
+#include "ui/desktop/UiServices.h"
+#include "ui/windows/FrmOptionsControls.h"
 
 #include <QDir>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AddressBook.h"
+#include "mail/AddressBook.h"
 
 #include <QDialog>
 

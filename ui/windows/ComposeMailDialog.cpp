@@ -1,8 +1,8 @@
-#include "windows/ComposeMailDialog.h"
+#include "ui/windows/ComposeMailDialog.h"
 
 #include "settings/SettingValues.h"
 
-#include "FileOps.h"
+#include "core/FileOps.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -23,7 +23,7 @@ QString fromUtf8(const std::string& text)
 QString attachmentLine(const mail::MailAttachment& attachment)
 {
     const auto length = core::fileLength(attachment.path);
-    const QString size = length ? formatCount(length.value()) + QStringLiteral(" bytes")
+    const QString size = length ? settings::formatCount(length.value()) + QStringLiteral(" bytes")
                                 : QStringLiteral("cannot be read");
     return fromUtf8(attachment.name) + QStringLiteral(" (") + size + QLatin1Char(')');
 }

@@ -1,4 +1,4 @@
-#include "windows/DirectoryList.h"
+#include "ui/windows/DirectoryList.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
-#include "windows/EmailOptionsTab.h"
+#include "ui/windows/EmailOptionsTab.h"
 
-#include "AppContext.h"
-#include "MailSession.h"
-#include "desktop/UiServices.h"
+#include "mail/MailSession.h"
 #include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
-#include "windows/FrmOptionsControls.h"
-#include "windows/MailSignOn.h"
+#include "ui/AppContext.h"
+#include "ui/desktop/UiServices.h"
+#include "ui/windows/FrmOptionsControls.h"
+#include "ui/windows/MailSignOn.h"
 
 #include <QIcon>
 #include <QPushButton>
@@ -93,26 +93,29 @@ void EmailOptionsTab::createControls(QPoint pageOrigin)
 
 void EmailOptionsTab::load()
 {
-    const SettingsStore& settings = m_context.settings;
+    const settings::SettingsStore& settings = m_context.settings;
     txtEmailAddress->setText(settings.ReadSetting(kEmailAddress, ""));
     setStoredState(chkEmailImmediately,
-                   toCheckState(settings.ReadSetting(kEmailImmediately, 1), 1));
-    setStoredState(chkEnableSliceToEmail, toCheckState(settings.ReadSetting(kSliceToEmail, 0), 0));
+                   settings::toCheckState(settings.ReadSetting(kEmailImmediately, 1), 1));
+    setStoredState(chkEnableSliceToEmail,
+                   settings::toCheckState(settings.ReadSetting(kSliceToEmail, 0), 0));
     txtAdditionalMessage->setText(settings.ReadSetting(kAdditionalMessage, ""));
-    setOption(optShowAllEmails, toBoolean(settings.ReadSetting(kShowAllEmails, true), true));
+    setOption(optShowAllEmails,
+              settings::toBoolean(settings.ReadSetting(kShowAllEmails, true), true));
     setOption(optShowFirstAndLast,
-              toBoolean(settings.ReadSetting(kShowFirstAndLast, false), false));
+              settings::toBoolean(settings.ReadSetting(kShowFirstAndLast, false), false));
 }
 
 void EmailOptionsTab::save()
 {
-    SettingsStore& settings = m_context.settings;
+    settings::SettingsStore& settings = m_context.settings;
     settings.WriteSetting(kEmailAddress, txtEmailAddress->text());
     settings.WriteSetting(kEmailImmediately, stateText(chkEmailImmediately));
     settings.WriteSetting(kSliceToEmail, stateText(chkEnableSliceToEmail));
     settings.WriteSetting(kAdditionalMessage, txtAdditionalMessage->text());
-    settings.WriteSetting(kShowAllEmails, booleanText(optShowAllEmails->isChecked()));
-    settings.WriteSetting(kShowFirstAndLast, booleanText(optShowFirstAndLast->isChecked()));
+    settings.WriteSetting(kShowAllEmails, settings::booleanText(optShowAllEmails->isChecked()));
+    settings.WriteSetting(kShowFirstAndLast,
+                          settings::booleanText(optShowFirstAndLast->isChecked()));
 }
 
 // The option buttons matter only when the messages are shown first.

@@ -1,21 +1,21 @@
-#include "windows/Form1.h"
+#include "ui/windows/Form1.h"
 
-#include "appearance/Appearance.h"
-#include "appearance/ControlColours.h"
-#include "commands/CancelQuestion.h"
-#include "commands/SliceCommand.h"
-#include "commands/SpliceCommand.h"
-#include "desktop/UiServices.h"
 #include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
-#include "upload/UploadWatcher.h"
-#include "windows/Fonts.h"
-#include "windows/FrmAbout.h"
-#include "windows/FrmBrowse.h"
-#include "windows/FrmOptions.h"
-#include "windows/Twips.h"
+#include "ui/appearance/Appearance.h"
+#include "ui/appearance/ControlColours.h"
+#include "ui/commands/CancelQuestion.h"
+#include "ui/commands/SliceCommand.h"
+#include "ui/commands/SpliceCommand.h"
+#include "ui/desktop/UiServices.h"
+#include "ui/upload/UploadWatcher.h"
+#include "ui/windows/Fonts.h"
+#include "ui/windows/FrmAbout.h"
+#include "ui/windows/FrmBrowse.h"
+#include "ui/windows/FrmOptions.h"
+#include "ui/windows/Twips.h"
 
-#include "SlicePresets.h"
+#include "core/SlicePresets.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -150,7 +150,7 @@ void Form1::createControls()
 
     Label2 = captionLabel(this, "Label2", QStringLiteral("Chunks of"), 120, 1200);
     Text2 = textBox(this, "Text2", twipsRect(1440, 1200, 1335, 285));
-    Text2->setText(formatCount(10000));
+    Text2->setText(settings::formatCount(10000));
     Text2->setToolTip(QStringLiteral("Slice size"));
     Text2->installEventFilter(this);
     Label3 = captionLabel(this, "Label3", QStringLiteral("Bytes in size"), 2880, 1200);
@@ -208,7 +208,7 @@ void Form1::connectHandlers()
 
 void Form1::Form_Load()
 {
-    SettingsStore& settings = m_context.settings;
+    settings::SettingsStore& settings = m_context.settings;
     Text1->setText(settings.ReadSetting(QStringLiteral("Last Sliced File"), ""));
     // The file dialog opens where the last file was picked, not wherever
     // the program happened to be started.
@@ -217,7 +217,8 @@ void Form1::Form_Load()
         !Text1->text().isEmpty() && QFileInfo(lastFolder).isDir() ? lastFolder : QDir::homePath();
     setWorkingDirectory(settings.ReadSetting(QStringLiteral("Working Directory"),
                                              QDir::homePath() + QStringLiteral("/slice")));
-    Text2->setText(settings.ReadSetting(QStringLiteral("Slice Size"), formatCount(10000)));
+    Text2->setText(
+        settings.ReadSetting(QStringLiteral("Slice Size"), settings::formatCount(10000)));
     setWindowTitle(QStringLiteral("Quarvel"));
     // Creates the options dialog, hidden: the colours come from it.
     restoreAppearance(*this);
@@ -252,7 +253,8 @@ void Form1::createSkinsFolder()
 
 void Form1::fillComboSize()
 {
-    comboSize->addItem(kCustomEntry, QVariant::fromValue<qint64>(toNumber(Text2->text(), 0)));
+    comboSize->addItem(kCustomEntry,
+                       QVariant::fromValue<qint64>(settings::toNumber(Text2->text(), 0)));
     for (const auto& preset : core::kSlicePresets) {
         comboSize->addItem(QString::fromUtf8(preset.name.data(), qsizetype(preset.name.size())),
                            QVariant::fromValue<qint64>(preset.bytes));
@@ -281,7 +283,7 @@ void Form1::comboSize_Click(int index)
 {
     const qint64 bytes = comboSize->itemData(index).toLongLong();
     Text2->setText(QString::number(bytes));
-    Text2->setText(formatCount(bytes));
+    Text2->setText(settings::formatCount(bytes));
     Text2->setEnabled(comboSizeText() == kCustomEntry);
 }
 
@@ -464,8 +466,8 @@ std::int32_t Form1::buttonColour() const
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Text2 && event->type() == QEvent::MouseButtonPress) {
-        if (const auto bytes = parseWholeNumber(Text2->text()))
-            Text2->setText(formatCount(*bytes));
+        if (const auto bytes = settings::parseWholeNumber(Text2->text()))
+            Text2->setText(settings::formatCount(*bytes));
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AppContext.h"
-#include "appearance/SkinnableWindow.h"
-#include "commands/RunWindow.h"
-#include "windows/OptionsDialogInstance.h"
+#include "ui/AppContext.h"
+#include "ui/appearance/SkinnableWindow.h"
+#include "ui/commands/RunWindow.h"
+#include "ui/windows/OptionsDialogInstance.h"
 
 #include <QWidget>
 

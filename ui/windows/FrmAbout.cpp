@@ -1,14 +1,14 @@
-#include "windows/FrmAbout.h"
+#include "ui/windows/FrmAbout.h"
 
-#include "AppContext.h"
-#include "Version.h"
-#include "desktop/MessageTexts.h"
-#include "desktop/UiServices.h"
+#include "core/Version.h"
 #include "settings/ContactDetails.h"
-#include "windows/Fonts.h"
-#include "windows/PlaceControl.h"
-#include "windows/ReadmeWindow.h"
-#include "windows/Twips.h"
+#include "ui/AppContext.h"
+#include "ui/desktop/MessageTexts.h"
+#include "ui/desktop/UiServices.h"
+#include "ui/windows/Fonts.h"
+#include "ui/windows/PlaceControl.h"
+#include "ui/windows/ReadmeWindow.h"
+#include "ui/windows/Twips.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -65,13 +65,13 @@ void frmAbout::createControls()
     Image1->setPixmap(style()->standardIcon(QStyle::SP_DriveFDIcon).pixmap(Image1->size()));
 
     Label2 = textLabel(this, "Label2", QStringLiteral("Homepage URL:"), captionFont(), 240, 1080);
-    Label3 =
-        textLabel(this, "Label3", QString::fromUtf8(kHomepageAddress), addressFont(), 240, 1440);
+    Label3 = textLabel(this, "Label3", QString::fromUtf8(settings::kHomepageAddress), addressFont(),
+                       240, 1440);
     Line1 = placeControl(new QFrame(this), "Line1", twipsRect(240, 1680, 2880, 15));
     Line1->setFrameStyle(QFrame::HLine | QFrame::Plain);
     Label4 = textLabel(this, "Label4", QStringLiteral("Email Support:"), captionFont(), 240, 1800);
-    Label5 =
-        textLabel(this, "Label5", QString::fromUtf8(kSupportAddress), addressFont(), 240, 2160);
+    Label5 = textLabel(this, "Label5", QString::fromUtf8(settings::kSupportAddress), addressFont(),
+                       240, 2160);
     Label3->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Label5->setTextInteractionFlags(Qt::TextSelectableByMouse);
 

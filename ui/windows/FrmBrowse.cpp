@@ -1,14 +1,14 @@
-#include "windows/FrmBrowse.h"
+#include "ui/windows/FrmBrowse.h"
 
-#include "desktop/MessageTexts.h"
-#include "desktop/PathText.h"
-#include "desktop/UiServices.h"
 #include "settings/SettingsStore.h"
-#include "windows/DirectoryList.h"
-#include "windows/Fonts.h"
-#include "windows/Form1.h"
-#include "windows/PlaceControl.h"
-#include "windows/Twips.h"
+#include "ui/desktop/MessageTexts.h"
+#include "ui/desktop/PathText.h"
+#include "ui/desktop/UiServices.h"
+#include "ui/windows/DirectoryList.h"
+#include "ui/windows/Fonts.h"
+#include "ui/windows/Form1.h"
+#include "ui/windows/PlaceControl.h"
+#include "ui/windows/Twips.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,14 +1,14 @@
-#include "windows/FrmOptions.h"
+#include "ui/windows/FrmOptions.h"
 
-#include "AppContext.h"
-#include "appearance/SkinnableWindow.h"
-#include "upload/UploadWatcher.h"
-#include "windows/EmailOptionsTab.h"
-#include "windows/Fonts.h"
-#include "windows/FtpOptionsTab.h"
-#include "windows/PlaceControl.h"
-#include "windows/SettingsTab.h"
-#include "windows/Twips.h"
+#include "ui/AppContext.h"
+#include "ui/appearance/SkinnableWindow.h"
+#include "ui/upload/UploadWatcher.h"
+#include "ui/windows/EmailOptionsTab.h"
+#include "ui/windows/Fonts.h"
+#include "ui/windows/FtpOptionsTab.h"
+#include "ui/windows/PlaceControl.h"
+#include "ui/windows/SettingsTab.h"
+#include "ui/windows/Twips.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "windows/Fonts.h"
-#include "windows/PlaceControl.h"
-#include "windows/Twips.h"
+#include "ui/windows/Fonts.h"
+#include "ui/windows/PlaceControl.h"
+#include "ui/windows/Twips.h"
 
 #include <QCheckBox>
 #include <QLabel>

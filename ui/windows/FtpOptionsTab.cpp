@@ -1,14 +1,14 @@
-#include "windows/FtpOptionsTab.h"
+#include "ui/windows/FtpOptionsTab.h"
 
-#include "AppContext.h"
-#include "desktop/MessageTexts.h"
-#include "desktop/UiServices.h"
 #include "settings/ContactDetails.h"
 #include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
-#include "windows/FrmOptionsControls.h"
+#include "ui/AppContext.h"
+#include "ui/desktop/MessageTexts.h"
+#include "ui/desktop/UiServices.h"
+#include "ui/windows/FrmOptionsControls.h"
 
-#include "UploadTarget.h"
+#include "ftp/UploadTarget.h"
 
 #include <QComboBox>
 
@@ -134,19 +134,21 @@ void FtpOptionsTab::createControls(QPoint pageOrigin)
 
 void FtpOptionsTab::load()
 {
-    const SettingsStore& settings = m_context.settings;
+    const settings::SettingsStore& settings = m_context.settings;
     txtFTPHost->setText(settings.ReadSetting(kHost, kNotStored));
     txtFTPUserID->setText(settings.ReadSetting(kUserId, ""));
-    if (toCheckState(settings.ReadSetting(kSavePassword, 0), 0) == 1) {
+    if (settings::toCheckState(settings.ReadSetting(kSavePassword, 0), 0) == 1) {
         txtFTPPassword->setText(settings.ReadSetting(kPassword, kNotStored));
         chkSavePassword->setChecked(true);
     } else {
         chkSavePassword->setChecked(false);
     }
     txtRemoteDirectory->setText(settings.ReadSetting(kRemoteDirectory, ""));
-    setStoredState(chkAnonymousLogin, toCheckState(settings.ReadSetting(kAnonymous, 0), 0));
-    setStoredState(chkEnableSliceToFTP, toCheckState(settings.ReadSetting(kSliceToFtp, 0), 0));
-    setStoredState(chkGenerateHTML, toCheckState(settings.ReadSetting(kHtmlLinks, 0), 0));
+    setStoredState(chkAnonymousLogin,
+                   settings::toCheckState(settings.ReadSetting(kAnonymous, 0), 0));
+    setStoredState(chkEnableSliceToFTP,
+                   settings::toCheckState(settings.ReadSetting(kSliceToFtp, 0), 0));
+    setStoredState(chkGenerateHTML, settings::toCheckState(settings.ReadSetting(kHtmlLinks, 0), 0));
 
     const int security = cboFTPSecurity->findData(settings.ReadSetting(kSecurity, "tls"));
     cboFTPSecurity->setCurrentIndex(security < 0 ? 0 : security);
@@ -163,7 +165,7 @@ void FtpOptionsTab::chkAnonymousLogin_Click()
 {
     if (chkAnonymousLogin->checkState() == Qt::Checked) {
         txtFTPPassword->setEchoMode(QLineEdit::Normal);
-        txtFTPPassword->setText(QString::fromLatin1(kAnonymousFtpPassword));
+        txtFTPPassword->setText(QString::fromLatin1(settings::kAnonymousFtpPassword));
         txtFTPUserID->setText(kAnonymousUser);
     } else {
         txtFTPPassword->setEchoMode(QLineEdit::Password);
@@ -203,7 +205,7 @@ void FtpOptionsTab::save()
 {
     trimRemoteDirectory();
     checkFtpOptions();
-    SettingsStore& settings = m_context.settings;
+    settings::SettingsStore& settings = m_context.settings;
     settings.WriteSetting(kHost, txtFTPHost->text());
     settings.WriteSetting(kUserId, txtFTPUserID->text());
     settings.WriteSetting(kPassword,

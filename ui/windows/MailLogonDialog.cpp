@@ -1,6 +1,6 @@
-#include "windows/MailLogonDialog.h"
+#include "ui/windows/MailLogonDialog.h"
 
-#include "windows/FrmOptionsControls.h"
+#include "ui/windows/FrmOptionsControls.h"
 
 #include <QComboBox>
 #include <QGridLayout>

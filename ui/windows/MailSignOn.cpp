@@ -1,15 +1,15 @@
-#include "windows/MailSignOn.h"
+#include "ui/windows/MailSignOn.h"
 
-#include "AppContext.h"
-#include "MailSession.h"
-#include "desktop/UiServices.h"
+#include "mail/MailSession.h"
 #include "settings/MailProfileStore.h"
+#include "ui/AppContext.h"
+#include "ui/desktop/UiServices.h"
 
 namespace quarvel::ui {
 
 std::optional<mail::MailError> signOnToMail(AppContext& context, QWidget* parent)
 {
-    mail::MailProfile profile = loadMailProfile(context.settings);
+    mail::MailProfile profile = settings::loadMailProfile(context.settings);
     if (profile.server.empty() || profile.user.empty() || profile.password.empty()) {
         // The test connection is closed again at once.
         const mail::MailLimits limits = context.mailSession.limits();
@@ -21,7 +21,7 @@ std::optional<mail::MailError> signOnToMail(AppContext& context, QWidget* parent
     }
     if (auto error = context.mailSession.signOn(profile))
         return error;
-    saveMailProfile(context.settings, profile);
+    settings::saveMailProfile(context.settings, profile);
     return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MailError.h"
+#include "mail/MailError.h"
 
 #include <optional>
 

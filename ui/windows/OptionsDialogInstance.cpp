@@ -1,6 +1,6 @@
-#include "windows/OptionsDialogInstance.h"
+#include "ui/windows/OptionsDialogInstance.h"
 
-#include "windows/FrmOptions.h"
+#include "ui/windows/FrmOptions.h"
 
 namespace quarvel::ui {
 

@@ -1,4 +1,4 @@
-#include "windows/ReadmeWindow.h"
+#include "ui/windows/ReadmeWindow.h"
 
 #include <QFontDatabase>
 #include <QPlainTextEdit>

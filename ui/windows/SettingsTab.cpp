@@ -1,17 +1,17 @@
-#include "windows/SettingsTab.h"
+#include "ui/windows/SettingsTab.h"
 
-#include "AppContext.h"
-#include "appearance/Appearance.h"
-#include "appearance/ColourBox.h"
-#include "appearance/ColourNumber.h"
-#include "appearance/SkinFiles.h"
-#include "appearance/SkinnableWindow.h"
-#include "desktop/UiServices.h"
 #include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
-#include "windows/Fonts.h"
-#include "windows/PlaceControl.h"
-#include "windows/Twips.h"
+#include "ui/AppContext.h"
+#include "ui/appearance/Appearance.h"
+#include "ui/appearance/ColourBox.h"
+#include "ui/appearance/ColourNumber.h"
+#include "ui/appearance/SkinFiles.h"
+#include "ui/appearance/SkinnableWindow.h"
+#include "ui/desktop/UiServices.h"
+#include "ui/windows/Fonts.h"
+#include "ui/windows/PlaceControl.h"
+#include "ui/windows/Twips.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -139,9 +139,9 @@ void SettingsTab::applyToMainWindow()
 {
     m_window.setBackgroundPicture(Image1->pixmap(), chkFitSkin->isChecked());
     ApplyColours(m_window);
-    SettingsStore& settings = m_window.context().settings;
+    settings::SettingsStore& settings = m_window.context().settings;
     settings.WriteSetting(QStringLiteral("StretchSkin"),
-                          booleanText(m_window.backgroundStretched()));
+                          settings::booleanText(m_window.backgroundStretched()));
     storeSkin();
     settings.WriteSetting(QStringLiteral("FontColour"), QString::number(Picture2->colourNumber()));
     settings.WriteSetting(QStringLiteral("ButtonColour"),
@@ -153,7 +153,7 @@ void SettingsTab::applyToMainWindow()
 // next start; with nothing picked it stays as stored.
 void SettingsTab::storeSkin()
 {
-    SettingsStore& settings = m_window.context().settings;
+    settings::SettingsStore& settings = m_window.context().settings;
     const QString chosen = m_window.chosenSkinFile();
     if (m_skinCleared) {
         settings.WriteSetting(QStringLiteral("Skin"), QString());

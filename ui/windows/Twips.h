@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WindowUnits.h"
+#include "windowing/WindowUnits.h"
 
 #include <QRect>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/PosixError.h"
+#include "core/platform/posix/PosixError.h"
 
 #include <cerrno>
 #include <cstring>

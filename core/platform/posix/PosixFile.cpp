@@ -1,7 +1,7 @@
 // Open files on POSIX systems: pread/pwrite at explicit offsets, and
 // copy_file_range for copies inside the kernel.
-#include "platform/Platform.h"
-#include "platform/posix/PosixError.h"
+#include "core/platform/Platform.h"
+#include "core/platform/posix/PosixError.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // The name-level calls on POSIX systems.
-#include "platform/Platform.h"
-#include "platform/posix/PosixError.h"
+#include "core/platform/Platform.h"
+#include "core/platform/posix/PosixError.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "platform/win32/Win32Error.h"
+#include "core/platform/win32/Win32Error.h"
 
-#include "platform/win32/Win32Text.h"
+#include "core/platform/win32/Win32Text.h"
 
 #include <windows.h>
 

@@ -1,9 +1,9 @@
 // Open files on Windows: wide CreateFileW names, reads and writes at 64-bit
 // offsets through OVERLAPPED, always binary. Other programs may read, write
 // and delete a file while it is open, as on POSIX.
-#include "platform/Platform.h"
-#include "platform/win32/Win32Error.h"
-#include "platform/win32/Win32Text.h"
+#include "core/platform/Platform.h"
+#include "core/platform/win32/Win32Error.h"
+#include "core/platform/win32/Win32Text.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 // The name-level calls on Windows, through the wide calls. A file's identity
 // comes from its open handle: the C run-time's st_ino is always 0 here.
-#include "platform/Platform.h"
-#include "platform/win32/Win32Error.h"
-#include "platform/win32/Win32Text.h"
+#include "core/platform/Platform.h"
+#include "core/platform/win32/Win32Error.h"
+#include "core/platform/win32/Win32Text.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "FakeUiServices.h"
+#include "tests/support/qt/FakeUiServices.h"
 
 #include <QCoreApplication>
 

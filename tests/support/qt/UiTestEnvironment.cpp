@@ -1,4 +1,4 @@
-#include "UiTestEnvironment.h"
+#include "tests/support/qt/UiTestEnvironment.h"
 
 #include <QDir>
 #include <QLocale>

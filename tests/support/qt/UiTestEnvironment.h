@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AppContext.h"
-#include "FakeUiServices.h"
-#include "MailSession.h"
+#include "mail/MailSession.h"
 #include "settings/SettingsStore.h"
+#include "tests/support/qt/FakeUiServices.h"
+#include "ui/AppContext.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -24,7 +24,7 @@ public:
     QString keyFile() const { return path(QStringLiteral("data/password.key")); }
 
     FakeUiServices services;
-    ui::SettingsStore settings;
+    settings::SettingsStore settings;
     // Short limits: a test server that falls silent fails a test quickly.
     mail::MailSession mailSession{mail::MailLimits{10, 10, 10}};
     ui::AppContext context;

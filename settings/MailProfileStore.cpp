@@ -2,7 +2,7 @@
 
 #include "settings/SettingsStore.h"
 
-namespace quarvel::ui {
+namespace quarvel::settings {
 namespace {
 
 const QString kGroup = QStringLiteral("Mail");
@@ -61,4 +61,4 @@ void saveMailProfile(SettingsStore& settings, const mail::MailProfile& profile)
     write(settings, "CaFile", profile.caFile);
 }
 
-} // namespace quarvel::ui
+} // namespace quarvel::settings

@@ -2,7 +2,7 @@
 
 #include <curl/curl.h>
 
-namespace quarvel::ftp {
+namespace quarvel::transfer {
 
 // One transfer that the worker runs: an easy handle prepared by the job's
 // owner, and what to do when it ends. The worker knows nothing of the
@@ -19,4 +19,4 @@ public:
     virtual void finished(CURLcode result) = 0;
 };
 
-} // namespace quarvel::ftp
+} // namespace quarvel::transfer

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace quarvel::ui {
+namespace quarvel::settings {
 
 // Keeps a secret readable only by the user who stored it: libsodium's
 // secretbox under a random key in a file of mode 0600, which lives in the
@@ -28,4 +28,4 @@ private:
     QString m_keyFilePath;
 };
 
-} // namespace quarvel::ui
+} // namespace quarvel::settings

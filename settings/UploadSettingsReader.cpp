@@ -3,7 +3,7 @@
 #include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
 
-namespace quarvel::ui {
+namespace quarvel::settings {
 namespace {
 
 std::string read(const SettingsStore& store, const char* key, const char* defaultText)
@@ -36,4 +36,4 @@ bool linksPageWanted(const SettingsStore& store)
     return toNumber(store.ReadSetting(QStringLiteral("HTMLlinks"), 0), 0) == 1;
 }
 
-} // namespace quarvel::ui
+} // namespace quarvel::settings

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MailProfile.h"
+#include "mail/MailProfile.h"
 
-namespace quarvel::ui {
+namespace quarvel::settings {
 
 class SettingsStore;
 
@@ -13,4 +13,4 @@ class SettingsStore;
 mail::MailProfile loadMailProfile(const SettingsStore& settings);
 void saveMailProfile(SettingsStore& settings, const mail::MailProfile& profile);
 
-} // namespace quarvel::ui
+} // namespace quarvel::settings

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace quarvel::ui {
+namespace quarvel::settings {
 
 QString booleanText(bool value)
 {
@@ -68,4 +68,4 @@ QString formatCount(std::int64_t value)
     return locale.toString(static_cast<qlonglong>(value));
 }
 
-} // namespace quarvel::ui
+} // namespace quarvel::settings

@@ -8,7 +8,7 @@
 // Conversions between the store's texts and the values their readers want,
 // with the locale's rules for numbers. A text that does not convert gives the
 // reader's fallback: a hand-edited store never stops the program.
-namespace quarvel::ui {
+namespace quarvel::settings {
 
 QString booleanText(bool value); // "True" / "False"
 // "True"/"False" in any case; a number counts as true when not 0.
@@ -26,4 +26,4 @@ int toCheckState(const QString& text, int fallback);
 // 0 gives the empty text.
 QString formatCount(std::int64_t value);
 
-} // namespace quarvel::ui
+} // namespace quarvel::settings

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace quarvel::ui {
+namespace quarvel::settings {
 namespace {
 
 const QString kPrefix = QStringLiteral("sodium-secretbox:");
@@ -107,4 +107,4 @@ std::optional<QString> PasswordVault::reveal(const QString& stored) const
     return QString::fromUtf8(plain);
 }
 
-} // namespace quarvel::ui
+} // namespace quarvel::settings

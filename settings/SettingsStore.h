@@ -9,7 +9,7 @@
 
 class QSettings;
 
-namespace quarvel::ui {
+namespace quarvel::settings {
 
 // The per-user store of named text values: an INI file, group "Settings"
 // (and "Mail" for the mail profile), keys matched without regard to case.
@@ -62,4 +62,4 @@ private:
     PasswordVault m_vault;
 };
 
-} // namespace quarvel::ui
+} // namespace quarvel::settings

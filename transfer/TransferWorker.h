@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TransferJob.h"
+#include "transfer/TransferJob.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace quarvel::ftp {
+namespace quarvel::transfer {
 
 // A thread that owns a libcurl multi handle and runs the jobs it is given,
 // so that a window starts a transfer, asks whether it is still executing and
@@ -62,4 +62,4 @@ private:
     std::thread m_thread;
 };
 
-} // namespace quarvel::ftp
+} // namespace quarvel::transfer

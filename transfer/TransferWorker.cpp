@@ -1,10 +1,10 @@
-#include "TransferWorker.h"
+#include "transfer/TransferWorker.h"
 
 #include <csignal>
 #include <stdexcept>
 #include <utility>
 
-namespace quarvel::ftp {
+namespace quarvel::transfer {
 namespace {
 
 constexpr int kPollMilliseconds = 1000;
@@ -214,4 +214,4 @@ void TransferWorker::end(JobId id, CURLcode result)
     m_ended.notify_all();
 }
 
-} // namespace quarvel::ftp
+} // namespace quarvel::transfer

@@ -3,7 +3,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-namespace quarvel::ui {
+namespace quarvel::settings {
 namespace {
 
 const QString kGroup = QStringLiteral("Settings");
@@ -95,4 +95,4 @@ void SettingsStore::writeInGroup(const QString& group, const QString& key, const
     m_settings->sync();
 }
 
-} // namespace quarvel::ui
+} // namespace quarvel::settings

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ContactDetails.h"
-#include "UploadSettings.h"
+#include "ftp/UploadSettings.h"
+#include "settings/ContactDetails.h"
 
-namespace quarvel::ui {
+namespace quarvel::settings {
 
 class SettingsStore;
 
@@ -18,4 +18,4 @@ bool uploadWanted(const SettingsStore& store);
 // Whether a links page follows an upload (HTMLlinks read as a number is 1).
 bool linksPageWanted(const SettingsStore& store);
 
-} // namespace quarvel::ui
+} // namespace quarvel::settings
