@@ -203,7 +203,11 @@ void MendrelController::chunkDamaged(std::int64_t chunk, std::int64_t chunkCount
 
 void MendrelController::writeFailed(const core::Error& error)
 {
-    reportFailure(m_outputName + " could not be written\n" + error.reason);
+    // A read-only file of the output's name is refused before the rebuild
+    // starts, so the name comes from the error then.
+    const std::string name =
+        m_outputName.empty() ? error.path.substr(error.path.find_last_of('/') + 1) : m_outputName;
+    reportFailure(name + " could not be written\n" + error.reason);
 }
 
 void MendrelController::verified(const core::Descriptor& descriptor)

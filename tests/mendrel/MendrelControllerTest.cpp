@@ -468,21 +468,39 @@ TEST(MendrelControllerTest, NoChunksGivesAnEmptyFileCheckedByLength)
     EXPECT_EQ(fs::file_size(dir.file("empty.bin")), 0u);
 }
 
+// Mendrel asks nothing, so it replaces only a file that may be written.
 TEST(MendrelControllerTest, UnwritableOutputIsReportedAndNotDeleted)
 {
-    TempDir dir;
-    makeChunkSet(dir.path(), "out.bin", 2500, 1000);
-    fs::create_directory(dir.file("out.bin"));
-    FakeMendrelView view;
-    MendrelController controller(view, {dir.path()});
-    controller.timerFired();
-    ASSERT_EQ(view.messages.size(), 1u);
-    EXPECT_EQ(view.messages[0].text.rfind("out.bin could not be written\n", 0), 0u)
-        << view.messages[0].text;
-    EXPECT_EQ(view.messages[0].title, "Splice Failed");
-    EXPECT_EQ(view.messages[0].icon, MessageIcon::Critical);
-    EXPECT_TRUE(fs::is_directory(dir.file("out.bin")));
-    EXPECT_EQ(view.ends, 1);
+    const struct
+    {
+        const char* label;
+        void (*plant)(const std::string& output);
+        bool (*kept)(const std::string& output);
+    } cases[] = {
+        {"a folder", [](const std::string& output) { fs::create_directory(output); },
+         [](const std::string& output) { return fs::is_directory(output); }},
+        {"a read-only file",
+         [](const std::string& output) {
+             writeTextFile(output, "keep me");
+             fs::permissions(output, fs::perms::owner_read);
+         },
+         [](const std::string& output) { return readWholeFile(output) == "keep me"; }},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        makeChunkSet(dir.path(), "out.bin", 2500, 1000);
+        c.plant(dir.file("out.bin"));
+        FakeMendrelView view;
+        MendrelController controller(view, {dir.path()});
+        controller.timerFired();
+        ASSERT_EQ(view.messages.size(), 1u) << c.label;
+        EXPECT_EQ(view.messages[0].text.rfind("out.bin could not be written\n", 0), 0u)
+            << c.label << ": " << view.messages[0].text;
+        EXPECT_EQ(view.messages[0].title, "Splice Failed");
+        EXPECT_EQ(view.messages[0].icon, MessageIcon::Critical);
+        EXPECT_TRUE(c.kept(dir.file("out.bin"))) << c.label;
+        EXPECT_EQ(view.ends, 1);
+    }
 }
 
 TEST(MendrelControllerTest, FullDiskOrFailingSyncIsReportedAndLeavesNothing)
