@@ -3,6 +3,7 @@
 #include "cli/Console.h"
 #include "core/FileOps.h"
 #include "core/TextCase.h"
+#include "settings/Trash.h"
 
 #include <iostream>
 #include <string>
@@ -18,25 +19,31 @@ bool isYes(const std::string& answer)
 
 } // namespace
 
-bool ConsoleSliceHost::confirmPurge(const std::string& workDir)
+bool ConsoleSliceHost::confirmPurge(const std::string& workDir, std::size_t count)
 {
+    m_useTrash = settings::prepareTrashFor(workDir);
     if (m_assumeYes)
         return true;
-    const auto files = core::listOrdinaryFiles(workDir);
-    const std::size_t count = files ? files.value().size() : 0;
     const std::string holdings =
         workDir + " already holds " + std::to_string(count) + (count == 1 ? " file" : " files");
-    // Without a terminal nobody can answer; deleting unasked would be worse
+    const std::string them = count == 1 ? "it" : "them";
+    const std::string purge =
+        m_useTrash ? "move " + them + " to the Trash" : "delete " + them + " for good";
+    // Without a terminal nobody can answer; purging unasked would be worse
     // than stopping.
     if (!standardInputIsTerminal()) {
-        printError(holdings + "; give --yes to delete " + (count == 1 ? "it" : "them"));
+        printError(holdings + "; give --yes to " + purge);
         return false;
     }
-    std::cerr << "quarvel: " << holdings << "; delete " << (count == 1 ? "it" : "them all")
-              << "? [y/N] " << std::flush;
+    std::cerr << "quarvel: " << holdings << "; " << purge << "? [y/N] " << std::flush;
     std::string answer;
     std::getline(std::cin, answer);
     return isYes(answer);
+}
+
+core::Status ConsoleSliceHost::discard(const std::string& path)
+{
+    return m_useTrash ? settings::moveToTrash(path) : core::removeFile(path);
 }
 
 void ConsoleSliceHost::showProgress(const core::SliceProgress& progress)

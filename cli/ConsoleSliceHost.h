@@ -13,7 +13,8 @@ public:
     // assumeYes: --yes was given, so the working directory may be purged.
     explicit ConsoleSliceHost(bool assumeYes) : m_assumeYes(assumeYes) {}
 
-    bool confirmPurge(const std::string& workDir) override;
+    bool confirmPurge(const std::string& workDir, std::size_t fileCount) override;
+    core::Status discard(const std::string& path) override;
     void showProgress(const core::SliceProgress& progress) override;
     void reportFailure(core::SliceFailure, const core::Error& error) override;
     void finished(const core::SlicePlan&) override { m_progress.finish(); }
@@ -23,6 +24,8 @@ protected:
 
 private:
     bool m_assumeYes;
+    bool m_useTrash = false; // decided with the purge question
+
     ProgressLine m_progress;
 };
 

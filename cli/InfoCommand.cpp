@@ -69,7 +69,8 @@ int infoCommand(std::span<const std::string> words)
               << (descriptor.digests ? "yes, XXH3-128 of the file and of every chunk "
                                        "('quarvel verify' checks them)"
                                      : "none; only the lengths can be checked")
-              << '\n';
+              << '\n'
+              << leftoversText(directory, descriptor.name);
     return kSuccess;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/ChunkSet.h"
 #include "core/FileOps.h"
+#include "core/WindowsNames.h"
 
 #include <filesystem>
 
@@ -18,8 +19,11 @@ std::int64_t lengthOf(const std::string& path)
 } // namespace
 
 std::string planProblemMessage(core::PlanProblem problem, const std::string& sourcePath,
-                               const std::string& workDir, std::int64_t sliceSize)
+                               const std::string& workDir, std::int64_t sliceSize,
+                               const std::string& setName)
 {
+    const std::string name =
+        setName.empty() ? std::filesystem::path(sourcePath).filename().string() : setName;
     using core::PlanProblem;
     const std::string size = std::to_string(sliceSize);
     switch (problem) {
@@ -41,9 +45,14 @@ std::string planProblemMessage(core::PlanProblem problem, const std::string& sou
                std::to_string(core::RecordFile::kMaxStringLength) + " bytes)";
     case PlanProblem::NameNotAllowed:
         return "cannot slice " + sourcePath + ": " +
-               core::brokenNameRule(std::filesystem::path(sourcePath).filename().string())
-                   .value_or("its name is not allowed") +
-               "; rename it first";
+               core::brokenNameRule(name).value_or("its name is not allowed") +
+               "; rename it first or give another --name";
+    case PlanProblem::NameNotOnWindows:
+        return "cannot slice " + sourcePath + ": " +
+               core::brokenWindowsNameRule(name).value_or("its name is not allowed") +
+               ", and the set carries Mendrel.exe, which could not rebuild it there; give "
+               "--name '" +
+               core::windowsSafeName(name) + "' (or another name) to slice it under that name";
     case PlanProblem::SourceInWorkDir:
         return "cannot slice " + sourcePath + " into " + workDir +
                ": the file lies in that directory, whose files are deleted first; choose "

@@ -1,5 +1,8 @@
 #include "cli/SetProblemText.h"
 
+#include "core/FileOps.h"
+#include "core/RebuildLeftovers.h"
+
 namespace quarvel::cli {
 
 std::string chunkProblemText(std::int64_t chunk, std::int64_t chunkCount, core::ChunkFault fault,
@@ -19,6 +22,22 @@ std::string setProblemText(const core::SetProblem& problem, std::int64_t chunkCo
     if (problem.chunk == 0)
         return problem.error.describe();
     return chunkProblemText(problem.chunk, chunkCount, problem.fault, problem.error);
+}
+
+std::string leftoversText(const std::string& directory, const std::string& name)
+{
+    const auto leftovers = core::findRebuildLeftovers(directory, name);
+    if (!leftovers)
+        return {};
+    std::string text;
+    for (const std::string& leftover : leftovers.value()) {
+        const std::string path = core::joinPath(directory, leftover);
+        const auto length = core::fileLength(path);
+        text += path + ": left by a rebuild that did not finish (" +
+                std::to_string(length ? length.value() : 0) +
+                " bytes); the next splice removes it\n";
+    }
+    return text;
 }
 
 } // namespace quarvel::cli

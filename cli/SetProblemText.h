@@ -14,4 +14,8 @@ std::string chunkProblemText(std::int64_t chunk, std::int64_t chunkCount, core::
 // One line for a problem that checkSet found.
 std::string setProblemText(const core::SetProblem& problem, std::int64_t chunkCount);
 
+// One line per temporary file that a killed rebuild of the set in directory
+// left behind, saying the next splice removes it; empty when there is none.
+std::string leftoversText(const std::string& directory, const std::string& name);
+
 } // namespace quarvel::cli

@@ -14,6 +14,7 @@
 #include "mail/AddressBook.h"
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -21,12 +22,12 @@ namespace quarvel::cli {
 
 namespace {
 
-constexpr std::array kOptions{KnownOption{"size", true}, KnownOption{"dir", true},
-                              KnownOption{"yes", false}, KnownOption{"upload", false},
-                              KnownOption{"mail-to", true}};
+constexpr std::array kOptions{KnownOption{"size", true},    KnownOption{"dir", true},
+                              KnownOption{"yes", false},    KnownOption{"upload", false},
+                              KnownOption{"mail-to", true}, KnownOption{"name", true}};
 
 constexpr const char* kHelp = R"(Usage: quarvel slice FILE --size SIZE --dir DIR [--yes] [--upload]
-                     [--mail-to ADDRESS]
+                     [--mail-to ADDRESS] [--name NAME]
 Cut FILE into DIR/chunk1 .. DIR/chunkN of SIZE bytes each (the last one holds
 the rest, and is empty when SIZE divides the file), and write the descriptor
 DIR/slice.dat. The unattended splicer Mendrel, when it lies beside quarvel, is
@@ -35,9 +36,15 @@ copied into DIR too. DIR is created when missing; FILE must not lie in DIR.
   --size SIZE  bytes, plain or grouped (1457664, 1,457,664), or a preset name
                in any case: 100Kb 256Kb 500Kb 512Kb 720Kb 1.00Mb 1.44Mb 2.00Mb
                2.88Mb 3.00Mb 4.00Mb 5.00Mb "100Mb ZIP"
-  --dir DIR    the working directory that receives the chunk set
-  --yes        delete the files DIR already holds without asking; without it
-               quarvel asks on a terminal and refuses otherwise
+  --dir DIR    the working directory that receives the chunk set; a leading
+               "~" stands for the home folder
+  --yes        purge the files DIR already holds without asking (into the
+               desktop's Trash where DIR's file system has one, else for
+               good); without it quarvel asks on a terminal and refuses
+               otherwise
+  --name NAME  the name the set gives the file, instead of FILE's own; the
+               set carries Mendrel.exe, so a name that Windows refuses
+               (CON, a?.txt, a trailing dot) must be replaced this way
   --upload     then upload every file of DIR with the FTP settings of the
                options dialog (FTP, FTPS or SFTP), and write DIR/links.htm
                when they ask for it; the password is the saved one, or
@@ -58,6 +65,15 @@ refused or a file did not arrive, 2 for a usage error.
 )";
 
 constexpr CommandSyntax kSyntax{"slice", kOptions, "FILE", 1, 1, kHelp};
+
+// "~" and "~/..." as a shell would expand them: "--dir=~" reaches us as is.
+std::string expandHome(const std::string& dir)
+{
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || (dir != "~" && !dir.starts_with("~/")))
+        return dir;
+    return std::string(home) + dir.substr(1);
+}
 
 // The console host, mailing as it goes when --mail-to asked for it; nothing
 // when the mailing cannot go ahead (its reason printed).
@@ -85,9 +101,10 @@ int sliceCommand(std::span<const std::string> words)
     const auto sizeText = arguments.value("size");
     if (!sizeText)
         return usageError("slice: missing --size SIZE");
-    const auto workDir = arguments.value("dir");
-    if (!workDir)
+    const auto givenDir = arguments.value("dir");
+    if (!givenDir)
         return usageError("slice: missing --dir DIR");
+    const std::string workDir = expandHome(*givenDir);
     const auto size = parseSliceSize(*sizeText);
     if (!size)
         return usageError("slice: invalid slice size '" + *sizeText +
@@ -104,10 +121,12 @@ int sliceCommand(std::span<const std::string> words)
     // The folder that the purge question names and the run uses is one and
     // the same, whatever the current folder becomes.
     std::error_code ec;
-    const std::filesystem::path absoluteDir = std::filesystem::absolute(*workDir, ec);
-    const auto plan = core::makeSlicePlan(source, ec ? *workDir : absoluteDir.string(), *size);
+    const std::filesystem::path absoluteDir = std::filesystem::absolute(workDir, ec);
+    const std::string setName = arguments.value("name").value_or(std::string());
+    const auto plan =
+        core::makeSlicePlan(source, ec ? workDir : absoluteDir.string(), *size, setName);
     if (const auto* problem = std::get_if<core::PlanProblem>(&plan)) {
-        printError(planProblemMessage(*problem, source, *workDir, *size));
+        printError(planProblemMessage(*problem, source, workDir, *size, setName));
         return kFailure;
     }
     const core::SlicePlan& checked = std::get<core::SlicePlan>(plan);

@@ -49,6 +49,7 @@ int verifyCommand(std::span<const std::string> words)
     const std::int64_t count = check.descriptor.chunkCount;
     for (const core::SetProblem& problem : check.problems)
         std::cout << setProblemText(problem, count) << '\n';
+    std::cout << leftoversText(directory, check.descriptor.name);
     if (!check.problems.empty()) {
         std::cout << check.problems.size() << " problem" << (check.problems.size() == 1 ? "" : "s")
                   << " in the set of " << check.descriptor.name << '\n';

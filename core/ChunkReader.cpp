@@ -32,7 +32,12 @@ OpenedChunk openChunk(const std::string& directory, const NameIndex& names,
     const std::string wanted = chunkName(static_cast<int>(number));
     const std::string stored = names.find(wanted);
     opened.path = joinPath(directory, stored.empty() ? wanted : stored);
-    auto file = BinaryFile::openForReading(opened.path);
+    // A link could lead anywhere, a private key included: a chunk lies in
+    // the set's folder itself.
+    auto file = BinaryFile::openItself(opened.path);
+    if (!file && file.error().kind == ErrorKind::Invalid)
+        file = Error{ErrorKind::Invalid, opened.path,
+                     file.error().reason + "; not a chunk of this set", FailedSide::Read};
     auto length = file ? file.value().currentLength() : Result<std::int64_t>(file.error());
     if (!length) {
         opened.fault = ChunkFault::Missing;

@@ -108,16 +108,21 @@ Status readExtension(RecordFile& file, Descriptor& descriptor)
     if (!length)
         return length.error();
     const std::int64_t extensionStart = (kExtensionRecord - 1) * RecordFile::kRecordLength;
-    if (length.value() < extensionStart + static_cast<std::int64_t>(kHeaderLength))
+    // Exactly the five records: a set of a writer without digests. Anything
+    // longer carries an extension, and one that cannot be read is damage,
+    // never a reason to skip the digests.
+    if (length.value() <= extensionStart)
         return {};
+    if (length.value() < extensionStart + static_cast<std::int64_t>(kHeaderLength))
+        return Error::invalid(path, "the descriptor is damaged: its extension is cut short");
     std::array<std::byte, kHeaderLength> header{};
     if (Status read = file.readBytes(kExtensionRecord, header); !read)
         return read;
-    // Another writer's bytes, or a later version: the five records rule.
     if (std::memcmp(header.data(), kMarker.data(), kMarker.size()) != 0 ||
         getLittleEndian(&header[8], 2) != kVersion ||
         getLittleEndian(&header[10], 2) != kAlgorithmXxh3_128)
-        return {};
+        return Error::invalid(path, "the descriptor is damaged: record 6 is no extension "
+                                    "of a known kind");
     const std::int64_t recordedCount = descriptor.chunkCount;
     if (Status taken = takeValues(header, path, descriptor); !taken)
         return taken;

@@ -31,8 +31,9 @@ Status writeExtensionDigests(RecordFile& file, const SetDigests& digests);
 // Completes descriptor, read from records 1 to 5 with the 32-bit values, from
 // the extension when file carries one: the 64-bit values (each must agree
 // with its record: equal, or -1 where it does not fit) and, for a finished
-// set, the digests. A file without the extension, or with one of another
-// version, is left as records 1 to 5 say.
+// set, the digests. A file of exactly five records is left as they say; a
+// longer one whose extension is cut short or of an unknown marker, version or
+// algorithm is Invalid.
 Status readExtension(RecordFile& file, Descriptor& descriptor);
 
 } // namespace quarvel::core

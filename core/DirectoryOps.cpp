@@ -96,6 +96,42 @@ Result<FileIdentity> identityOf(const std::string& path)
     return status.value().identity;
 }
 
+Result<FileState> stateOf(const std::string& path)
+{
+    const auto status = platform::statusOf(path, true);
+    if (!status)
+        return status.error();
+    const platform::FileStatus& of = status.value();
+    return FileState{of.identity, of.length, of.modified, of.changed};
+}
+
+bool isOrdinaryFileItself(const std::string& path)
+{
+    const auto status = platform::statusOf(path, false);
+    return status && status.value().type == platform::FileType::Regular;
+}
+
+bool isReadOnlyFile(const std::string& path)
+{
+    constexpr std::uint32_t kOwnerWrite = 0200;
+    const auto status = platform::statusOf(path, true);
+    return status && status.value().type == platform::FileType::Regular &&
+           (status.value().permissions & kOwnerWrite) == 0;
+}
+
+Result<std::uint32_t> permissionsOf(const std::string& path)
+{
+    const auto status = platform::statusOf(path, true);
+    if (!status)
+        return status.error();
+    return status.value().permissions;
+}
+
+Status setPermissions(const std::string& path, std::uint32_t permissions)
+{
+    return platform::setPermissions(path, permissions);
+}
+
 Status renameFile(const std::string& from, const std::string& to)
 {
     return platform::renameName(from, to);

@@ -68,6 +68,11 @@ Result<BinaryFile> BinaryFile::openForReading(const std::string& path)
     return open(path, OpenMode::Read);
 }
 
+Result<BinaryFile> BinaryFile::openItself(const std::string& path)
+{
+    return open(path, OpenMode::ReadItself);
+}
+
 Result<BinaryFile> BinaryFile::openForUpdate(const std::string& path)
 {
     return open(path, OpenMode::Update);

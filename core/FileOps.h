@@ -47,6 +47,9 @@ enum class OpenMode
     // An existing regular file, opened without waiting: a FIFO, a device or
     // a folder is refused before anything is read.
     Read,
+    // As Read, but a final symbolic link is refused rather than followed:
+    // a file that must lie in its folder itself.
+    ReadItself,
     // Read and write, created (mode 0666 less umask) when missing, never
     // truncated; a final symbolic link is refused rather than followed.
     Update,
@@ -91,6 +94,7 @@ class BinaryFile
 {
 public:
     static Result<BinaryFile> openForReading(const std::string& path); // OpenMode::Read
+    static Result<BinaryFile> openItself(const std::string& path);     // OpenMode::ReadItself
     static Result<BinaryFile> openForUpdate(const std::string& path);  // OpenMode::Update
     static Result<BinaryFile> createNew(const std::string& path);      // OpenMode::CreateNew
     BinaryFile(std::unique_ptr<FileDevice> device, std::string path);
@@ -204,6 +208,31 @@ struct FileIdentity
 
 // The identity of the file path names, links followed.
 Result<FileIdentity> identityOf(const std::string& path);
+
+// A file at one moment: any write, truncation, replacement or change of
+// mode since shows as a difference.
+struct FileState
+{
+    FileIdentity identity;
+    std::int64_t length = 0;
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+// The state of the file path names, links followed.
+Result<FileState> stateOf(const std::string& path);
+
+// An existing regular file that is no link.
+bool isOrdinaryFileItself(const std::string& path);
+// A regular file (links followed) that its owner may not write.
+bool isReadOnlyFile(const std::string& path);
+// The permission bits that travel with a file's bytes (read, write and run
+// for owner, group and others), never a set-id or sticky bit.
+inline constexpr std::uint32_t kTravellingPermissions = 0777;
+// The permission bits of path (links followed), and setting them.
+Result<std::uint32_t> permissionsOf(const std::string& path);
+Status setPermissions(const std::string& path, std::uint32_t permissions);
 
 Status createDirectory(const std::string& path); // one level
 Status removeFile(const std::string& path);

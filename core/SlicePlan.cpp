@@ -2,6 +2,7 @@
 
 #include "core/ChunkSet.h"
 #include "core/FileOps.h"
+#include "core/WindowsNames.h"
 
 #include <filesystem>
 
@@ -27,8 +28,10 @@ bool sameDirectory(const std::string& a, const std::string& b)
 
 } // namespace
 
-std::variant<SlicePlan, PlanProblem>
-makeSlicePlan(const std::string& sourcePath, const std::string& workDir, std::int64_t sliceSize)
+std::variant<SlicePlan, PlanProblem> makeSlicePlan(const std::string& sourcePath,
+                                                   const std::string& workDir,
+                                                   std::int64_t sliceSize,
+                                                   const std::string& setName)
 {
     if (sourcePath.empty())
         return PlanProblem::NoSource;
@@ -45,7 +48,7 @@ makeSlicePlan(const std::string& sourcePath, const std::string& workDir, std::in
 
     SlicePlan plan;
     plan.sourcePath = sourcePath;
-    plan.sourceName = storedName;
+    plan.sourceName = setName.empty() ? storedName : setName;
     plan.workDir = trimTrailingSeparator(workDir);
     plan.length = length.value();
     plan.sliceSize = sliceSize;
@@ -63,6 +66,8 @@ makeSlicePlan(const std::string& sourcePath, const std::string& workDir, std::in
         return PlanProblem::NameTooLong;
     if (brokenNameRule(plan.sourceName))
         return PlanProblem::NameNotAllowed;
+    if (brokenWindowsNameRule(plan.sourceName))
+        return PlanProblem::NameNotOnWindows;
     // A link is judged by the file it leads to, which the purge would delete.
     std::error_code ec;
     const fs::path real = fs::canonical(sourcePath, ec);

@@ -10,7 +10,8 @@ namespace quarvel::core {
 struct SlicePlan
 {
     std::string sourcePath;
-    std::string sourceName; // as the source's directory stores it
+    std::string sourceName; // the set's name for it: as the source's directory
+                            // stores it, unless another name was asked for
     std::string workDir;
     std::int64_t length = 0;     // L
     std::int64_t sliceSize = 0;  // S
@@ -22,19 +23,25 @@ struct SlicePlan
 // Why a request cannot be sliced, in the order the checks run.
 enum class PlanProblem
 {
-    NoSource,        // empty source path
-    SourceMissing,   // no ordinary, visible file at that path
-    SizeNotPositive, // no whole number, 0 or negative
-    SizeTooLarge,    // S > L
-    TooManyChunks,   // N > 32,766
-    NameTooLong,     // the name does not fit record 1
-    NameNotAllowed,  // the name breaks the readers' rule (see brokenNameRule)
-    SourceInWorkDir, // the purge would delete the source
+    NoSource,         // empty source path
+    SourceMissing,    // no ordinary, visible file at that path
+    SizeNotPositive,  // no whole number, 0 or negative
+    SizeTooLarge,     // S > L
+    TooManyChunks,    // N > 32,766
+    NameTooLong,      // the name does not fit record 1
+    NameNotAllowed,   // the name breaks the readers' rule (see brokenNameRule)
+    NameNotOnWindows, // Mendrel.exe could not rebuild it (see brokenWindowsNameRule)
+    SourceInWorkDir,  // the purge would delete the source
 };
 
 // sliceSize <= 0 stands for "no whole number could be taken from the text".
-std::variant<SlicePlan, PlanProblem>
-makeSlicePlan(const std::string& sourcePath, const std::string& workDir, std::int64_t sliceSize);
+// setName, when not empty, is the name the set gives the original instead
+// of the source's own (record 1; the chunks are the same). The set always
+// carries Mendrel.exe, so the name must be one Windows takes too.
+std::variant<SlicePlan, PlanProblem> makeSlicePlan(const std::string& sourcePath,
+                                                   const std::string& workDir,
+                                                   std::int64_t sliceSize,
+                                                   const std::string& setName = {});
 
 // Removes one trailing "/", but never turns the root "/" into an empty text.
 std::string trimTrailingSeparator(const std::string& directory);

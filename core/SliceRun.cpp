@@ -3,6 +3,7 @@
 #include "core/ChunkSet.h"
 #include "core/ContentDigest.h"
 #include "core/FileOps.h"
+#include "core/RebuildLeftovers.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -31,7 +32,10 @@ private:
         Failed
     };
     Preparation prepareWorkDir();
+    Status checkNamesFree() const;
+    bool isNameWritten(const std::string& name) const;
     Status checkPurgeable(const std::vector<std::string>& files) const;
+    Status checkSourceUnchanged() const;
     bool openFiles();
     SliceOutcome copyChunks();
     bool copySplicers(const std::string& splicerPath);
@@ -47,6 +51,7 @@ private:
                 return status;
         }
     }
+    Error sourceChanged() const;
     bool fail(const Error& error);
     bool fail(SliceFailure failure, const Error& error);
     SliceOutcome failed(const Error& error)
@@ -60,6 +65,8 @@ private:
     std::string m_splicerFolder;
     SliceProgress m_progress;
     std::optional<BinaryFile> m_source;
+    FileState m_sourceState; // as opened; the set describes this file only
+    std::uint32_t m_sourcePermissions = 0;
     std::optional<BinaryFile> m_chunk;
     std::optional<DescriptorWriter> m_descriptor;
     // Taken while the bytes pass, so the source is read once.
@@ -67,6 +74,24 @@ private:
     ContentDigest m_chunkDigest;
     SetDigests m_digests;
 };
+
+Error SliceRunner::sourceChanged() const
+{
+    return Error{ErrorKind::Other, m_plan.sourcePath,
+                 m_plan.sourceName + " changed while it was being sliced; the set is incomplete"};
+}
+
+// A file written to meanwhile has no consistent set: the chunks would hold
+// parts of two files.
+Status SliceRunner::checkSourceUnchanged() const
+{
+    const auto state = stateOf(m_plan.sourcePath);
+    if (!state)
+        return state.error();
+    if (!(state.value() == m_sourceState))
+        return sourceChanged();
+    return {};
+}
 
 bool SliceRunner::fail(const Error& error)
 {
@@ -123,9 +148,52 @@ Status SliceRunner::checkPurgeable(const std::vector<std::string>& files) const
     return {};
 }
 
+bool SliceRunner::isNameWritten(const std::string& name) const
+{
+    if (name == kDescriptorName || name == kSplicerName || name == kWindowsSplicerName)
+        return true;
+    const std::string_view prefix = kChunkPrefix;
+    if (!name.starts_with(prefix) || name.size() == prefix.size() ||
+        name.size() > prefix.size() + 5)
+        return false;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const int number = std::stoi(digits);
+    return number >= 1 && number <= m_plan.chunkCount && chunkName(number) == name;
+}
+
+// A folder, link or device under a name the run writes would stop it
+// halfway, after the purge: it is refused before anything changes.
+Status SliceRunner::checkNamesFree() const
+{
+    auto names = listNames(m_plan.workDir);
+    if (!names)
+        return names.error();
+    for (const std::string& name : names.value()) {
+        const std::string path = joinPath(m_plan.workDir, name);
+        if (isNameWritten(name) && !isOrdinaryFileItself(path))
+            return Error::invalid(path, "the chunk set needs this name for a file, and something "
+                                        "that is no plain file holds it. Please move it away or "
+                                        "choose another working directory");
+    }
+    return {};
+}
+
 SliceRunner::Preparation SliceRunner::prepareWorkDir()
 {
     const std::string& dir = m_plan.workDir;
+    if (dir.empty()) {
+        fail(SliceFailure::Other,
+             Error::invalid(dir, "no working directory was given; please choose one"));
+        return Preparation::Failed;
+    }
+    if (identityOf(dir) && !isDirectory(dir)) {
+        fail(SliceFailure::Other,
+             Error::invalid(dir, "this is a file, not a folder; the working directory must be "
+                                 "a folder"));
+        return Preparation::Failed;
+    }
     if (!isDirectory(dir)) {
         Status created = writeWithRetry([&] { return createDirectory(dir); });
         if (created)
@@ -136,21 +204,31 @@ SliceRunner::Preparation SliceRunner::prepareWorkDir()
              created.error());
         return Preparation::Failed;
     }
+    if (Status free = checkNamesFree(); !free) {
+        fail(SliceFailure::Other, free.error());
+        return Preparation::Failed;
+    }
     auto files = listOrdinaryFiles(dir);
     if (!files) {
         fail(SliceFailure::Other, files.error());
         return Preparation::Failed;
     }
-    if (files.value().empty())
-        return Preparation::Ready;
-    if (Status purgeable = checkPurgeable(files.value()); !purgeable) {
-        fail(SliceFailure::Other, purgeable.error());
+    if (!files.value().empty()) {
+        if (Status purgeable = checkPurgeable(files.value()); !purgeable) {
+            fail(SliceFailure::Other, purgeable.error());
+            return Preparation::Failed;
+        }
+        if (!m_host.confirmPurge(dir, files.value().size()))
+            return Preparation::Declined;
+    }
+    // What killed rebuilds left is hidden, and may be gigabytes: the
+    // program's own scratch, removed for good rather than kept in a trash.
+    if (Status cleared = removeRebuildLeftovers(dir, ""); !cleared) {
+        fail(SliceFailure::Other, cleared.error());
         return Preparation::Failed;
     }
-    if (!m_host.confirmPurge(dir))
-        return Preparation::Declined;
     for (const std::string& name : files.value()) {
-        Status removed = removeFile(joinPath(dir, name));
+        Status removed = m_host.discard(joinPath(dir, name));
         // A file that vanished meanwhile is reported, and the purge goes on.
         if (!removed && removed.error().kind == ErrorKind::NotFound) {
             m_host.reportFailure(SliceFailure::FileNotFound, removed.error());
@@ -176,6 +254,15 @@ bool SliceRunner::openFiles()
     if (!source)
         return fail(source.error());
     m_source.emplace(std::move(source.value()));
+    auto state = stateOf(m_plan.sourcePath);
+    auto permissions = permissionsOf(m_plan.sourcePath);
+    if (!state || !permissions)
+        return fail(state ? permissions.error() : state.error());
+    m_sourceState = state.value();
+    m_sourcePermissions = permissions.value() & kTravellingPermissions;
+    // The plan measured the file a moment ago; it is already another one.
+    if (m_sourceState.length != m_plan.length)
+        return fail(sourceChanged());
 
     const std::string chunkPath = joinPath(m_plan.workDir, chunkName(1));
     Status opened = writeWithRetry([&]() -> Status {
@@ -260,6 +347,8 @@ SliceOutcome SliceRunner::copyChunks()
         if (Status closed = m_chunk->close(); !closed)
             return failed(closed.error());
         m_chunk.reset();
+        if (Status moded = setPermissions(chunkPath, m_sourcePermissions); !moded)
+            return failed(moded.error());
         m_digests.chunks.push_back(m_chunkDigest.digest());
         m_chunkDigest.reset();
         if (Status delivered = m_host.chunkWritten(chunkPath, chunk, n); !delivered) {
@@ -268,6 +357,8 @@ SliceOutcome SliceRunner::copyChunks()
         }
         ++chunk;
         if (chunk == n + 1) {
+            if (Status same = checkSourceUnchanged(); !same)
+                return failed(same.error());
             m_digests.whole = m_wholeDigest.digest();
             Status completed = writeWithRetry([&] { return m_descriptor->complete(m_digests); });
             if (!completed)

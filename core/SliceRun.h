@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/Error.h"
+#include "core/FileOps.h"
 #include "core/SlicePlan.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -45,8 +47,11 @@ class SliceHost
 public:
     virtual ~SliceHost() = default;
 
-    // The working directory holds ordinary files; true allows deleting them.
-    virtual bool confirmPurge(const std::string& workDir) = 0;
+    // The working directory holds fileCount files to purge (its ordinary
+    // files and what killed rebuilds left); true allows purging them.
+    virtual bool confirmPurge(const std::string& workDir, std::size_t fileCount) = 0;
+    // Takes one purged file away; a host with a trash moves it there.
+    virtual Status discard(const std::string& path) { return removeFile(path); }
     // The descriptor is open: the request may be remembered now, so that it
     // survives a cancelled or failed run.
     virtual void requestStarted(const SlicePlan& /*plan*/) {}
@@ -74,9 +79,10 @@ public:
 };
 
 // Carries out a confirmed plan: prepares the working directory, writes the
-// chunk set with the descriptor's record 3 last, and copies the unattended
-// splicer at splicerPath and Mendrel.exe from its folder (each when it
-// exists) beside it. A missing source file
+// chunk set (chunks with the source's permission bits) with the
+// descriptor's record 3 last, only while the source is as it was when
+// opened, and copies the unattended splicer at splicerPath and Mendrel.exe
+// from its folder (each when it exists) beside it. A missing source file
 // ends the run; a file that vanished during the purge or the splicer copy is
 // reported and the run goes on. Every file of the run is closed on return.
 SliceOutcome runSlice(const SlicePlan& plan, SliceHost& host, const std::string& splicerPath);

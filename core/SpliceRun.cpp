@@ -3,6 +3,7 @@
 #include "core/ChunkReader.h"
 #include "core/ContentDigest.h"
 #include "core/FileOps.h"
+#include "core/RebuildLeftovers.h"
 
 #include <optional>
 
@@ -21,8 +22,7 @@ Result<BinaryFile> createTemporaryBeside(const std::string& directory, const std
 {
     Error last = Error::invalid(directory, "no free temporary name");
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-        const std::string path =
-            joinPath(directory, "." + name + ".part" + std::to_string(attempt));
+        const std::string path = joinPath(directory, rebuildTemporaryName(name, attempt));
         auto file = BinaryFile::createNew(path);
         if (file || file.error().kind != ErrorKind::Exists)
             return file;
@@ -54,6 +54,8 @@ private:
     ContentDigest m_wholeDigest;
     ContentDigest m_chunkDigest;
     std::int64_t m_handedToDisk = 0; // output bytes whose writeback has started
+    // The rebuild takes chunk 1's mode, which the slicer gave the source's.
+    std::optional<std::uint32_t> m_permissions;
 };
 
 std::optional<Descriptor> SpliceRunner::readCheckedDescriptor(SpliceOutcome& refusal)
@@ -82,12 +84,23 @@ SpliceResult SpliceRunner::run()
     if (!descriptor)
         return result;
     result.outputPath = joinPath(m_directory, descriptor->name);
+    // A read-only file says "keep me": no reader replaces it unasked.
+    if (isReadOnlyFile(result.outputPath)) {
+        m_host.writeFailed(Error::invalid(result.outputPath,
+                                          "a read-only file of that name exists and is not "
+                                          "replaced; make it writable or move it away first"));
+        result.outcome = SpliceOutcome::WriteFailed;
+        return result;
+    }
     if (!m_host.confirmSplice(*descriptor)) {
         result.outcome = SpliceOutcome::Declined;
         return result;
     }
     m_host.rebuildStarted(*descriptor);
-    auto output = createTemporaryBeside(m_directory, descriptor->name);
+    // Files of that kind that lie there before this run cannot be its own.
+    const Status cleared = removeRebuildLeftovers(m_directory, descriptor->name);
+    auto output = cleared ? createTemporaryBeside(m_directory, descriptor->name)
+                          : Result<BinaryFile>(cleared.error());
     if (!output) {
         m_host.writeFailed(output.error());
         result.outcome = SpliceOutcome::WriteFailed;
@@ -135,6 +148,11 @@ SpliceOutcome SpliceRunner::copyChunk(const Descriptor& descriptor, std::int64_t
         break;
     }
     BinaryFile& chunk = *opened.file;
+    if (i == 1) {
+        const auto permissions = permissionsOf(opened.path);
+        if (permissions)
+            m_permissions = permissions.value();
+    }
     m_host.chunkStarted(i, n);
     if (!m_host.yieldBeforeCopy())
         return SpliceOutcome::Cancelled;
@@ -188,6 +206,8 @@ SpliceOutcome SpliceRunner::finish(const Descriptor& descriptor, BinaryFile& out
     Status done = output.sync();
     if (done)
         done = output.close();
+    if (done && m_permissions)
+        done = setPermissions(output.path(), *m_permissions & kTravellingPermissions);
     if (done)
         done = renameFile(output.path(), outputPath);
     if (done)

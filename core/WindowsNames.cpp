@@ -42,4 +42,18 @@ std::optional<std::string> brokenWindowsNameRule(const std::string& name)
     return std::nullopt;
 }
 
+std::string windowsSafeName(const std::string& name)
+{
+    std::string safe = name;
+    for (char& c : safe) {
+        if (std::string_view(":<>\"|?*").find(c) != std::string_view::npos)
+            c = '_';
+    }
+    while (!safe.empty() && (safe.back() == '.' || safe.back() == ' '))
+        safe.pop_back();
+    if (safe.empty())
+        return "_";
+    return isDeviceName(safe) ? "_" + safe : safe;
+}
+
 } // namespace quarvel::core

@@ -12,4 +12,9 @@ namespace quarvel::core {
 // which rule the name breaks, or nothing.
 std::optional<std::string> brokenWindowsNameRule(const std::string& name);
 
+// A name close to name that brokenWindowsNameRule lets pass: each of :<>"|?*
+// becomes "_", trailing dots and blanks go, and a device name gets a "_"
+// in front.
+std::string windowsSafeName(const std::string& name);
+
 } // namespace quarvel::core

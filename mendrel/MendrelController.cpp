@@ -1,9 +1,9 @@
 #include "mendrel/MendrelController.h"
 
+#include "core/ChunkReader.h"
 #include "core/ChunkSet.h"
 #include "core/FileOps.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace quarvel::mendrel {
@@ -12,13 +12,28 @@ namespace {
 
 constexpr const char* kFailedTitle = "Splice Failed";
 
-// The first folder that holds a descriptor, else the first one.
-std::string folderOfTheSet(const std::vector<std::string>& folders)
+// The first folder whose descriptor describes a set that can be rebuilt,
+// else the first one. A slice.dat that is no regular file or no readable
+// set is passed over, and skipped says where and why.
+std::string folderOfTheSet(const std::vector<std::string>& folders,
+                           std::vector<std::string>& skipped)
 {
-    const auto found = std::find_if(folders.begin(), folders.end(), [](const std::string& folder) {
-        return !core::findNameIgnoringCase(folder, core::kDescriptorName).empty();
-    });
-    return found != folders.end() ? *found : folders.front();
+    for (const std::string& folder : folders) {
+        const auto names = core::NameIndex::of(folder);
+        if (!names)
+            continue;
+        const std::string stored = names.value().find(core::kDescriptorName);
+        if (stored.empty())
+            continue;
+        const auto read = core::readSetDescriptor(folder, names.value());
+        if (read)
+            return folder;
+        skipped.push_back(core::joinPath(folder, stored) + ": " +
+                          (read.error().kind == core::ErrorKind::NotFound
+                               ? std::string("not a regular file")
+                               : read.error().reason));
+    }
+    return folders.front();
 }
 
 } // namespace
@@ -47,7 +62,7 @@ void MendrelController::spliceChunks()
     }
     m_started = true;
     m_state = State::Rebuilding;
-    m_directory = folderOfTheSet(m_folders);
+    m_directory = folderOfTheSet(m_folders, m_skipped);
     const core::SpliceResult result = core::runSplice(m_directory, *this);
     if (m_state == State::Ended)
         return;
@@ -104,7 +119,15 @@ void MendrelController::end()
 
 std::string MendrelController::inFolder(const std::string& text) const
 {
-    return text + "\n\nFolder: " + m_directory;
+    return text + "\n\nFolder: " + m_directory + skippedNote();
+}
+
+std::string MendrelController::skippedNote() const
+{
+    std::string note;
+    for (const std::string& skipped : m_skipped)
+        note += "\n" + skipped;
+    return note.empty() ? note : "\n\nSkipped:" + note;
 }
 
 void MendrelController::reportFailure(const std::string& text)
@@ -121,7 +144,7 @@ void MendrelController::descriptorMissing()
     m_view.setStatusCaption("No chunk set found");
     m_view.showMessage("The slice.dat file could not be found in the current directory\n\n"
                        "Folders searched:" +
-                           searched,
+                           searched + skippedNote(),
                        "Error !", MessageIcon::Information, MessageButtons::Ok);
 }
 
@@ -180,7 +203,11 @@ void MendrelController::chunkDamaged(std::int64_t chunk, std::int64_t chunkCount
 
 void MendrelController::writeFailed(const core::Error& error)
 {
-    reportFailure(m_outputName + " could not be written\n" + error.reason);
+    // A read-only file of the output's name is refused before the rebuild
+    // starts, so the name comes from the error then.
+    const std::string name =
+        m_outputName.empty() ? error.path.substr(error.path.find_last_of('/') + 1) : m_outputName;
+    reportFailure(name + " could not be written\n" + error.reason);
 }
 
 void MendrelController::verified(const core::Descriptor& descriptor)

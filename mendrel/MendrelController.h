@@ -15,8 +15,8 @@ class MendrelController : private core::SpliceHost
 {
 public:
     // folders are searched in order for the chunk set (the program gives
-    // the current folder, then its own); the first that holds a descriptor
-    // is rebuilt.
+    // the current folder, then its own); the first whose descriptor
+    // describes a set is rebuilt, others are passed over with a note.
     MendrelController(MendrelView& view, std::vector<std::string> folders);
 
     // Timer1_Timer: switches the timer off, then SpliceChunks. A second
@@ -48,6 +48,8 @@ private:
     // folder it concerns.
     void reportFailure(const std::string& text);
     std::string inFolder(const std::string& text) const;
+    // "Skipped:" and each descriptor passed over, or empty.
+    std::string skippedNote() const;
 
     // core::SpliceHost
     void descriptorMissing() override;
@@ -67,7 +69,8 @@ private:
 
     MendrelView& m_view;
     std::vector<std::string> m_folders;
-    std::string m_directory; // the folder being rebuilt
+    std::string m_directory;            // the folder being rebuilt
+    std::vector<std::string> m_skipped; // descriptors passed over, with why
     std::string m_outputName;
     std::int64_t m_outputLength = 0;
     State m_state = State::Waiting;

@@ -1,6 +1,7 @@
 #include "mendrel/MendrelWindow.h"
 
 #include "mendrel/Form1Layout.h"
+#include "mendrel/LabelText.h"
 #include "mendrel/MendrelController.h"
 #include "windowing/WindowUnits.h"
 
@@ -103,7 +104,7 @@ void MendrelWindow::removeWindowManagerButtons()
 
 void MendrelWindow::setStatusCaption(const std::string& caption)
 {
-    m_statusCaption = caption;
+    m_statusCaption = fltkLabelText(caption);
     m_lblMendrel->copy_label(m_statusCaption.c_str());
     m_form->redraw();
 }
@@ -116,7 +117,7 @@ void MendrelWindow::setProgress(std::int64_t done, std::int64_t total)
 
 void MendrelWindow::setLoopCaption(const std::string& caption)
 {
-    m_loopCaption = caption;
+    m_loopCaption = fltkLabelText(caption);
     m_xLoopLabel->copy_label(m_loopCaption.c_str());
     m_form->redraw();
 }
@@ -135,22 +136,25 @@ MessageAnswer MendrelWindow::showMessage(const std::string& text, const std::str
     const bool critical = icon == MessageIcon::Critical;
     iconBox->color(critical ? FL_RED : FL_WHITE);
     iconBox->labelcolor(critical ? FL_WHITE : FL_BLUE);
+    // Names from outside ride in the text: "@" must not draw a symbol.
+    const std::string label = fltkLabelText(text);
 
     switch (buttons) {
     case MessageButtons::Ok:
         if (icon == MessageIcon::Information)
-            fl_message("%s", text.c_str());
+            fl_message("%s", label.c_str());
         else
-            fl_alert("%s", text.c_str());
+            fl_alert("%s", label.c_str());
         return MessageAnswer::Ok;
     case MessageButtons::YesNo:
-        return fl_choice("%s", "No", "Yes", nullptr, text.c_str()) == 1 ? MessageAnswer::Yes
-                                                                        : MessageAnswer::No;
+        return fl_choice("%s", "No", "Yes", nullptr, label.c_str()) == 1 ? MessageAnswer::Yes
+                                                                         : MessageAnswer::No;
     case MessageButtons::OkCancel:
-        return fl_choice("%s", "Cancel", "OK", nullptr, text.c_str()) == 1 ? MessageAnswer::Ok
-                                                                           : MessageAnswer::Cancel;
+    case MessageButtons::OkCancelDefaultCancel:
+        return fl_choice("%s", "Cancel", "OK", nullptr, label.c_str()) == 1 ? MessageAnswer::Ok
+                                                                            : MessageAnswer::Cancel;
     case MessageButtons::RetryCancel:
-        return fl_choice("%s", "Cancel", "Retry", nullptr, text.c_str()) == 1
+        return fl_choice("%s", "Cancel", "Retry", nullptr, label.c_str()) == 1
                    ? MessageAnswer::Retry
                    : MessageAnswer::Cancel;
     }

@@ -15,6 +15,7 @@ enum class MessageButtons
 {
     Ok,
     OkCancel,
+    OkCancelDefaultCancel, // for a question whose OK loses something
     YesNo,
     RetryCancel
 };

@@ -27,6 +27,11 @@ struct FileStatus
     std::int64_t length = 0;
     FileIdentity identity;
     std::uint32_t permissions = 0; // the platform's permission bits
+    // Times of the last change of content and of any change (content, links,
+    // mode), in the platform's own ticks: compared, never shown.
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
+    bool ownedByUser = true; // the file belongs to the user who runs us
 };
 
 // The status of path, following links when followLinks is set.

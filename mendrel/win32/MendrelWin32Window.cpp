@@ -63,6 +63,8 @@ UINT buttonFlag(MessageButtons buttons)
     switch (buttons) {
     case MessageButtons::OkCancel:
         return MB_OKCANCEL;
+    case MessageButtons::OkCancelDefaultCancel:
+        return MB_OKCANCEL | MB_DEFBUTTON2;
     case MessageButtons::YesNo:
         return MB_YESNO;
     case MessageButtons::RetryCancel:
@@ -135,11 +137,12 @@ void MendrelWin32Window::show(MendrelController& controller)
 
 void MendrelWin32Window::createControls()
 {
-    m_lblMendrel =
-        makeControl(m_form, L"STATIC", widen(kWaitCaption), SS_LEFT, kLblMendrel, 0, m_boldFont);
+    m_lblMendrel = makeControl(m_form, L"STATIC", widen(kWaitCaption), SS_LEFT | SS_NOPREFIX,
+                               kLblMendrel, 0, m_boldFont);
     m_progress = makeControl(m_form, PROGRESS_CLASSW, L"", 0, kProgressBar, 0, m_font);
     ::SendMessageW(m_progress, PBM_SETRANGE32, 0, kProgressSteps);
-    m_xLoopLabel = makeControl(m_form, L"STATIC", L"", SS_LEFT, kXLoopLabel, 0, m_font);
+    m_xLoopLabel =
+        makeControl(m_form, L"STATIC", L"", SS_LEFT | SS_NOPREFIX, kXLoopLabel, 0, m_font);
     m_btnCancel = makeControl(m_form, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, kBtnCancel,
                               kCancelId, m_font);
 }

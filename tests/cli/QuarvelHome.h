@@ -22,9 +22,13 @@ struct QuarvelHome
 
     settings::SettingsStore store() const;
     void set(std::initializer_list<std::pair<const char*, std::string>> values) const;
-    // program with arguments in this home; environment adds "NAME=value" words.
+    // program with arguments in this home; environment adds "NAME=value"
+    // words; workingDirectory, when given, is the program's current folder.
     ProcessResult run(const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& environment = {}) const;
+                      const std::vector<std::string>& environment = {},
+                      const std::string& workingDirectory = {}) const;
+    // Where this home's Trash keeps the files put into it.
+    std::string trashedFile(const std::string& name) const;
 };
 
 } // namespace quarvel::test

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using quarvel::test::runQuarvel;
@@ -62,6 +63,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "no, chunk 1 of 3 is damaged: @/chunk1: it holds 9000 bytes where the set "
                  "needs 10000"}),
     quarvel::test::CaseLabel());
+
+class InfoLeftovers : public quarvel::test::MovieSetFixture
+{
+};
+
+TEST_F(InfoLeftovers, MentionsWhatAKilledRebuildLeft)
+{
+    quarvel::test::writeTextFile(m_work + "/.Movie.avi.part3", std::string(946, 'p'));
+    const auto run = runQuarvel({"info", m_work});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    const std::string line = m_work + "/.Movie.avi.part3: left by a rebuild that did not finish "
+                                      "(946 bytes); the next splice removes it\n";
+    EXPECT_EQ(run.out.substr(run.out.size() - std::min(run.out.size(), line.size())), line)
+        << run.out;
+}
 
 TEST(InfoWithoutDescriptor, ExitsWithOne)
 {

@@ -1,5 +1,6 @@
 #include "core/ChunkSet.h"
 #include "tests/cli/CaseLabel.h"
+#include "tests/cli/QuarvelHome.h"
 #include "tests/cli/QuarvelProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -127,6 +128,8 @@ protected:
         writeTextFile(m_old, "keep me");
     }
 
+    // Purged files go to this home's Trash, on the same file system.
+    const quarvel::test::QuarvelHome m_home;
     const TempDir m_dir;
     const std::string m_source = m_dir.file("Movie.avi");
     const std::string m_work = m_dir.file("work");
@@ -138,21 +141,54 @@ TEST_F(SlicePurge, WithoutYesAndWithoutATerminalNothingIsTouched)
     // A relative folder is named as the absolute one the run would purge.
     writeTextFile(m_work + "/second.txt", "keep me too");
     const auto run =
-        runQuarvel({"slice", m_source, "--size", "10000", "--dir", "work"}, m_dir.path());
+        m_home.run({"slice", m_source, "--size", "10000", "--dir", "work"}, {}, m_dir.path());
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.err,
-              "quarvel: " + m_work + " already holds 2 files; give --yes to delete them\n");
+    EXPECT_EQ(run.err, "quarvel: " + m_work +
+                           " already holds 2 files; give --yes to move them to the Trash\n");
     EXPECT_EQ(readWholeFile(m_old), "keep me");
     EXPECT_FALSE(fs::exists(chunkPath(m_work, 1)));
     EXPECT_FALSE(fs::exists(m_work + "/slice.dat"));
 }
 
-TEST_F(SlicePurge, YesDeletesTheOldFilesAndSlices)
+TEST_F(SlicePurge, YesMovesTheOldFilesToTheTrashAndSlices)
 {
-    const auto run = runQuarvel({"slice", m_source, "--size", "10000", "--dir", m_work, "--yes"});
+    writeTextFile(m_work + "/.Movie.avi.part0", std::string(3000, 'p'));
+    const auto run = m_home.run({"slice", m_source, "--size", "10000", "--dir", m_work, "--yes"});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_FALSE(fs::exists(m_old));
+    EXPECT_FALSE(fs::exists(m_work + "/.Movie.avi.part0"));
+    EXPECT_EQ(readWholeFile(m_home.trashedFile("old.txt")), "keep me");
+    EXPECT_FALSE(fs::exists(m_home.trashedFile(".Movie.avi.part0")));
     EXPECT_EQ(fs::file_size(chunkPath(m_work, 3)), 5000u);
+}
+
+TEST_F(SlicePurge, NameTheRunWritesHeldByAFolderIsRefusedBeforeThePurge)
+{
+    fs::create_directory(m_work + "/chunk3");
+    const auto run = m_home.run({"slice", m_source, "--size", "10000", "--dir", m_work, "--yes"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err.rfind("quarvel: " + m_work + "/chunk3: the chunk set needs this name", 0), 0u)
+        << run.err;
+    EXPECT_EQ(readWholeFile(m_old), "keep me");
+    EXPECT_FALSE(fs::exists(chunkPath(m_work, 1)));
+}
+
+TEST_F(SlicePurge, DirThatNamesAFileOrTheHomeFolderIsTakenAsMeant)
+{
+    const auto onFile = m_home.run({"slice", m_source, "--size", "10000", "--dir", m_old});
+    EXPECT_EQ(onFile.exitStatus, 1);
+    EXPECT_EQ(onFile.err, "quarvel: " + m_old +
+                              ": this is a file, not a folder; the working directory must be a "
+                              "folder\n");
+    EXPECT_EQ(readWholeFile(m_old), "keep me");
+
+    const std::string home = m_dir.file("home");
+    fs::create_directory(home);
+    const auto tilde = m_home.run({"slice", m_source, "--size", "10000", "--dir=~/set"},
+                                  {"HOME=" + home}, m_dir.path());
+    EXPECT_EQ(tilde.exitStatus, 0) << tilde.err;
+    EXPECT_EQ(fs::file_size(chunkPath(home + "/set", 3)), 5000u);
+    EXPECT_FALSE(fs::exists(m_dir.file("~")));
 }
 
 TEST_F(SlicePurge, SourceInsideTheWorkingDirectoryIsRefusedBeforeAnyDeletion)
@@ -185,6 +221,27 @@ TEST(SliceSplicerCopy, MendrelBesideTheProgramTravelsWithTheChunks)
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(readWholeFile(work + "/Mendrel"), "#!/bin/sh\n");
     EXPECT_NE(fs::status(work + "/Mendrel").permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
+// The set carries Mendrel.exe: a name Windows refuses is refused with the
+// safe name to give, and with --name the set rebuilds under that name.
+TEST(SliceWindowsNames, RefusedNameIsSlicedUnderTheSafeNameGiven)
+{
+    const TempDir dir;
+    const std::string source = dir.file("what?.txt");
+    writePatternFile(source, 25000);
+    const std::string work = dir.file("work");
+    const auto refused = runQuarvel({"slice", source, "--size", "10000", "--dir", work});
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_NE(refused.err.find("give --name 'what_.txt'"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(work));
+
+    const auto sliced =
+        runQuarvel({"slice", source, "--size", "10000", "--dir", work, "--name", "what_.txt"});
+    ASSERT_EQ(sliced.exitStatus, 0) << sliced.err;
+    const auto spliced = runQuarvel({"splice", work});
+    ASSERT_EQ(spliced.exitStatus, 0) << spliced.err;
+    EXPECT_TRUE(readWholeFile(work + "/what_.txt") == readWholeFile(source));
 }
 
 } // namespace

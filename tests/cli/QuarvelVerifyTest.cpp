@@ -74,7 +74,22 @@ INSTANTIATE_TEST_SUITE_P(
         VerifyCase{"WithoutDigests",
                    [](const std::string& work) { fs::resize_file(work + "/slice.dat", 320); }, 0,
                    "the set of Movie.avi is whole: 3 chunks of the right lengths; the set "
-                   "carries no digests, so their content was not checked\n"}),
+                   "carries no digests, so their content was not checked\n"},
+        VerifyCase{"LeftoverOfAKilledRebuild",
+                   [](const std::string& work) {
+                       writeTextFile(work + "/.Movie.avi.part0", std::string(946, 'p'));
+                   },
+                   0,
+                   "@/.Movie.avi.part0: left by a rebuild that did not finish (946 bytes); the "
+                   "next splice removes it\n"
+                   "the set of Movie.avi is whole: 3 chunks, each proven by its digest\n"},
+        VerifyCase{"DamagedMarkerOfTheExtension",
+                   [](const std::string& work) {
+                       std::string bytes = quarvel::test::readWholeFile(work + "/slice.dat");
+                       bytes[5 * 64 + 3] = 'M';
+                       writeTextFile(work + "/slice.dat", bytes);
+                   },
+                   1, ""}),
     quarvel::test::CaseLabel());
 
 TEST(VerifyWithoutDescriptor, ExitsWithOne)

@@ -177,15 +177,17 @@ TEST(ChunkSetTest, ExtensionIsCheckedAgainstTheRecords)
         const char* label;
         std::size_t offset;
         std::string bytes;
-        bool refused;
     } cases[] = {
-        {"length disagrees", 336, std::string("\x01", 1), true},
-        {"negative length", 343, std::string("\x80", 1), true},
-        {"record -1 where the value fits", 64, std::string("\xFF\xFF\xFF\xFF", 4), true},
-        {"chunk count disagrees", 360, std::string("\x04", 1), true},
-        {"slice size disagrees", 344, std::string("\x00\x01", 2), true},
-        {"another version: the records rule", 328, std::string("\x02", 1), false},
-        {"no marker: the records rule", 320, std::string("X", 1), false},
+        {"length disagrees", 336, std::string("\x01", 1)},
+        {"negative length", 343, std::string("\x80", 1)},
+        {"record -1 where the value fits", 64, std::string("\xFF\xFF\xFF\xFF", 4)},
+        {"chunk count disagrees", 360, std::string("\x04", 1)},
+        {"slice size disagrees", 344, std::string("\x00\x01", 2)},
+        // Longer than five records, so it carries an extension: one that
+        // cannot be read is damage, never a set without digests.
+        {"unknown version", 328, std::string("\x02", 1)},
+        {"unknown digest algorithm", 330, std::string("\x09", 1)},
+        {"damaged marker", 323, std::string("M", 1)},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -195,11 +197,8 @@ TEST(ChunkSetTest, ExtensionIsCheckedAgainstTheRecords)
         bytes.replace(c.offset, c.bytes.size(), c.bytes);
         quarvel::test::writeTextFile(path, bytes);
         auto read = readDescriptor(path);
-        EXPECT_EQ(!read, c.refused) << c.label;
-        if (c.refused)
-            EXPECT_EQ(read.error().kind, ErrorKind::Invalid) << c.label;
-        else
-            EXPECT_FALSE(read.value().digests) << c.label;
+        ASSERT_FALSE(read) << c.label;
+        EXPECT_EQ(read.error().kind, ErrorKind::Invalid) << c.label;
     }
     // Digests cut short; an unfinished slice needs none.
     TempDir dir;

@@ -1,4 +1,5 @@
 #include "core/SlicePlan.h"
+#include "core/WindowsNames.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,27 @@ TEST(SlicePlanTest, NamesThatNoReaderCouldRebuildAreRefused)
         const auto made = makeSlicePlan(dir.file(name), dir.file("work"), 100);
         ASSERT_TRUE(std::holds_alternative<PlanProblem>(made)) << name;
         EXPECT_EQ(std::get<PlanProblem>(made), PlanProblem::NameNotAllowed) << name;
+        std::filesystem::remove(dir.file(name));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("work")));
+}
+
+// The set carries Mendrel.exe: a name it could not rebuild is refused, and
+// the safe name offered instead passes every rule and becomes the set's name.
+TEST(SlicePlanTest, NamesWindowsRefusesAreRefusedAndTheirSafeNamesPass)
+{
+    TempDir dir;
+    for (const std::string name : {"what?.txt", "CON", "aux.txt", "nul.tar.gz", "trail.", "trail ",
+                                   "x<y>.txt", "pipe|.txt", "star*.txt", "q\"uote.txt"}) {
+        writePatternFile(dir.file(name), 1000);
+        const auto made = makeSlicePlan(dir.file(name), dir.file("work"), 100);
+        ASSERT_TRUE(std::holds_alternative<PlanProblem>(made)) << name;
+        EXPECT_EQ(std::get<PlanProblem>(made), PlanProblem::NameNotOnWindows) << name;
+        const std::string safe = windowsSafeName(name);
+        EXPECT_FALSE(brokenWindowsNameRule(safe)) << name << " -> " << safe;
+        const auto renamed = makeSlicePlan(dir.file(name), dir.file("work"), 100, safe);
+        ASSERT_TRUE(std::holds_alternative<SlicePlan>(renamed)) << name << " -> " << safe;
+        EXPECT_EQ(std::get<SlicePlan>(renamed).sourceName, safe);
         std::filesystem::remove(dir.file(name));
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("work")));

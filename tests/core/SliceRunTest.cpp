@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -127,17 +128,22 @@ TEST(SliceRunTest, WorkingDirectoryWithoutFilesIsUsedWithoutQuestion)
     EXPECT_EQ(readWholeFile(dir.file("kept/sub/file")), "f");
 }
 
-TEST(SliceRunTest, PurgeAsksAndDeletesOnlyVisibleFiles)
+// The user's visible files go through the host (into a trash); what killed
+// rebuilds left is the program's own and removed for good.
+TEST(SliceRunTest, PurgeAsksAndDiscardsOnlyVisibleFilesAndLeftovers)
 {
     TempDir dir;
     writePatternFile(dir.file("src"), 2500);
     fs::create_directories(dir.file("work/sub"));
-    for (const char* name : {"chunk1", "old.txt", "sub/file", ".hidden"})
+    for (const char* name : {"chunk1", "old.txt", "sub/file", ".hidden", ".movie.avi.part0"})
         writeTextFile(dir.file("work/") + name, std::string(5000, 'x'));
     ScriptedSliceHost host;
     const SlicePlan plan = planFor(dir.file("src"), dir.file("work"), 1000);
     ASSERT_EQ(runSlice(plan, host, ""), SliceOutcome::Finished);
     EXPECT_EQ(host.events.front(), "purge?");
+    EXPECT_EQ(host.purgeCount, 2u);
+    EXPECT_EQ(host.discarded,
+              (std::vector<std::string>{dir.file("work/chunk1"), dir.file("work/old.txt")}));
     expectCompleteSet(plan);
     EXPECT_EQ(namesIn(dir.file("work")), (std::vector<std::string>{".hidden", "chunk1", "chunk2",
                                                                    "chunk3", "slice.dat", "sub"}));
@@ -371,6 +377,95 @@ TEST(SliceRunTest, WorkingDirectoryThatCannotBeCreatedIsReported)
     EXPECT_EQ(host.failures[0].first, SliceFailure::Other);
     EXPECT_EQ(host.failures[0].second.path, dir.file("no/parent"));
     EXPECT_FALSE(host.failures[0].second.reason.empty());
+}
+
+TEST(SliceRunTest, SourceChangedDuringTheRunFailsAndLeavesTheSetUnfinished)
+{
+    const struct
+    {
+        const char* label;
+        void (*change)(const std::string& path);
+    } cases[] = {
+        {"appended to", [](const std::string& path) { std::ofstream(path, std::ios::app) << "+"; }},
+        {"changed in place",
+         [](const std::string& path) {
+             std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(10);
+             file.put('X');
+         }},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        writePatternFile(dir.file("src.bin"), 3500);
+        // A file last written long ago, as sources are: a change now shows
+        // in its times even on a coarse clock.
+        fs::last_write_time(dir.file("src.bin"),
+                            fs::file_time_type::clock::now() - std::chrono::hours(1));
+        ScriptedSliceHost host;
+        host.onYield = [&](int n) {
+            if (n == 2)
+                c.change(dir.file("src.bin"));
+        };
+        const SlicePlan plan = planFor(dir.file("src.bin"), dir.file("work"), 1000);
+        EXPECT_EQ(runSlice(plan, host, ""), SliceOutcome::Failed) << c.label;
+        ASSERT_EQ(host.failures.size(), 1u) << c.label;
+        EXPECT_EQ(host.failures[0].second.reason,
+                  "src.bin changed while it was being sliced; the set is incomplete");
+        const auto read = readDescriptor(dir.file("work/slice.dat"));
+        ASSERT_TRUE(read) << c.label;
+        EXPECT_EQ(read.value().chunkCount, 0) << c.label;
+        EXPECT_FALSE(checkSet(dir.file("work"), CheckDepth::Lengths)) << c.label;
+    }
+}
+
+TEST(SliceRunTest, ChunksTakeTheSourcesPermissionBits)
+{
+    TempDir dir;
+    writePatternFile(dir.file("src"), 2500);
+    fs::permissions(dir.file("src"), fs::perms::owner_read | fs::perms::owner_write);
+    ScriptedSliceHost host;
+    const SlicePlan plan = planFor(dir.file("src"), dir.file("work"), 1000);
+    ASSERT_EQ(runSlice(plan, host, ""), SliceOutcome::Finished);
+    for (const char* chunk : {"chunk1", "chunk2", "chunk3"})
+        EXPECT_EQ(fs::status(dir.file("work/") + chunk).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << chunk;
+}
+
+TEST(SliceRunTest, NamesTheRunWritesHeldByNoFileAreRefusedBeforeThePurge)
+{
+    TempDir dir;
+    writePatternFile(dir.file("src"), 2500);
+    fs::create_directories(dir.file("work/chunk9")); // not written for three chunks
+    writeTextFile(dir.file("work/taxes-2026.pdf"), "taxes");
+    for (const char* taken : {"chunk3", "slice.dat", "Mendrel"}) {
+        fs::create_directory(dir.file("work/") + taken);
+        ScriptedSliceHost host;
+        const SlicePlan plan = planFor(dir.file("src"), dir.file("work"), 1000);
+        EXPECT_EQ(runSlice(plan, host, ""), SliceOutcome::Failed) << taken;
+        EXPECT_FALSE(host.saw("purge?")) << taken;
+        ASSERT_EQ(host.failures.size(), 1u) << taken;
+        EXPECT_EQ(host.failures[0].second.path, dir.file("work/") + taken);
+        EXPECT_EQ(readWholeFile(dir.file("work/taxes-2026.pdf")), "taxes");
+        fs::remove(dir.file("work/") + taken);
+    }
+    ScriptedSliceHost host;
+    const SlicePlan plan = planFor(dir.file("src"), dir.file("work"), 1000);
+    EXPECT_EQ(runSlice(plan, host, ""), SliceOutcome::Finished);
+    EXPECT_TRUE(fs::is_directory(dir.file("work/chunk9")));
+}
+
+TEST(SliceRunTest, EmptyWorkingDirectoryIsSaidAsSuch)
+{
+    TempDir dir;
+    writePatternFile(dir.file("src"), 2500);
+    SlicePlan plan = planFor(dir.file("src"), dir.file("work"), 1000);
+    plan.workDir.clear();
+    ScriptedSliceHost host;
+    EXPECT_EQ(runSlice(plan, host, ""), SliceOutcome::Failed);
+    ASSERT_EQ(host.failures.size(), 1u);
+    EXPECT_EQ(host.failures[0].second.describe(),
+              "no working directory was given; please choose one");
 }
 
 } // namespace

@@ -346,4 +346,44 @@ TEST(SpliceRunTest, HostileSetsAreMetAsTheyMustBe)
     }
 }
 
+TEST(SpliceRunTest, RebuildTakesTheModeOfChunkOne)
+{
+    TempDir dir;
+    writePatternFile(dir.file("f"), 2500);
+    fs::permissions(dir.file("f"), fs::perms::owner_read | fs::perms::owner_write);
+    auto made = makeSlicePlan(dir.file("f"), dir.file("work"), 1000);
+    ASSERT_TRUE(std::holds_alternative<SlicePlan>(made));
+    ScriptedSliceHost slicer;
+    ASSERT_EQ(runSlice(std::get<SlicePlan>(made), slicer, ""), SliceOutcome::Finished);
+    const std::string work = dir.file("work");
+    ScriptedSpliceHost host;
+    ASSERT_EQ(runSplice(work, host).outcome, SpliceOutcome::Verified);
+    EXPECT_EQ(fs::status(work + "/f").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    const auto groupReadable =
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(work + "/chunk1", groupReadable);
+    ScriptedSpliceHost again;
+    ASSERT_EQ(runSplice(work, again).outcome, SpliceOutcome::Verified);
+    EXPECT_EQ(fs::status(work + "/f").permissions(), groupReadable);
+}
+
+TEST(SpliceRunTest, ReadOnlyFileOfTheOutputsNameIsNotReplaced)
+{
+    TempDir dir;
+    const std::string work = sliceInto(dir, "src.bin", 2500, 1000);
+    writeTextFile(work + "/src.bin", "keep me");
+    fs::permissions(work + "/src.bin",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::vector<std::string> before = namesIn(work);
+    ScriptedSpliceHost host;
+    EXPECT_EQ(runSplice(work, host).outcome, SpliceOutcome::WriteFailed);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].path, work + "/src.bin");
+    EXPECT_NE(host.errors[0].reason.find("read-only"), std::string::npos);
+    EXPECT_EQ(readWholeFile(work + "/src.bin"), "keep me");
+    EXPECT_EQ(namesIn(work), before);
+}
+
 } // namespace

@@ -164,6 +164,42 @@ TEST(MendrelControllerTest, SearchesTheCurrentFolderThenItsOwn)
     EXPECT_TRUE(namesIn(empty.path()).empty());
 }
 
+// A slice.dat that describes no set does not stop the search: the set in
+// the next folder is rebuilt, and the message says what was passed over.
+TEST(MendrelControllerTest, SearchesPastASliceDatThatIsNoSet)
+{
+    const struct
+    {
+        const char* label;
+        void (*plant)(const std::string& folder);
+        const char* why;
+    } cases[] = {
+        {"a folder", [](const std::string& folder) { fs::create_directory(folder + "/slice.dat"); },
+         "not a regular file"},
+        {"a text",
+         [](const std::string& folder) { writeTextFile(folder + "/Slice.dat", "shopping list"); },
+         "more than a record holds"},
+    };
+    for (const auto& c : cases) {
+        TempDir current;
+        TempDir own;
+        c.plant(current.path());
+        const std::string original = makeChunkSet(own.path(), "notes.txt", 2500, 1000);
+        FakeMendrelView view;
+        MendrelController controller(view, {current.path(), own.path()});
+        controller.timerFired();
+        EXPECT_EQ(readWholeFile(own.file("notes.txt")), original) << c.label;
+        ASSERT_EQ(view.messages.size(), 1u) << c.label;
+        const std::string& text = view.messages[0].text;
+        EXPECT_EQ(text.rfind(inFolder("notes.txt has been verified as OK", own.path()) +
+                                 "\n\nSkipped:\n" + current.path() + "/",
+                             0),
+                  0u)
+            << c.label << ": " << text;
+        EXPECT_NE(text.find(c.why), std::string::npos) << c.label << ": " << text;
+    }
+}
+
 TEST(MendrelControllerTest, ExistingOutputIsReplacedOnlyWhenTheRebuildIsWhole)
 {
     TempDir dir;
@@ -432,21 +468,39 @@ TEST(MendrelControllerTest, NoChunksGivesAnEmptyFileCheckedByLength)
     EXPECT_EQ(fs::file_size(dir.file("empty.bin")), 0u);
 }
 
+// Mendrel asks nothing, so it replaces only a file that may be written.
 TEST(MendrelControllerTest, UnwritableOutputIsReportedAndNotDeleted)
 {
-    TempDir dir;
-    makeChunkSet(dir.path(), "out.bin", 2500, 1000);
-    fs::create_directory(dir.file("out.bin"));
-    FakeMendrelView view;
-    MendrelController controller(view, {dir.path()});
-    controller.timerFired();
-    ASSERT_EQ(view.messages.size(), 1u);
-    EXPECT_EQ(view.messages[0].text.rfind("out.bin could not be written\n", 0), 0u)
-        << view.messages[0].text;
-    EXPECT_EQ(view.messages[0].title, "Splice Failed");
-    EXPECT_EQ(view.messages[0].icon, MessageIcon::Critical);
-    EXPECT_TRUE(fs::is_directory(dir.file("out.bin")));
-    EXPECT_EQ(view.ends, 1);
+    const struct
+    {
+        const char* label;
+        void (*plant)(const std::string& output);
+        bool (*kept)(const std::string& output);
+    } cases[] = {
+        {"a folder", [](const std::string& output) { fs::create_directory(output); },
+         [](const std::string& output) { return fs::is_directory(output); }},
+        {"a read-only file",
+         [](const std::string& output) {
+             writeTextFile(output, "keep me");
+             fs::permissions(output, fs::perms::owner_read);
+         },
+         [](const std::string& output) { return readWholeFile(output) == "keep me"; }},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        makeChunkSet(dir.path(), "out.bin", 2500, 1000);
+        c.plant(dir.file("out.bin"));
+        FakeMendrelView view;
+        MendrelController controller(view, {dir.path()});
+        controller.timerFired();
+        ASSERT_EQ(view.messages.size(), 1u) << c.label;
+        EXPECT_EQ(view.messages[0].text.rfind("out.bin could not be written\n", 0), 0u)
+            << c.label << ": " << view.messages[0].text;
+        EXPECT_EQ(view.messages[0].title, "Splice Failed");
+        EXPECT_EQ(view.messages[0].icon, MessageIcon::Critical);
+        EXPECT_TRUE(c.kept(dir.file("out.bin"))) << c.label;
+        EXPECT_EQ(view.ends, 1);
+    }
 }
 
 TEST(MendrelControllerTest, FullDiskOrFailingSyncIsReportedAndLeavesNothing)
@@ -494,7 +548,7 @@ TEST(MendrelControllerTest, HostileSetsAreMetAsTheyMustBe)
         MendrelController controller(view, {hostile.work()});
         controller.timerFired();
         const std::string chunk = "Chunk " + std::to_string(set.chunk) + " of 4 ";
-        const std::string expected[] = {"out.bin has been verified as OK",
+        const std::string expected[] = {std::string(set.output) + " has been verified as OK",
                                         "The slice.dat file does not describe a file that can be "
                                         "rebuilt\n",
                                         chunk + "could n", chunk + "is damaged\n"};

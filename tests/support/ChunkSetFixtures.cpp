@@ -65,6 +65,14 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kEarlier = "an earlier out.bin";
+constexpr const char* kStaleTemporaryPrefix = ".out.bin.part";
+
+// The descriptor cut to its five records, as a writer without digests
+// leaves it.
+void dropDigests(const std::string& work)
+{
+    fs::resize_file(work + "/slice.dat", 320);
+}
 
 void swapFiles(const std::string& a, const std::string& b)
 {
@@ -178,6 +186,42 @@ const std::vector<HostileSet>& hostileSets()
         {"name of the set's own program",
          [](const std::string& work, const std::string&) { renameInDescriptor(work, "Mendrel"); },
          R::Refused, 0},
+        {"chunk that links out of the folder, in a set without digests",
+         [](const std::string& work, const std::string& outside) {
+             writeTextFile(outside + "/id_fake", std::string(1000, 'k'));
+             fs::remove(work + "/chunk2");
+             fs::create_symlink(outside + "/id_fake", work + "/chunk2");
+             dropDigests(work);
+         },
+         R::ChunkMissing, 2},
+        {"damaged marker of record 6",
+         [](const std::string& work, const std::string&) {
+             std::string bytes = readWholeFile(work + "/slice.dat");
+             bytes[5 * 64 + 3] = 'M'; // QVRLEXT -> QVRMEXT
+             writeTextFile(work + "/slice.dat", bytes);
+         },
+         R::Refused, 0},
+        {"extension cut short",
+         [](const std::string& work, const std::string&) {
+             fs::resize_file(work + "/slice.dat", 5 * 64 + 20);
+         },
+         R::Refused, 0},
+        {"stale temporary files of killed rebuilds",
+         [](const std::string& work, const std::string&) {
+             writeTextFile(work + "/" + kStaleTemporaryPrefix + "0", std::string(2000, 's'));
+             writeTextFile(work + "/" + kStaleTemporaryPrefix + "7", "s");
+         },
+         R::Rebuilt, 0},
+        {"slice.dat that describes no set",
+         [](const std::string& work, const std::string&) {
+             writeTextFile(work + "/slice.dat", "this is a shopping list, not a chunk set");
+         },
+         R::Refused, 0},
+        {"name that FLTK would read as a symbol",
+         [](const std::string& work, const std::string&) {
+             renameInDescriptor(work, "@-> out.bin");
+         },
+         R::Rebuilt, 0, "@-> out.bin"},
     };
     return table;
 }
@@ -196,10 +240,14 @@ std::string HostileCase::damage() const
         return "the file outside the set was changed";
     if (fs::exists(m_dir.file("victim.txt")) || fs::exists(m_outside + "/new.txt"))
         return "a file was written outside the set";
-    const std::string output = m_work + "/out.bin";
+    const std::string output = m_work + "/" + m_set.output;
     if (m_set.reaction == SetReaction::Rebuilt) {
         if (fs::is_symlink(output) || readWholeFile(output) != m_original)
-            return "out.bin is not the original";
+            return std::string(m_set.output) + " is not the original";
+        for (const std::string& name : namesIn(m_work)) {
+            if (name.starts_with(kStaleTemporaryPrefix))
+                return name + " was left beside the rebuilt file";
+        }
         return {};
     }
     if (namesIn(m_work) != m_namesBefore)

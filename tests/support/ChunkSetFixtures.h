@@ -48,7 +48,8 @@ struct HostileSet
     const char* label;
     void (*spoil)(const std::string& work, const std::string& outside);
     SetReaction reaction;
-    int chunk; // the chunk named for ChunkMissing and ChunkDamaged
+    int chunk;                      // the chunk named for ChunkMissing and ChunkDamaged
+    const char* output = "out.bin"; // the name the descriptor gives the original
 };
 
 const std::vector<HostileSet>& hostileSets();
@@ -61,7 +62,8 @@ public:
     const std::string& work() const { return m_work; }
     // What the reader left wrong: a changed file outside the set, a file of
     // the output's name changed although not rebuilt, leftovers beside the
-    // set. Empty when all is as it must be.
+    // set (a rebuild also clears what killed ones left). Empty when all is
+    // as it must be.
     std::string damage() const;
 
 private:

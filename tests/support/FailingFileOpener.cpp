@@ -83,7 +83,8 @@ Result<std::unique_ptr<core::FileDevice>> FailingFileOpener::open(const std::str
                                                                   core::OpenMode mode)
 {
     auto real = core::platformFileOpener().open(path, mode);
-    if (!real || path.find(m_pathPart) == std::string::npos || mode == core::OpenMode::Read)
+    if (!real || path.find(m_pathPart) == std::string::npos || mode == core::OpenMode::Read ||
+        mode == core::OpenMode::ReadItself)
         return real;
     return std::unique_ptr<core::FileDevice>(std::make_unique<FailingDevice>(
         std::move(real.value()), path, m_fault, m_failAfterBytes, failures));

@@ -5,12 +5,19 @@
 
 namespace quarvel::test {
 
-bool ScriptedSliceHost::confirmPurge(const std::string& /*workDir*/)
+bool ScriptedSliceHost::confirmPurge(const std::string& /*workDir*/, std::size_t fileCount)
 {
     events.push_back("purge?");
+    purgeCount = fileCount;
     if (onPurgeQuestion)
         onPurgeQuestion();
     return purgeAnswer;
+}
+
+core::Status ScriptedSliceHost::discard(const std::string& path)
+{
+    discarded.push_back(path);
+    return SliceHost::discard(path);
 }
 
 void ScriptedSliceHost::requestStarted(const core::SlicePlan& /*plan*/)

@@ -30,10 +30,13 @@ public:
     bool failDeliveryOfSet = false;
 
     std::vector<std::string> events;
+    std::size_t purgeCount = 0;         // as the purge question gave it
+    std::vector<std::string> discarded; // paths handed to discard, in order
     std::vector<core::SliceProgress> progress;
     std::vector<std::pair<core::SliceFailure, core::Error>> failures;
 
-    bool confirmPurge(const std::string& workDir) override;
+    bool confirmPurge(const std::string& workDir, std::size_t fileCount) override;
+    core::Status discard(const std::string& path) override;
     void requestStarted(const core::SlicePlan& plan) override;
     void showProgress(const core::SliceProgress& shown) override;
     void yield() override;

@@ -1,4 +1,5 @@
 #include "ui/commands/SliceCommand.h"
+#include "core/ChunkSet.h"
 #include "settings/SettingsStore.h"
 #include "tests/support/FailingFileOpener.h"
 #include "tests/support/ServerProcess.h"
@@ -280,6 +281,48 @@ private Q_SLOTS:
         QVERIFY(controls(fx.form).btnSlicefile->isEnabled());
     }
 
+    void purgedFilesGoToTheTrash()
+    {
+        SliceFixture fx(25000);
+        fs::create_directories(fx.files.file("work"));
+        quarvel::test::writeTextFile(fx.files.file("work/taxes-2026.pdf"), "taxes");
+        quarvel::test::writeTextFile(fx.files.file("work/holiday.jpg"), "holiday");
+        fx.env.services.answers = {MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::Ok};
+        quarvel::ui::SliceFile(fx.form);
+
+        QVERIFY(fx.env.services.messages[1].text.contains(fx.workDir() +
+                                                          QStringLiteral(": 2 files\n")));
+        const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/";
+        QCOMPARE(quarvel::test::readWholeFile((trash + "taxes-2026.pdf").toStdString()),
+                 std::string("taxes"));
+        QCOMPARE(quarvel::test::readWholeFile((trash + "holiday.jpg").toStdString()),
+                 std::string("holiday"));
+        QVERIFY(!fs::exists(fx.files.file("work/taxes-2026.pdf")));
+        QVERIFY(fs::exists(fx.files.file("work/slice.dat")));
+    }
+
+    void nameWindowsRefusesIsOfferedASafeOne()
+    {
+        SliceFixture fx(25000);
+        fs::rename(fx.files.file("Movie.avi"), fx.files.file("aux.avi"));
+        controls(fx.form).Text1->setText(q(fx.files.file("aux.avi")));
+        fx.env.services.answers = {MessageAnswer::No};
+        quarvel::ui::SliceFile(fx.form);
+        QCOMPARE(fx.env.services.messages.size(), 1);
+        QVERIFY2(fx.lastMessage().contains(QStringLiteral("under the name '_aux.avi' instead?")),
+                 qPrintable(fx.lastMessage()));
+        QVERIFY(!fs::exists(fx.files.file("work")));
+
+        fx.env.services.answers = {MessageAnswer::Yes, MessageAnswer::Yes, MessageAnswer::Ok};
+        quarvel::ui::SliceFile(fx.form);
+        QVERIFY2(fx.env.services.messages[2].text.startsWith(
+                     QStringLiteral("Slice '_aux.avi' into 2 chunks")),
+                 qPrintable(fx.env.services.messages[2].text));
+        const auto read = quarvel::core::readDescriptor(fx.files.file("work/slice.dat"));
+        QVERIFY(read);
+        QCOMPARE(read.value().name, std::string("_aux.avi"));
+    }
+
     void declinedPurgeWritesNothing()
     {
         SliceFixture fx(25000);
@@ -292,7 +335,12 @@ private Q_SLOTS:
         QCOMPARE(fx.lastMessage(),
                  QStringLiteral("The working directory that you have chosen already contains "
                                 "some files\n\nIf you continue, then all of the files in this "
-                                "directory will be deleted !"));
+                                "directory will be deleted !\n\n") +
+                     fx.workDir() +
+                     QStringLiteral(": 1 file\nThey go to the Trash, from where they can be "
+                                    "restored."));
+        // Enter must not cost the files.
+        QCOMPARE(fx.env.services.messages.last().buttons, MessageButtons::OkCancelDefaultCancel);
         QCOMPARE(quarvel::test::readWholeFile(fx.files.file("work/keep")), std::string("keep"));
         QVERIFY(!fs::exists(fx.files.file("work/slice.dat")));
         QCOMPARE(fx.env.settings.ReadSetting(QStringLiteral("Working Directory"), "absent"),

@@ -99,6 +99,25 @@ private Q_SLOTS:
         QVERIFY(!fx.env.services.programEnded);
     }
 
+    void questionSaysAFileWillBeReplacedAndAReadOnlyOneIsKept()
+    {
+        SpliceFixture fx(25000, 10000);
+        quarvel::test::writeTextFile(fx.files.file("work/Movie.avi"), "earlier");
+        fx.env.services.answers = {MessageAnswer::Yes, MessageAnswer::Ok};
+        quarvel::ui::SpliceFile(fx.form);
+        QCOMPARE(fx.env.services.messages.first().text,
+                 QStringLiteral("Are you sure you want to splice 'Movie.avi'\n\nA file of that "
+                                "name exists and will be replaced."));
+        QCOMPARE(fx.rebuilt(), fx.original);
+
+        quarvel::test::writeTextFile(fx.files.file("work/Movie.avi"), "earlier");
+        fs::permissions(fx.files.file("work/Movie.avi"), fs::perms::owner_read);
+        fx.env.services.answers = {MessageAnswer::Ok};
+        quarvel::ui::SpliceFile(fx.form);
+        QVERIFY2(fx.last().text.contains(QStringLiteral("read-only")), qPrintable(fx.last().text));
+        QCOMPARE(fx.rebuilt(), std::string("earlier"));
+    }
+
     void noDescriptorLeavesTheBarsAlone()
     {
         SpliceFixture fx(25000, 10000);

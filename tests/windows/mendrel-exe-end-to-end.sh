@@ -3,7 +3,8 @@
 # started from another folder, rebuilds the set byte for byte (chunk names in
 # mixed case, an original's name in UTF-8), says "Splice Successful" and ends
 # when it is answered; with a chunk missing it says "Splice Failed", leaves
-# no output and ends.
+# no output and ends; a set under the safe name the slicer offers for a name
+# Windows refuses rebuilds, clearing what a killed rebuild left.
 #   mendrel-exe-end-to-end.sh SESSION_DIR MENDREL_EXE
 set -euo pipefail
 session=$(realpath "$1")
@@ -81,3 +82,15 @@ run_and_answer "Splice Failed"
 [ ! -e "$work/set/$name" ] || fail "a failed rebuild left its output"
 [ -z "$(find "$work/set" -name '.*')" ] || fail "a failed rebuild left a temporary file"
 echo "PASS: a missing chunk is reported and leaves nothing"
+
+# The name the slicer offers for "aux.avi" (AUX is a device on Windows)
+# rebuilds there, and a temporary file that a killed rebuild of it left is
+# cleared on the way.
+safe='_aux.avi'
+dd if="$work/original" of="$work/set/Chunk2" bs=$size skip=1 count=1 status=none
+write_slice_dat "$work/set/slice.dat" "$safe" $length 3 $size $((length % size))
+head -c 5000 /dev/zero >"$work/set/.$safe.part0"
+run_and_answer "Splice Successful"
+cmp "$work/original" "$work/set/$safe" || fail "the set of the offered name was not rebuilt"
+[ ! -e "$work/set/.$safe.part0" ] || fail "a killed rebuild's temporary file was left"
+echo "PASS: the offered safe name rebuilds and a killed rebuild's leftover is cleared"

@@ -18,6 +18,7 @@
 #include "core/ChunkSet.h"
 #include "core/FileOps.h"
 #include "core/SlicePlan.h"
+#include "core/WindowsNames.h"
 
 #include <QFileInfo>
 
@@ -32,6 +33,16 @@ struct Refusal
     QString text;
     QString title;
 };
+
+// Why Mendrel.exe, which travels with every set, could not rebuild the file.
+QString windowsNameProblem(const QString& sourcePath)
+{
+    return QStringLiteral("The file you have selected cannot be rebuilt on Windows under its "
+                          "name: ") +
+           QString::fromStdString(
+               core::brokenWindowsNameRule(toNativePath(QFileInfo(sourcePath).fileName()))
+                   .value_or(std::string()));
+}
 
 Refusal refusalFor(core::PlanProblem problem, const QString& sourcePath, std::int64_t sliceSize)
 {
@@ -71,6 +82,10 @@ Refusal refusalFor(core::PlanProblem problem, const QString& sourcePath, std::in
                         core::brokenNameRule(toNativePath(QFileInfo(sourcePath).fileName()))
                             .value_or(std::string())) +
                     kNewLine + QStringLiteral("Please rename it and retry"),
+                sliceError};
+    case core::PlanProblem::NameNotOnWindows:
+        return {windowsNameProblem(sourcePath) + kNewLine +
+                    QStringLiteral("Please rename it and retry"),
                 sliceError};
     case core::PlanProblem::SourceInWorkDir:
         break;
@@ -125,6 +140,22 @@ std::optional<std::int64_t> normaliseRequest(RunWindow& window)
     return size;
 }
 
+// A name Mendrel.exe could not rebuild: the set may carry a safe one instead,
+// if the user wants that. The name asked for, or empty.
+std::string askForWindowsSafeName(RunWindow& window, const QString& sourcePath)
+{
+    const std::string safe = core::windowsSafeName(toNativePath(QFileInfo(sourcePath).fileName()));
+    const QString text =
+        windowsNameProblem(sourcePath) + kNewLine + kNewLine +
+        QStringLiteral("Slice it under the name '") + fromNativePath(safe) +
+        QStringLiteral("' instead? The chunks are the same; only the rebuilt file's name "
+                       "differs.");
+    const MessageAnswer answer = window.context().services.showMessage(
+        window.dialogParent(), text, QStringLiteral("Slice Info"), MessageIcon::Question,
+        MessageButtons::YesNo);
+    return answer == MessageAnswer::Yes ? safe : std::string();
+}
+
 // The checked and confirmed plan, or nothing when the request ends here.
 std::optional<core::SlicePlan> askForPlan(RunWindow& window)
 {
@@ -133,8 +164,19 @@ std::optional<core::SlicePlan> askForPlan(RunWindow& window)
     const QString phrases = distributionPhrases(context.settings);
     const QString sourcePath = window.sourcePath();
 
-    auto planned = core::makeSlicePlan(toNativePath(sourcePath),
-                                       toNativePath(window.workingDirectory()), size.value_or(0));
+    const auto planUnder = [&](const std::string& setName) {
+        return core::makeSlicePlan(toNativePath(sourcePath),
+                                   toNativePath(window.workingDirectory()), size.value_or(0),
+                                   setName);
+    };
+    auto planned = planUnder({});
+    if (const auto* problem = std::get_if<core::PlanProblem>(&planned);
+        problem && *problem == core::PlanProblem::NameNotOnWindows) {
+        const std::string safe = askForWindowsSafeName(window, sourcePath);
+        if (safe.empty())
+            return std::nullopt;
+        planned = planUnder(safe);
+    }
     if (const auto* problem = std::get_if<core::PlanProblem>(&planned)) {
         const Refusal refusal = refusalFor(*problem, sourcePath, size.value_or(1));
         context.services.showMessage(window.dialogParent(), refusal.text, refusal.title,

@@ -2,6 +2,7 @@
 
 #include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
+#include "settings/Trash.h"
 #include "settings/UploadSettingsReader.h"
 #include "ui/AppContext.h"
 #include "ui/commands/CancelQuestion.h"
@@ -13,16 +14,33 @@
 
 namespace quarvel::ui {
 
-bool SliceWindowHost::confirmPurge(const std::string&)
+bool SliceWindowHost::confirmPurge(const std::string& workDir, std::size_t fileCount)
 {
+    m_useTrash = settings::prepareTrashFor(workDir);
+    const QString where = fromNativePath(workDir) + QStringLiteral(": ") +
+                          settings::formatCount(static_cast<std::int64_t>(fileCount)) +
+                          (fileCount == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
+    const QString fate = m_useTrash
+                             ? QStringLiteral("They go to the Trash, from where they can be "
+                                              "restored.")
+                             : QStringLiteral("There is no Trash for this folder: they will be "
+                                              "deleted for good.");
     const QString text =
         QStringLiteral("The working directory that you have chosen already contains some files") +
         kNewLine + kNewLine +
         QStringLiteral(
-            "If you continue, then all of the files in this directory will be deleted !");
+            "If you continue, then all of the files in this directory will be deleted !") +
+        kNewLine + kNewLine + where + kNewLine + fate;
+    // Enter must not cost the user's files: Cancel is the default.
     return m_window.context().services.showMessage(
                m_window.dialogParent(), text, QStringLiteral("Purge working directory"),
-               MessageIcon::Exclamation, MessageButtons::OkCancel) == MessageAnswer::Ok;
+               MessageIcon::Exclamation,
+               MessageButtons::OkCancelDefaultCancel) == MessageAnswer::Ok;
+}
+
+core::Status SliceWindowHost::discard(const std::string& path)
+{
+    return m_useTrash ? settings::moveToTrash(path) : core::removeFile(path);
 }
 
 void SliceWindowHost::requestStarted(const core::SlicePlan&)

@@ -26,7 +26,8 @@ public:
         m_notice.start(window);
     }
 
-    bool confirmPurge(const std::string& workDir) override;
+    bool confirmPurge(const std::string& workDir, std::size_t fileCount) override;
+    core::Status discard(const std::string& path) override;
     void requestStarted(const core::SlicePlan& plan) override;
     void showProgress(const core::SliceProgress& progress) override;
     void yield() override;
@@ -48,6 +49,7 @@ private:
     RunWindow& m_window;
     SliceMailStage* m_mail;
     LongRunNotice m_notice;
+    bool m_useTrash = false; // decided with the purge question
 };
 
 } // namespace quarvel::ui

@@ -7,6 +7,9 @@
 #include "ui/desktop/PathText.h"
 #include "ui/desktop/UiServices.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace quarvel::ui {
 
 void SpliceWindowHost::tell(const QString& text, const QString& title, bool critical)
@@ -36,12 +39,16 @@ bool SpliceWindowHost::confirmSplice(const core::Descriptor& descriptor)
     m_window.takeCancelRequest();
     m_window.resetProgress();
     m_outputName = QString::fromStdString(descriptor.name);
+    QString text =
+        QStringLiteral("Are you sure you want to splice '") + m_outputName + QLatin1Char('\'');
+    // A link in the output's place is replaced too, not written through.
+    const QFileInfo output(QDir(m_window.workingDirectory()).filePath(m_outputName));
+    if (output.exists() || output.isSymLink())
+        text += kNewLine + kNewLine +
+                QStringLiteral("A file of that name exists and will be replaced.");
     return m_window.context().services.showMessage(
-               m_window.dialogParent(),
-               QStringLiteral("Are you sure you want to splice '") + m_outputName +
-                   QLatin1Char('\''),
-               QStringLiteral("Splice File"), MessageIcon::Information,
-               MessageButtons::YesNo) == MessageAnswer::Yes;
+               m_window.dialogParent(), text, QStringLiteral("Splice File"),
+               MessageIcon::Information, MessageButtons::YesNo) == MessageAnswer::Yes;
 }
 
 void SpliceWindowHost::rebuildStarted(const core::Descriptor& descriptor)
@@ -99,7 +106,11 @@ QString SpliceWindowHost::nothingReplaced() const
 
 void SpliceWindowHost::writeFailed(const core::Error& error)
 {
-    tell(QStringLiteral("%1 could not be rebuilt:").arg(m_outputName) + kNewLine +
+    // A read-only file of the output's name is refused before the question.
+    const QString name = m_outputName.isEmpty()
+                             ? QFileInfo(QString::fromStdString(error.path)).fileName()
+                             : m_outputName;
+    tell(QStringLiteral("%1 could not be rebuilt:").arg(name) + kNewLine +
              QString::fromStdString(error.describe()),
          QStringLiteral("Error !"), true);
 }

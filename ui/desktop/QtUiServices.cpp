@@ -43,6 +43,7 @@ QMessageBox::StandardButtons boxButtons(MessageButtons buttons)
 {
     switch (buttons) {
     case MessageButtons::OkCancel:
+    case MessageButtons::OkCancelDefaultCancel:
         return QMessageBox::Ok | QMessageBox::Cancel;
     case MessageButtons::YesNo:
         return QMessageBox::Yes | QMessageBox::No;
@@ -89,6 +90,8 @@ MessageAnswer QtUiServices::showMessage(QWidget* parent, const QString& text, co
     QMessageBox box(boxIcon(icon), title, text, boxButtons(buttons), parent);
     // Names come from outside (a mailed slice.dat): never read them as markup.
     box.setTextFormat(Qt::PlainText);
+    if (buttons == MessageButtons::OkCancelDefaultCancel)
+        box.setDefaultButton(QMessageBox::Cancel);
     return answerOf(box.exec());
 }
 

@@ -150,11 +150,15 @@ int openRetrying(const std::string& path, int flags)
 Result<std::unique_ptr<FileDevice>> openFile(const std::string& path, OpenMode mode)
 {
     int flags = O_RDONLY | O_NONBLOCK;
-    if (mode == OpenMode::Update)
+    if (mode == OpenMode::ReadItself)
+        flags |= O_NOFOLLOW;
+    else if (mode == OpenMode::Update)
         flags = O_RDWR | O_CREAT | O_NOFOLLOW;
     else if (mode == OpenMode::CreateNew)
         flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
     const int fd = openRetrying(path, flags);
+    if (fd < 0 && errno == ELOOP && mode == OpenMode::ReadItself)
+        return Error{ErrorKind::Invalid, path, "a link, which is not followed", FailedSide::Read};
     if (fd < 0)
         return posixError(errno, path);
     struct stat info
@@ -165,7 +169,7 @@ Result<std::unique_ptr<FileDevice>> openFile(const std::string& path, OpenMode m
         ::close(fd);
         return posixError(err, path);
     }
-    if (mode == OpenMode::Read) {
+    if (mode == OpenMode::Read || mode == OpenMode::ReadItself) {
         // Opened without waiting so that a FIFO cannot hold the run; only a
         // regular file is read.
         if (!S_ISREG(info.st_mode)) {

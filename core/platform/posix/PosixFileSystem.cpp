@@ -28,6 +28,12 @@ Result<FileStatus> statusOf(const std::string& path, bool followLinks)
     status.identity = {static_cast<std::uint64_t>(info.st_dev),
                        static_cast<std::uint64_t>(info.st_ino)};
     status.permissions = static_cast<std::uint32_t>(info.st_mode & 07777);
+    constexpr std::int64_t kNanosPerSecond = 1000000000;
+    status.modified =
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * kNanosPerSecond + info.st_mtim.tv_nsec;
+    status.changed =
+        static_cast<std::int64_t>(info.st_ctim.tv_sec) * kNanosPerSecond + info.st_ctim.tv_nsec;
+    status.ownedByUser = info.st_uid == ::geteuid();
     return status;
 }
 

@@ -118,7 +118,9 @@ Result<std::unique_ptr<FileDevice>> openFile(const std::string& path, OpenMode m
     DWORD disposition = OPEN_EXISTING;
     // A final link is opened as itself and then refused, never followed.
     DWORD flags = FILE_ATTRIBUTE_NORMAL;
-    if (mode == OpenMode::Update) {
+    if (mode == OpenMode::ReadItself) {
+        flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+    } else if (mode == OpenMode::Update) {
         access |= GENERIC_WRITE;
         disposition = OPEN_ALWAYS;
         flags |= FILE_FLAG_OPEN_REPARSE_POINT;

@@ -30,6 +30,13 @@ Result<FileStatus> statusOfHandle(HANDLE handle, const std::string& path, bool f
         static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
     status.identity = {info.dwVolumeSerialNumber,
                        (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    // The read-only attribute is the one permission Windows keeps.
+    status.permissions = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
+    FILE_BASIC_INFO times{};
+    if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times))
+        return win32Error(::GetLastError(), path);
+    status.modified = times.LastWriteTime.QuadPart;
+    status.changed = times.ChangeTime.QuadPart;
     return status;
 }
 

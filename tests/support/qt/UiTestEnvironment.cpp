@@ -12,6 +12,8 @@ UiTestEnvironment::UiTestEnvironment()
               m_root.filePath(QStringLiteral("data")), mailSession}
 {
     QDir(m_root.path()).mkpath(QStringLiteral("program"));
+    // Purged files go to a trash of this test, never to the user's own.
+    qputenv("XDG_DATA_HOME", m_root.filePath(QStringLiteral("xdg-data")).toLocal8Bit());
 }
 
 void useUsLocale()
