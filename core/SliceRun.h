@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quarvel::core {
 
@@ -72,6 +73,10 @@ public:
     // Mendrel has been placed beside the set; the host says "Finished".
     virtual void finished(const SlicePlan& plan) = 0;
 };
+
+// The kit programs a run copies beside the set: the unattended splicer at
+// splicerPath and Mendrel.exe from its folder, each when it exists then.
+std::vector<std::string> kitPrograms(const std::string& splicerPath);
 
 // Carries out a confirmed plan: prepares the working directory, writes the
 // chunk set with the descriptor's record 3 last, and copies the unattended

@@ -35,6 +35,47 @@ Q_SIGNALS:
     void notified();
 };
 
+// A file manager on the test's session bus, as the desktop's would be.
+class FileManagerServer : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public:
+    QList<QStringList> shownItems;
+
+public Q_SLOTS:
+    void ShowItems(const QStringList& uris, const QString&)
+    {
+        shownItems << uris;
+        Q_EMIT shown();
+    }
+
+Q_SIGNALS:
+    void shown();
+};
+
+// A dock that listens for launcher entry updates.
+class LauncherListener : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList applications;
+    QList<QVariantMap> properties;
+
+public Q_SLOTS:
+    void Update(const QString& application, const QVariantMap& values)
+    {
+        applications << application;
+        properties << values;
+        Q_EMIT updated();
+    }
+
+Q_SIGNALS:
+    void updated();
+};
+
 } // namespace
 
 // Runs inside dbus-run-session, which gives it a private session bus.
@@ -64,6 +105,49 @@ private Q_SLOTS:
 
         server.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
         QDBusConnection::disconnectFromBus(QStringLiteral("server"));
+    }
+
+    void openFolderAsksTheFileManagerToShowTheItem()
+    {
+        QDBusConnection server =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("files"));
+        FileManagerServer service;
+        QVERIFY(server.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &service,
+                                      QDBusConnection::ExportAllSlots));
+        QVERIFY(server.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+
+        QSignalSpy shown(&service, &FileManagerServer::shown);
+        quarvel::ui::QtUiServices services;
+        services.showInFileManager(QStringLiteral("/tmp/My Slices/slice.dat"));
+        QVERIFY(shown.wait());
+        QCOMPARE(service.shownItems,
+                 QList<QStringList>{{QStringLiteral("file:///tmp/My%20Slices/slice.dat")}});
+
+        server.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("files"));
+    }
+
+    void launcherEntryTakesTheProgress()
+    {
+        QDBusConnection dock =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("dock"));
+        LauncherListener listener;
+        QVERIFY(
+            dock.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                         QStringLiteral("Update"), &listener, SLOT(Update(QString, QVariantMap))));
+
+        QSignalSpy updated(&listener, &LauncherListener::updated);
+        quarvel::ui::QtUiServices services;
+        services.showLauncherProgress(0.25);
+        services.showLauncherProgress(std::nullopt);
+        QVERIFY(QTest::qWaitFor([&] { return updated.size() == 2; }));
+        const QString entry = QStringLiteral("application://com.brevanta.Quarvel.desktop");
+        QCOMPARE(listener.applications, (QStringList{entry, entry}));
+        QCOMPARE(listener.properties[0].value(QStringLiteral("progress")).toDouble(), 0.25);
+        QCOMPARE(listener.properties[0].value(QStringLiteral("progress-visible")).toBool(), true);
+        QCOMPARE(listener.properties[1].value(QStringLiteral("progress-visible")).toBool(), false);
+
+        QDBusConnection::disconnectFromBus(QStringLiteral("dock"));
     }
 
     void withoutAServiceNothingHappens()
