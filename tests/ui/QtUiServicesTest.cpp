@@ -8,8 +8,36 @@
 
 namespace {
 
-// A notification service on the test's own session bus, on a connection of
-// its own, as a desktop's would be.
+// object offered as the service name on the test's own session bus, on a
+// connection of its own, as a desktop's would be; gone with this object.
+class BusService
+{
+public:
+    BusService(const QString& name, const QString& path, QObject* object)
+        : m_name(name), m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                            QStringLiteral("s-") + name))
+    {
+        m_registered = m_bus.isConnected() &&
+                       m_bus.registerObject(path, object, QDBusConnection::ExportAllSlots) &&
+                       m_bus.registerService(name);
+    }
+    ~BusService()
+    {
+        m_bus.unregisterService(m_name);
+        QDBusConnection::disconnectFromBus(m_bus.name());
+    }
+    BusService(const BusService&) = delete;
+    BusService& operator=(const BusService&) = delete;
+
+    bool registered() const { return m_registered; }
+
+private:
+    QString m_name;
+    QDBusConnection m_bus;
+    bool m_registered = false;
+};
+
+// A notification service.
 class NotificationServer : public QObject
 {
     Q_OBJECT
@@ -86,13 +114,10 @@ class QtUiServicesTest : public QObject
 private Q_SLOTS:
     void notificationReachesTheDesktopsService()
     {
-        QDBusConnection server =
-            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("server"));
-        QVERIFY(server.isConnected());
         NotificationServer service;
-        QVERIFY(server.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service,
-                                      QDBusConnection::ExportAllSlots));
-        QVERIFY(server.registerService(QStringLiteral("org.freedesktop.Notifications")));
+        const BusService bus(QStringLiteral("org.freedesktop.Notifications"),
+                             QStringLiteral("/org/freedesktop/Notifications"), &service);
+        QVERIFY(bus.registered());
 
         QSignalSpy notified(&service, &NotificationServer::notified);
         quarvel::ui::QtUiServices services;
@@ -102,19 +127,14 @@ private Q_SLOTS:
         QCOMPARE(service.summaries,
                  QStringList{QStringLiteral("Chunk 3 of 9 is damaged: <b>x</b>")});
         QCOMPARE(service.bodies, QStringList{QString()});
-
-        server.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("server"));
     }
 
     void openFolderAsksTheFileManagerToShowTheItem()
     {
-        QDBusConnection server =
-            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("files"));
         FileManagerServer service;
-        QVERIFY(server.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &service,
-                                      QDBusConnection::ExportAllSlots));
-        QVERIFY(server.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+        const BusService bus(QStringLiteral("org.freedesktop.FileManager1"),
+                             QStringLiteral("/org/freedesktop/FileManager1"), &service);
+        QVERIFY(bus.registered());
 
         QSignalSpy shown(&service, &FileManagerServer::shown);
         quarvel::ui::QtUiServices services;
@@ -122,9 +142,6 @@ private Q_SLOTS:
         QVERIFY(shown.wait());
         QCOMPARE(service.shownItems,
                  QList<QStringList>{{QStringLiteral("file:///tmp/My%20Slices/slice.dat")}});
-
-        server.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("files"));
     }
 
     void launcherEntryTakesTheProgress()

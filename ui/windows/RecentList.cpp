@@ -4,8 +4,11 @@
 #include <QAction>
 #include <QCompleter>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStringListModel>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace quarvel::ui {
 
@@ -17,6 +20,8 @@ RecentList::RecentList(QLineEdit& box, std::function<void(const QString&)> chose
     // A folder's own name, typed, finds its path.
     m_completer->setFilterMode(Qt::MatchContains);
     m_completer->setMaxVisibleItems(10);
+    // Long paths keep their start and their own name.
+    m_completer->popup()->setTextElideMode(Qt::ElideMiddle);
     box.setCompleter(m_completer);
     connect(m_completer, qOverload<const QString&>(&QCompleter::activated), this,
             [chosen = std::move(chosen)](const QString& entry) { chosen(entry); });
@@ -44,7 +49,12 @@ void RecentList::showAll()
 {
     m_box.setFocus();
     m_completer->setCompletionPrefix(QString());
-    m_completer->complete();
+    // As wide as the longest entry needs, within the screen.
+    const QAbstractItemView& list = *m_completer->popup();
+    const int wanted = list.sizeHintForColumn(0) + list.frameWidth() * 2 + 24;
+    const int widest = m_box.screen()->availableGeometry().width() / 2;
+    m_completer->complete(
+        QRect(0, 0, std::max(m_box.width(), std::min(wanted, widest)), m_box.height()));
 }
 
 } // namespace quarvel::ui
