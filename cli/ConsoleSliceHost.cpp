@@ -1,6 +1,7 @@
 #include "cli/ConsoleSliceHost.h"
 
 #include "cli/Console.h"
+#include "core/ChunkSet.h"
 #include "core/FileOps.h"
 #include "core/TextCase.h"
 #include "settings/Trash.h"
@@ -58,6 +59,12 @@ void ConsoleSliceHost::reportFailure(core::SliceFailure, const core::Error& erro
 {
     m_progress.finish();
     printError(error.describe());
+}
+
+void ConsoleSliceHost::finished(const core::SlicePlan& plan)
+{
+    m_progress.finishWith(std::to_string(plan.chunkCount) + " chunks and " + core::kDescriptorName +
+                          " are in " + plan.workDir);
 }
 
 } // namespace quarvel::cli

@@ -17,7 +17,8 @@ public:
     core::Status discard(const std::string& path) override;
     void showProgress(const core::SliceProgress& progress) override;
     void reportFailure(core::SliceFailure, const core::Error& error) override;
-    void finished(const core::SlicePlan&) override { m_progress.finish(); }
+    // On a terminal, the last line says where the set is.
+    void finished(const core::SlicePlan& plan) override;
 
 protected:
     ProgressLine& progress() { return m_progress; }

@@ -56,4 +56,12 @@ void ProgressLine::finish()
     m_width = 0;
 }
 
+void ProgressLine::finishWith(const std::string& closing)
+{
+    if (!m_enabled)
+        return;
+    clear();
+    std::cerr << closing << '\n' << std::flush;
+}
+
 } // namespace quarvel::cli

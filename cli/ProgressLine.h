@@ -24,6 +24,8 @@ public:
     void clear();
     // Ends the line, so that the next message starts on a line of its own.
     void finish();
+    // Puts closing in the line's place, as the last word of a run.
+    void finishWith(const std::string& closing);
 
 private:
     void write(const std::string& text);

@@ -11,6 +11,7 @@
 
 #include "core/ChunkSet.h"
 #include "core/FileOps.h"
+#include "core/RoomCheck.h"
 #include "mail/AddressBook.h"
 
 #include <array>
@@ -32,6 +33,8 @@ Cut FILE into DIR/chunk1 .. DIR/chunkN of SIZE bytes each (the last one holds
 the rest, and is empty when SIZE divides the file), and write the descriptor
 DIR/slice.dat. The unattended splicer Mendrel, when it lies beside quarvel, is
 copied into DIR too. DIR is created when missing; FILE must not lie in DIR.
+Nothing is written when DIR's disk, once its files are deleted, has too little
+room for the set.
 
   --size SIZE  bytes, plain or grouped (1457664, 1,457,664), or a preset name
                in any case: 100Kb 256Kb 500Kb 512Kb 720Kb 1.00Mb 1.44Mb 2.00Mb
@@ -133,11 +136,18 @@ int sliceCommand(std::span<const std::string> words)
     // The rebuild programs beside this program travel with the chunks.
     const auto programFolder = core::programDirectory();
     const std::string programDir = programFolder ? programFolder.value() : std::string();
+    const std::string splicer =
+        programDir.empty() ? programDir : core::joinPath(programDir, core::kSplicerName);
+    // Weighed before the purge question and the mail server's sign-on.
+    if (const auto room = core::checkRoom(checked, splicer); room && !room->enough()) {
+        printError("not enough room in " + checked.workDir + ": the chunk set needs " +
+                   std::to_string(room->needed) + " bytes, and " + std::to_string(room->available) +
+                   " bytes are free");
+        return kFailure;
+    }
     const auto host = sliceHost(arguments.has("yes"), mailTo, checked, programDir);
     if (!host)
         return kFailure;
-    const std::string splicer =
-        programDir.empty() ? programDir : core::joinPath(programDir, core::kSplicerName);
     if (core::runSlice(checked, *host, splicer) != core::SliceOutcome::Finished)
         return kFailure;
     // The folder the run wrote, not the text as given.

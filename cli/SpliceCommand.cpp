@@ -20,8 +20,8 @@ spelling (chunk1, slice.dat) wins over any other.
 
 On success the path of the rebuilt file is printed on standard output. A chunk
 counter is shown when standard error is a terminal. When a chunk is missing or
-damaged the run stops; nothing is written under the file's name. Exit status: 0 when the file
-is rebuilt and verified, 1 otherwise, 2 for a usage error.
+damaged the run stops; nothing is written under the file's name. Exit status:
+0 when the file is rebuilt and verified, 1 otherwise, 2 for a usage error.
 )";
 
 constexpr CommandSyntax kSyntax{"splice", {}, "DIR", 0, 1, kHelp};

@@ -19,9 +19,10 @@ Commands:
   info [DIR]     show the chunk set's descriptor and whether the set is complete
   verify [DIR]   check every chunk of the set by its length and digest
 
-  -h, --help     show this help; 'quarvel COMMAND --help' shows a command's
+  -h, --help     show this help
   --version      show the version
 
+'quarvel COMMAND --help' shows a command's own help.
 Messages go to standard error. Exit status: 0 on success, 1 on failure, 2 for
 a usage error.
 )";

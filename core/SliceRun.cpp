@@ -391,11 +391,11 @@ SliceOutcome SliceRunner::copyChunks()
 // the recipient's system.
 bool SliceRunner::copySplicers(const std::string& splicerPath)
 {
-    if (splicerPath.empty())
-        return true;
-    const std::string windowsSplicer =
-        joinPath(std::filesystem::path(splicerPath).parent_path().string(), kWindowsSplicerName);
-    return copySplicer(splicerPath) && copySplicer(windowsSplicer);
+    for (const std::string& program : kitPrograms(splicerPath)) {
+        if (!copySplicer(program))
+            return false;
+    }
+    return true;
 }
 
 bool SliceRunner::copySplicer(const std::string& splicerPath)
@@ -442,6 +442,14 @@ SliceOutcome SliceRunner::run(const std::string& splicerPath)
 }
 
 } // namespace
+
+std::vector<std::string> kitPrograms(const std::string& splicerPath)
+{
+    if (splicerPath.empty())
+        return {};
+    return {splicerPath, joinPath(std::filesystem::path(splicerPath).parent_path().string(),
+                                  kWindowsSplicerName)};
+}
 
 SliceOutcome runSlice(const SlicePlan& plan, SliceHost& host, const std::string& splicerPath)
 {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quarvel::core {
 
@@ -77,6 +78,10 @@ public:
     // Mendrel has been placed beside the set; the host says "Finished".
     virtual void finished(const SlicePlan& plan) = 0;
 };
+
+// The kit programs a run copies beside the set: the unattended splicer at
+// splicerPath and Mendrel.exe from its folder, each when it exists then.
+std::vector<std::string> kitPrograms(const std::string& splicerPath);
 
 // Carries out a confirmed plan: prepares the working directory, writes the
 // chunk set (chunks with the source's permission bits) with the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DiskRoom.h"
 #include "core/Error.h"
 #include "core/FileOps.h"
 
@@ -47,6 +48,8 @@ Status setPermissions(const std::string& path, std::uint32_t permissions);
 Status renameName(const std::string& from, const std::string& to);
 Status syncDirectory(const std::string& path);
 Status syncFileSystem(const std::string& path);
+// The room left on the file system that holds path.
+Result<DiskRoom> diskRoom(const std::string& path);
 // The process's current folder, and the folder of its executable file.
 Result<std::string> currentDirectory();
 Result<std::string> programDirectory();

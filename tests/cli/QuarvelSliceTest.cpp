@@ -244,4 +244,70 @@ TEST(SliceWindowsNames, RefusedNameIsSlicedUnderTheSafeNameGiven)
     EXPECT_TRUE(readWholeFile(work + "/what_.txt") == readWholeFile(source));
 }
 
+// A file system of 1 MiB of its own (a tmpfs in a private mount namespace,
+// where the system allows one), holding work/old.bin of 200 KiB, with
+// quarvel run inside it; the folder's listing follows the run's output.
+class SliceRoom : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (runProgram("unshare", {"-rm", "true"}).exitStatus != 0)
+            GTEST_SKIP() << "no private mount namespace here for a small file system";
+        fs::create_directory(m_disk);
+        // Away from the build's Mendrel, whose copies would not fit.
+        fs::create_directory(m_dir.file("bin"));
+        fs::copy_file(quarvel::test::quarvelProgram(), m_program);
+    }
+
+    quarvel::test::ProcessResult sliceInside(long long sourceLength)
+    {
+        writePatternFile(m_source, sourceLength);
+        const std::string script = "mount -t tmpfs -o size=1m none \"$1\" && mkdir \"$1/work\" && "
+                                   "head -c 204800 /dev/zero > \"$1/work/old.bin\" && "
+                                   "\"$2\" slice \"$3\" --size 100000 --dir \"$1/work\" --yes; "
+                                   "echo \"status $?\"; ls \"$1/work\"";
+        return runProgram("unshare",
+                          {"-rm", "sh", "-c", script, "sh", m_disk, m_program, m_source});
+    }
+
+    const TempDir m_dir;
+    const std::string m_disk = m_dir.file("disk");
+    const std::string m_source = m_dir.file("Movie.avi");
+    const std::string m_program = m_dir.file("bin/quarvel");
+};
+
+TEST_F(SliceRoom, TooLittleRoomIsRefusedBeforeThePurge)
+{
+    const auto run = sliceInside(1500000);
+    EXPECT_NE(run.err.find("quarvel: not enough room in " + m_disk + "/work: the chunk set needs "),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(" bytes are free\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "status 1\nold.bin\n");
+}
+
+TEST_F(SliceRoom, RoomThatThePurgeFreesIsCounted)
+{
+    const auto run = sliceInside(900000);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "status 0\nchunk1\nchunk10\nchunk2\nchunk3\nchunk4\nchunk5\nchunk6\n"
+                       "chunk7\nchunk8\nchunk9\nslice.dat\n");
+}
+
+TEST(SliceOnATerminal, TheLastLineNamesTheFolder)
+{
+    const TempDir dir;
+    writePatternFile(dir.file("Movie.avi"), 25000);
+    const std::string command = "'" + quarvel::test::quarvelProgram() + "' slice '" +
+                                dir.file("Movie.avi") + "' --size 10000 --dir '" +
+                                dir.file("work") + "'";
+    // script gives quarvel a terminal and copies what it shows.
+    const auto run = runProgram("script", {"-qec", command, "/dev/null"});
+    ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("3 chunks and slice.dat are in " + dir.file("work") + "\r\n"),
+              std::string::npos)
+        << run.out;
+}
+
 } // namespace

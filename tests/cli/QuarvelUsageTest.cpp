@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 using quarvel::test::runQuarvel;
 
 namespace {
@@ -72,6 +74,18 @@ TEST_P(Help, GoesToStandardOutputWithSuccess)
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind(c.usage, 0), 0u) << run.out;
+    // A terminal of 80 columns shows every line whole.
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 80u) << line;
+}
+
+TEST(Help, NamesTheCommandsOwnHelpInAWholeSentence)
+{
+    const auto run = runQuarvel({"--help"});
+    EXPECT_NE(run.out.find("'quarvel COMMAND --help' shows a command's own help."),
+              std::string::npos)
+        << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                              {"slice", "f", "-h", "--yes"},
                              "Usage: quarvel slice FILE"},
                     HelpCase{"Splice", {"splice", "-h"}, "Usage: quarvel splice [DIR]"},
-                    HelpCase{"Info", {"info", "--help"}, "Usage: quarvel info [DIR]"}),
+                    HelpCase{"Info", {"info", "--help"}, "Usage: quarvel info [DIR]"},
+                    HelpCase{"Verify", {"verify", "--help"}, "Usage: quarvel verify [DIR]"}),
     quarvel::test::CaseLabel());
 
 TEST(Version, PrintsTheProjectVersion)

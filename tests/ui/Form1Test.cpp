@@ -2,8 +2,12 @@
 #include "settings/SettingsStore.h"
 #include "tests/support/qt/Form1Controls.h"
 #include "tests/support/qt/UiTestEnvironment.h"
+#include "ui/windows/PathBox.h"
 
+#include <QAbstractItemModel>
+#include <QAction>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -287,6 +291,74 @@ private Q_SLOTS:
         QCOMPARE(controls(form).TxtWorkDirectory->cursorPosition(), 0);
         QCOMPARE(controls(form).TxtWorkDirectory->toolTip(),
                  QStringLiteral("File slices will be placed in ") + longPath);
+    }
+
+    void workingDirectoryBoxShowsBothEndsOfALongPath()
+    {
+        UiTestEnvironment env;
+        const QString longPath = QStringLiteral("/media/stick/") + QString(200, QLatin1Char('x')) +
+                                 QStringLiteral("/Holiday Slices");
+        env.settings.WriteSetting(QStringLiteral("Working Directory"), longPath);
+        Form1 form(env.context);
+        form.show();
+        const auto* box = form.findChild<quarvel::ui::PathBox*>(QStringLiteral("TxtWorkDirectory"));
+        QVERIFY(box);
+        QCOMPARE(box->text(), longPath);
+        const QString shown = box->shownText();
+        QVERIFY2(shown.startsWith(QStringLiteral("/med")) && shown.contains(QChar(0x2026)) &&
+                     shown.endsWith(QStringLiteral("/Holiday Slices")) && shown.size() < 100,
+                 qPrintable(shown));
+        QVERIFY(box->fontMetrics().horizontalAdvance(shown) < box->width());
+    }
+
+    // Entries of the file box's and the working-directory box's lists, newest
+    // first.
+    static QStringList recentIn(const Form1& form, const char* box)
+    {
+        const auto* completer =
+            form.findChild<QLineEdit*>(QLatin1String(box), Qt::FindDirectChildrenOnly)->completer();
+        QStringList entries;
+        for (int row = 0; row < completer->model()->rowCount(); ++row)
+            entries << completer->model()->index(row, 0).data().toString();
+        return entries;
+    }
+
+    void recentEntriesSurviveARestartAndDropWhatIsGone()
+    {
+        UiTestEnvironment env;
+        QStringList files;
+        for (int number = 1; number <= 12; ++number) {
+            files << env.path(QStringLiteral("file%1.avi").arg(number));
+            QFile file(files.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QStringList folders{env.path(QStringLiteral("program")),
+                                  env.path(QStringLiteral("config"))};
+        {
+            Form1 form(env.context);
+            for (const QString& file : files)
+                form.useSourceFile(file);
+            form.useSourceFile(files[3]); // again: moves up, not listed twice
+            for (const QString& folder : folders)
+                form.useWorkingDirectory(folder);
+            QCOMPARE(recentIn(form, "Text1").size(), 10);
+        }
+        QVERIFY(QFile::remove(files[11]));
+        QVERIFY(QDir(folders[1]).removeRecursively());
+
+        Form1 restarted(env.context);
+        QCOMPARE(recentIn(restarted, "Text1"),
+                 (QStringList{files[3], files[10], files[9], files[8], files[7], files[6], files[5],
+                              files[4], files[2]}));
+        QCOMPARE(recentIn(restarted, "TxtWorkDirectory"), QStringList{folders[0]});
+        QVERIFY(
+            controls(restarted).Text1->findChild<QAction*>(QStringLiteral("recent"))->isEnabled());
+
+        // Picking an entry uses it as the file dialog would.
+        Q_EMIT controls(restarted).Text1->completer()->activated(files[5]);
+        QCOMPARE(controls(restarted).Text1->text(), files[5]);
+        QCOMPARE(env.settings.ReadSetting(QStringLiteral("Last Sliced File"), ""), files[5]);
+        QCOMPARE(recentIn(restarted, "Text1").first(), files[5]);
     }
 
     void cancelledFileDialogKeepsTheOldFile()

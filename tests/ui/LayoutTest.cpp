@@ -2,12 +2,19 @@
 #include "ui/windows/Form1.h"
 #include "ui/windows/FrmAbout.h"
 #include "ui/windows/FrmBrowse.h"
+#include "ui/windows/FrmOptions.h"
+#include "ui/windows/FtpOptionsTab.h"
+#include "ui/windows/ReadmeWindow.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyleOptionButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include <memory>
@@ -20,7 +27,11 @@ namespace {
 // everything does.
 QString cutOf(QWidget& control)
 {
-    if (auto* label = qobject_cast<QLabel*>(&control)) {
+    if (auto* label = qobject_cast<QLabel*>(&control); label && label->wordWrap()) {
+        const int needed = label->heightForWidth(label->width());
+        if (label->height() < needed)
+            return QStringLiteral("needs height %1 at width %2").arg(needed).arg(label->width());
+    } else if (label) {
         const QSize needed = label->sizeHint();
         if (label->width() < needed.width() || label->height() < needed.height())
             return QStringLiteral("needs %1x%2").arg(needed.width()).arg(needed.height());
@@ -56,26 +67,42 @@ bool liesBehind(const QWidget& control, const QWidget& window)
     return control.metaObject() == &QFrame::staticMetaObject;
 }
 
-void checkLayout(QWidget& window)
+// Whether controls may touch: the tab pages keep their controls' given
+// places, where a caption's frame meets the box below it.
+enum class Overlaps
 {
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Refused,
+    AsPlaced
+};
+
+// The faults of the controls placed directly on container (a window or a
+// tab's page): outside it, cut, or on top of each other.
+QStringList faultsOf(QWidget& container, Overlaps overlaps = Overlaps::Refused)
+{
     QStringList faults;
     QList<QWidget*> placed;
-    for (QWidget* control : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (!control->isVisible() || liesBehind(*control, window))
+    for (QWidget* control : container.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!control->isVisible() || liesBehind(*control, container))
             continue;
         const QString name = control->objectName();
-        if (!window.rect().contains(control->geometry()))
-            faults << name + QStringLiteral(" lies outside the window");
+        if (!container.rect().contains(control->geometry()))
+            faults << name + QStringLiteral(" lies outside ") + container.objectName();
         if (const QString cut = cutOf(*control); !cut.isEmpty())
             faults << name + QStringLiteral(" is cut: ") + cut;
         for (QWidget* other : placed) {
-            if (control->geometry().intersects(other->geometry()))
+            if (overlaps == Overlaps::Refused && control->geometry().intersects(other->geometry()))
                 faults << name + QStringLiteral(" overlaps ") + other->objectName();
         }
         placed << control;
     }
+    return faults;
+}
+
+void checkLayout(QWidget& window)
+{
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QStringList faults = faultsOf(window);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 
@@ -120,6 +147,66 @@ private Q_SLOTS:
         checkLayout(about);
         QVERIFY(about.Shape1->geometry().contains(about.Label3->geometry()));
         QVERIFY(about.Shape1->geometry().contains(about.Label5->geometry()));
+    }
+
+    // Each tab's page as the user sees it; the FTP tab also with its
+    // clear-text warning and with the SFTP host key box.
+    void optionsDialogTabs_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("ftpHost");
+        QTest::addColumn<int>("ftpSecurity");
+        QTest::newRow("Settings") << 0 << QString() << 0;
+        QTest::newRow("Email Options") << 1 << QString() << 0;
+        QTest::newRow("FTP Options") << 2 << QString() << 0;
+        QTest::newRow("FTP Options without TLS") << 2 << QString() << 2;
+        QTest::newRow("FTP Options for SFTP") << 2 << QStringLiteral("sftp://example.org") << 0;
+    }
+    void optionsDialogTabs()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, ftpHost);
+        QFETCH(int, ftpSecurity);
+        UiTestEnvironment env;
+        quarvel::ui::Form1 form(env.context);
+        quarvel::ui::frmOptions& options = form.optionsDialog();
+        if (!ftpHost.isEmpty())
+            options.ftpOptionsTab->txtFTPHost->setText(ftpHost);
+        options.ftpOptionsTab->cboFTPSecurity->setCurrentIndex(ftpSecurity);
+        options.SSTab1->setCurrentIndex(tab);
+        checkLayout(options);
+        QWidget& page = *options.SSTab1->currentWidget();
+        QVERIFY(options.rect().contains(QRect(page.mapTo(&options, QPoint(0, 0)), page.size())));
+        const QStringList faults = faultsOf(page, Overlaps::AsPlaced);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        if (ftpSecurity == 2)
+            QVERIFY(options.ftpOptionsTab->lblClearTextWarning->isVisible());
+    }
+
+    // However long the read-me, its window lies wholly on the main window's
+    // screen, its first line showing.
+    void readmeWindow_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("short") << 20;
+        QTest::newRow("longer than the screen") << 2000;
+    }
+    void readmeWindow()
+    {
+        QFETCH(int, lines);
+        UiTestEnvironment env;
+        quarvel::ui::Form1 form(env.context);
+        form.show();
+        quarvel::ui::frmAbout about(env.context, &form);
+        QString text;
+        for (int line = 1; line <= lines; ++line)
+            text += QStringLiteral("Line %1 of the read-me\n").arg(line);
+        auto* readme = new quarvel::ui::ReadmeWindow(QStringLiteral("Readme.txt"), text, &about);
+        checkLayout(*readme);
+        QVERIFY(form.screen()->availableGeometry().contains(readme->frameGeometry()));
+        QCOMPARE(readme->Text1->verticalScrollBar()->value(), 0);
+        QCOMPARE(readme->Text1->cursorForPosition(QPoint(4, 4)).blockNumber(), 0);
+        readme->close();
     }
 };
 

@@ -1,7 +1,9 @@
 #include "ui/commands/SliceCommand.h"
 #include "core/ChunkSet.h"
+#include "core/DescriptorExtension.h"
 #include "settings/SettingsStore.h"
 #include "tests/support/FailingFileOpener.h"
+#include "tests/support/FixedDiskRoom.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/Form1Controls.h"
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -50,6 +53,11 @@ struct SliceFixture
         controls(form).TxtWorkDirectory->setText(q(files.file("work")));
     }
     QString workDir() const { return q(files.file("work")); }
+    QString finishedText() const
+    {
+        return QStringLiteral("Finished Slicing ") + controls(form).Text1->text() +
+               QStringLiteral("\n\nFolder: ") + workDir();
+    }
     QString lastMessage() const { return env.services.messages.last().text; }
 
     TempDir files;
@@ -104,11 +112,16 @@ private Q_SLOTS:
             fx.env.settings.WriteSetting(settings[i], settings[i + 1]);
         controls(fx.form).TxtWorkDirectory->setText(fx.workDir() + QLatin1Char('/'));
         fx.env.services.answers = {MessageAnswer::No};
+        const quarvel::test::FixedDiskRoom disk(quarvel::core::DiskRoom{50000000, 1});
 
         quarvel::ui::SliceFile(fx.form);
 
+        const qint64 needed = length + quarvel::core::descriptorLength(length / 10000 + 1);
         QCOMPARE(fx.env.services.messages.size(), 1);
-        QCOMPARE(fx.lastMessage(), expected);
+        QCOMPARE(fx.lastMessage(),
+                 expected + QStringLiteral("\nThe chunk set needs %1 Bytes of the 50,000,000 "
+                                           "Bytes free in the working directory")
+                                .arg(QLocale().toString(needed)));
         QCOMPARE(fx.env.services.messages.last().title, QStringLiteral("Slice Info"));
         QCOMPARE(fx.env.services.messages.last().buttons, MessageButtons::YesNo);
         // The boxes are tidied, but a declined plan writes nothing.
@@ -211,8 +224,7 @@ private Q_SLOTS:
         QCOMPARE(shownDuringRun, (QStringList{"1 of 3", "2 of 3"}));
         QVERIFY(lockedDuringRun);
         QCOMPARE(fx.env.services.messages.last().title, QStringLiteral("Finished"));
-        QCOMPARE(fx.lastMessage(),
-                 QStringLiteral("Finished Slicing ") + controls(fx.form).Text1->text());
+        QCOMPARE(fx.lastMessage(), fx.finishedText());
         QCOMPARE(controls(fx.form).XLoopLabel->text(), QStringLiteral("3 of 3"));
         QCOMPARE(controls(fx.form).PBTotal->value(), 25000);
         QCOMPARE(controls(fx.form).PBTotal->maximum(), 25000);
@@ -246,7 +258,7 @@ private Q_SLOTS:
         fx.env.services.answers = {MessageAnswer::Yes};
         quarvel::ui::SliceFile(fx.form);
         QCOMPARE(fx.env.services.messages[1].text,
-                 QStringLiteral("Finished Slicing ") + controls(fx.form).Text1->text() +
+                 fx.finishedText() +
                      QStringLiteral("\n\nClick OK to begin uploading the sections to the FTP "
                                     "server"));
         QVERIFY(!fx.form.isEnabled());
@@ -255,6 +267,71 @@ private Q_SLOTS:
         for (const char* name : {"chunk1", "chunk2", "chunk3", "slice.dat"})
             QCOMPARE(quarvel::test::readWholeFile(serverRoot.file(name)),
                      quarvel::test::readWholeFile(fx.files.file(std::string("work/") + name)));
+    }
+
+    // The purge gives back 5,000 Bytes: 30,000 free in all, against the
+    // set's 25,000 and its descriptor.
+    void tooLittleRoomIsRefusedBeforeThePurge_data()
+    {
+        QTest::addColumn<qint64>("free");
+        QTest::addColumn<bool>("refused");
+        const qint64 needed = 25000 + quarvel::core::descriptorLength(3);
+        QTest::newRow("one byte short") << needed - 5000 - 1 << true;
+        QTest::newRow("just enough") << needed - 5000 << false;
+    }
+    void tooLittleRoomIsRefusedBeforeThePurge()
+    {
+        QFETCH(qint64, free);
+        QFETCH(bool, refused);
+        SliceFixture fx(25000);
+        fs::create_directories(fx.files.file("work"));
+        quarvel::test::writePatternFile(fx.files.file("work/old"), 5000);
+        const quarvel::test::FixedDiskRoom disk(quarvel::core::DiskRoom{free, 1});
+        fx.env.services.answers = {MessageAnswer::No};
+        quarvel::ui::SliceFile(fx.form);
+
+        QCOMPARE(fx.env.services.messages.size(), 1);
+        const auto& message = fx.env.services.messages.first();
+        const QString needed = QLocale().toString(25000 + quarvel::core::descriptorLength(3));
+        const QString available = QLocale().toString(free + 5000);
+        if (refused) {
+            QCOMPARE(message.title, QStringLiteral("Slice Error"));
+            QCOMPARE(message.icon, MessageIcon::Critical);
+            QCOMPARE(message.text,
+                     QStringLiteral("There is not enough room in the working directory for this "
+                                    "chunk set: it needs %1 Bytes, and %2 Bytes are free\n"
+                                    "Please make room there or choose another working directory")
+                         .arg(needed, available));
+            QCOMPARE(fx.env.services.answers.size(), std::size_t(1)); // nothing was asked
+        } else {
+            QCOMPARE(message.title, QStringLiteral("Slice Info"));
+            QVERIFY(message.text.endsWith(
+                QStringLiteral("\nThe chunk set needs %1 Bytes of the %2 Bytes free in the "
+                               "working directory")
+                    .arg(needed, available)));
+        }
+        QCOMPARE(fs::file_size(fx.files.file("work/old")), 5000u);
+        QVERIFY(!fs::exists(fx.files.file("work/chunk1")));
+    }
+
+    void openFolderShowsTheSet()
+    {
+        SliceFixture fx(25000);
+        fx.env.services.answers = {MessageAnswer::Yes};
+        fx.env.services.openFolderAnswers = {true};
+        quarvel::ui::SliceFile(fx.form);
+        QCOMPARE(fx.lastMessage(), fx.finishedText());
+        QCOMPARE(fx.env.services.shownInFileManager,
+                 QStringList{fx.workDir() + QStringLiteral("/slice.dat")});
+    }
+
+    void launcherFollowsTheRunAndIsClearedAfterIt()
+    {
+        SliceFixture fx(25000);
+        fx.env.services.answers = {MessageAnswer::Yes};
+        quarvel::ui::SliceFile(fx.form);
+        QCOMPARE(fx.env.services.launcherProgress,
+                 (QList<std::optional<double>>{0.0, 0.4, 0.8, 1.0, std::nullopt}));
     }
 
     void splicerIsPlacedBesideTheSet()
@@ -404,8 +481,7 @@ private Q_SLOTS:
         fx.env.services.answers = {MessageAnswer::Yes};
         fx.env.services.onYield = [&] { fx.env.services.clock += std::chrono::seconds(3); };
         quarvel::ui::SliceFile(fx.form);
-        QCOMPARE(fx.env.services.notifications,
-                 QStringList{QStringLiteral("Finished Slicing ") + q(fx.files.file("Movie.avi"))});
+        QCOMPARE(fx.env.services.notifications, QStringList{fx.finishedText()});
     }
 
     void diskFull_data()

@@ -8,7 +8,9 @@
 #include "ui/commands/SliceCommand.h"
 #include "ui/windows/Form1.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -40,6 +42,12 @@ struct SpliceFixture
         original = quarvel::test::readWholeFile(files.file("Movie.avi"));
         fs::remove(files.file("Movie.avi"));
         controls(form).TxtWorkDirectory->setText(QString::fromStdString(files.file("work")));
+    }
+    // The closing text of a verified rebuild, which names its folder.
+    QString verifiedText() const
+    {
+        return QStringLiteral("Movie.avi has been verified as OK\n\nFolder: ") +
+               QString::fromStdString(files.file("work"));
     }
     std::string rebuilt() const
     {
@@ -89,7 +97,7 @@ private Q_SLOTS:
         QCOMPARE(fx.env.services.messages.first().text,
                  QStringLiteral("Are you sure you want to splice 'Movie.avi'"));
         QCOMPARE(fx.env.services.messages.first().title, QStringLiteral("Splice File"));
-        QCOMPARE(fx.last().text, QStringLiteral("Movie.avi has been verified as OK"));
+        QCOMPARE(fx.last().text, fx.verifiedText());
         QCOMPARE(fx.last().title, QStringLiteral("Finished the Puzzle !"));
         QCOMPARE(counters.size(), chunks);
         QCOMPARE(counters.last(), QStringLiteral("%1 of %1").arg(chunks));
@@ -148,7 +156,7 @@ private Q_SLOTS:
         quarvel::test::writePatternFile(fx.files.file("work/Movie.avi"), 30000, 7);
         fx.env.services.answers = {MessageAnswer::Yes};
         quarvel::ui::SpliceFile(fx.form);
-        QCOMPARE(fx.last().text, QStringLiteral("Movie.avi has been verified as OK"));
+        QCOMPARE(fx.last().text, fx.verifiedText());
         QCOMPARE(fx.rebuilt(), fx.original);
         QCOMPARE(controls(fx.form).PBTotal->value(), controls(fx.form).PBTotal->maximum());
     }
@@ -236,8 +244,41 @@ private Q_SLOTS:
         };
         quarvel::ui::SpliceFile(fx.form);
         QCOMPARE(fx.env.services.notifications,
-                 told ? QStringList{QStringLiteral("Movie.avi has been verified as OK")}
-                      : QStringList{});
+                 told ? QStringList{fx.verifiedText()} : QStringList{});
+    }
+
+    void openFolderShowsTheRebuiltFile_data()
+    {
+        QTest::addColumn<bool>("openFolder");
+        QTest::newRow("OK") << false;
+        QTest::newRow("Open Folder") << true;
+    }
+    void openFolderShowsTheRebuiltFile()
+    {
+        QFETCH(bool, openFolder);
+        SpliceFixture fx(25000, 10000);
+        fx.env.services.answers = {MessageAnswer::Yes};
+        fx.env.services.openFolderAnswers = {openFolder};
+        quarvel::ui::SpliceFile(fx.form);
+        QCOMPARE(fx.last().text, fx.verifiedText());
+        QCOMPARE(fx.env.services.shownInFileManager,
+                 openFolder ? QStringList{QString::fromStdString(fx.files.file("work/Movie.avi"))}
+                            : QStringList{});
+        // The folder joins the recent working directories.
+        QCOMPARE(controls(fx.form).TxtWorkDirectory->completer()->model()->index(0, 0).data(),
+                 QVariant(QString::fromStdString(fx.files.file("work"))));
+    }
+
+    void launcherShowsTheProgressUntilTheEnd()
+    {
+        SpliceFixture fx(25000, 10000);
+        fx.env.services.answers = {MessageAnswer::Yes};
+        quarvel::ui::SpliceFile(fx.form);
+        const auto& shown = fx.env.services.launcherProgress;
+        QVERIFY(shown.size() >= 3);
+        QCOMPARE(shown.first(), std::optional<double>(0.0));
+        QCOMPARE(shown[shown.size() - 2], std::optional<double>(1.0));
+        QCOMPARE(shown.last(), std::optional<double>());
     }
 
     void secondRunWhileSplicingIsRefused()

@@ -17,6 +17,7 @@
 
 #include "core/ChunkSet.h"
 #include "core/FileOps.h"
+#include "core/RoomCheck.h"
 #include "core/SlicePlan.h"
 #include "core/WindowsNames.h"
 
@@ -114,6 +115,34 @@ QString distributionPhrases(const settings::SettingsStore& settings)
     return phrases;
 }
 
+// A count of bytes that may be 0, which the count format leaves empty.
+QString bytesText(std::int64_t bytes)
+{
+    return bytes == 0 ? QStringLiteral("0") : settings::formatCount(bytes);
+}
+
+Refusal roomRefusal(const core::RoomCheck& room)
+{
+    return {QStringLiteral("There is not enough room in the working directory for this chunk "
+                           "set: it needs %1 Bytes, and %2 Bytes are free")
+                    .arg(settings::formatCount(room.needed), bytesText(room.available)) +
+                kNewLine +
+                QStringLiteral("Please make room there or choose another working directory"),
+            QStringLiteral("Slice Error")};
+}
+
+QString roomLine(const core::RoomCheck& room)
+{
+    return QStringLiteral("The chunk set needs %1 Bytes of the %2 Bytes free in the working "
+                          "directory")
+        .arg(settings::formatCount(room.needed), bytesText(room.available));
+}
+
+QString splicerPath(const AppContext& context)
+{
+    return context.programFolder + QStringLiteral("/Mendrel");
+}
+
 QString confirmationText(const core::SlicePlan& plan, const QString& sizeText,
                          const QString& phrases)
 {
@@ -184,9 +213,20 @@ std::optional<core::SlicePlan> askForPlan(RunWindow& window)
         return std::nullopt;
     }
     auto& plan = std::get<core::SlicePlan>(planned);
-    const MessageAnswer answer = context.services.showMessage(
-        window.dialogParent(), confirmationText(plan, window.sliceSizeText(), phrases),
-        QStringLiteral("Slice Info"), MessageIcon::Information, MessageButtons::YesNo);
+    QString question = confirmationText(plan, window.sliceSizeText(), phrases);
+    // Weighed before anything is purged: a set that cannot fit is not begun.
+    if (const auto room = core::checkRoom(plan, toNativePath(splicerPath(context)))) {
+        if (!room->enough()) {
+            const Refusal refusal = roomRefusal(*room);
+            context.services.showMessage(window.dialogParent(), refusal.text, refusal.title,
+                                         MessageIcon::Critical, MessageButtons::Ok);
+            return std::nullopt;
+        }
+        question += kNewLine + roomLine(*room);
+    }
+    const MessageAnswer answer =
+        context.services.showMessage(window.dialogParent(), question, QStringLiteral("Slice Info"),
+                                     MessageIcon::Information, MessageButtons::YesNo);
     if (answer != MessageAnswer::Yes)
         return std::nullopt;
     return plan;
@@ -211,8 +251,8 @@ void SliceFile(RunWindow& window)
     if (mailRequest->mode != mail::MailMode::Off)
         mailStage.emplace(window, *mailRequest, window.context().mailSession.profile());
     SliceWindowHost host(window, mailStage ? &*mailStage : nullptr);
-    const QString splicer = window.context().programFolder + QStringLiteral("/Mendrel");
-    const core::SliceOutcome outcome = core::runSlice(*plan, host, toNativePath(splicer));
+    const core::SliceOutcome outcome =
+        core::runSlice(*plan, host, toNativePath(splicerPath(window.context())));
     if (outcome == core::SliceOutcome::Cancelled) {
         window.resetProgress();
         window.showChunkCounter(QStringLiteral("0 of 0"));

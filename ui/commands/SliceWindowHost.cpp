@@ -1,16 +1,20 @@
 #include "ui/commands/SliceWindowHost.h"
 
+#include "settings/RecentEntries.h"
 #include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
 #include "settings/Trash.h"
 #include "settings/UploadSettingsReader.h"
 #include "ui/AppContext.h"
 #include "ui/commands/CancelQuestion.h"
+#include "ui/commands/RunResult.h"
 #include "ui/commands/RunWindow.h"
 #include "ui/commands/SliceMailStage.h"
 #include "ui/desktop/MessageTexts.h"
 #include "ui/desktop/PathText.h"
 #include "ui/desktop/UiServices.h"
+
+#include "core/ChunkSet.h"
 
 namespace quarvel::ui {
 
@@ -48,6 +52,8 @@ void SliceWindowHost::requestStarted(const core::SlicePlan&)
     settings::SettingsStore& settings = m_window.context().settings;
     settings.WriteSetting(QStringLiteral("Working Directory"), m_window.workingDirectory());
     settings.WriteSetting(QStringLiteral("Slice Size"), m_window.sliceSizeText());
+    settings::rememberRecent(settings, settings::RecentKind::Files, m_window.sourcePath());
+    settings::rememberRecent(settings, settings::RecentKind::Folders, m_window.workingDirectory());
 }
 
 void SliceWindowHost::showProgress(const core::SliceProgress& progress)
@@ -155,14 +161,16 @@ core::Status SliceWindowHost::mailed(const std::optional<mail::MailError>& error
 void SliceWindowHost::finished(const core::SlicePlan& plan)
 {
     AppContext& context = m_window.context();
-    QString text = QStringLiteral("Finished Slicing ") + fromNativePath(plan.sourcePath);
+    const QString folder = fromNativePath(plan.workDir);
+    QString text =
+        inFolder(QStringLiteral("Finished Slicing ") + fromNativePath(plan.sourcePath), folder);
     if (settings::uploadWanted(context.settings)) {
         text += kNewLine + kNewLine +
                 QStringLiteral("Click OK to begin uploading the sections to the FTP server");
     }
     m_notice.tell(m_window, text);
-    context.services.showMessage(m_window.dialogParent(), text, QStringLiteral("Finished"),
-                                 MessageIcon::Information, MessageButtons::Ok);
+    showRunResult(m_window, text, QStringLiteral("Finished"),
+                  folder + QLatin1Char('/') + QString::fromLatin1(core::kDescriptorName));
 }
 
 } // namespace quarvel::ui

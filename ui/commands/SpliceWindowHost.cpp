@@ -1,7 +1,9 @@
 #include "ui/commands/SpliceWindowHost.h"
 
+#include "settings/RecentEntries.h"
 #include "ui/AppContext.h"
 #include "ui/commands/CancelQuestion.h"
+#include "ui/commands/RunResult.h"
 #include "ui/commands/RunWindow.h"
 #include "ui/desktop/MessageTexts.h"
 #include "ui/desktop/PathText.h"
@@ -117,8 +119,14 @@ void SpliceWindowHost::writeFailed(const core::Error& error)
 
 void SpliceWindowHost::verified(const core::Descriptor& descriptor)
 {
-    tell(QString::fromStdString(descriptor.name) + QStringLiteral(" has been verified as OK"),
-         QStringLiteral("Finished the Puzzle !"), false);
+    const QString folder = m_window.workingDirectory();
+    settings::rememberRecent(m_window.context().settings, settings::RecentKind::Folders, folder);
+    const QString text = inFolder(QString::fromStdString(descriptor.name) +
+                                      QStringLiteral(" has been verified as OK"),
+                                  folder);
+    m_notice.tell(m_window, text);
+    showRunResult(m_window, text, QStringLiteral("Finished the Puzzle !"),
+                  folder + QLatin1Char('/') + QString::fromStdString(descriptor.name));
 }
 
 void SpliceWindowHost::verificationFailed(const core::Descriptor& descriptor)

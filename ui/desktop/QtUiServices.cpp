@@ -11,11 +11,14 @@
 #include <QColorDialog>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStorageInfo>
 #include <QUrl>
 
@@ -150,6 +153,59 @@ void QtUiServices::notifyDesktop(const QString& text)
     // Sent without waiting: a bus without the service answers with an error
     // that nobody needs to read.
     bus.send(notify);
+}
+
+bool QtUiServices::showResult(QWidget* parent, const QString& text, const QString& title)
+{
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    const QPushButton* openFolder =
+        box.addButton(QStringLiteral("Open Folder"), QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == openFolder;
+}
+
+void QtUiServices::showInFileManager(const QString& path)
+{
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        QDesktopServices::openUrl(folder);
+        return;
+    }
+    QDBusMessage show = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    // A URI proper: a blank or a "#" in a name must not end it.
+    show << QStringList{QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())
+                            .toString(QUrl::FullyEncoded)}
+         << QString();
+    // The file manager may first have to start: the window does not wait,
+    // and only a failed call falls back to opening the folder.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(show));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [folder](QDBusPendingCallWatcher* call) {
+                         if (call->isError())
+                             QDesktopServices::openUrl(folder);
+                         call->deleteLater();
+                     });
+}
+
+void QtUiServices::showLauncherProgress(std::optional<double> fraction)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    QDBusMessage update = QDBusMessage::createSignal(
+        QStringLiteral("/com/brevanta/Quarvel"),
+        QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"));
+    // Docks find the entry by the desktop file's name.
+    update << QStringLiteral("application://com.brevanta.Quarvel.desktop")
+           << QVariantMap{{QStringLiteral("progress"), fraction.value_or(0.0)},
+                          {QStringLiteral("progress-visible"), fraction.has_value()}};
+    bus.send(update);
 }
 
 std::chrono::steady_clock::time_point QtUiServices::now()

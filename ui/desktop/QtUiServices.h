@@ -5,7 +5,8 @@
 namespace quarvel::ui {
 
 // The real desktop: Qt's message boxes and dialogs, its event loop, the
-// desktop's file viewer, its notification service and the mounted volumes.
+// desktop's file viewer and file manager, its notification service, its
+// launcher entry and the mounted volumes.
 class QtUiServices : public UiServices
 {
 public:
@@ -20,6 +21,9 @@ public:
     void yieldToEventLoop() override;
     bool openInTextViewer(const QString& path) override;
     void notifyDesktop(const QString& text) override;
+    bool showResult(QWidget* parent, const QString& text, const QString& title) override;
+    void showInFileManager(const QString& path) override;
+    void showLauncherProgress(std::optional<double> fraction) override;
     std::chrono::steady_clock::time_point now() override;
     void endProgramNow() override;
     bool isOnRemovableMedium(const QString& path) override;

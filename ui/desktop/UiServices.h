@@ -60,6 +60,16 @@ public:
     // A desktop notification, for news the user may be away from; nothing
     // when the desktop has no notification service.
     virtual void notifyDesktop(const QString& text) = 0;
+    // The closing box of a run, information icon, with OK and "Open
+    // Folder"; true when the user chose "Open Folder".
+    virtual bool showResult(QWidget* parent, const QString& text, const QString& title) = 0;
+    // Shows the file or folder at path, picked out in its folder, in the
+    // desktop's file manager, or opens that folder where none answers;
+    // without waiting.
+    virtual void showInFileManager(const QString& path) = 0;
+    // A run's progress, 0 to 1, on the program's entry in the desktop's
+    // dock or taskbar; nothing takes it away. No listener, no effect.
+    virtual void showLauncherProgress(std::optional<double> fraction) = 0;
     // The time that runs are measured by.
     virtual std::chrono::steady_clock::time_point now() = 0;
     // Ends the program at once: nothing is saved.

@@ -5,12 +5,11 @@
 #include "settings/SettingsStore.h"
 #include "ui/AppContext.h"
 #include "ui/desktop/UiServices.h"
+#include "ui/windows/AddressBookIcon.h"
 #include "ui/windows/FrmOptionsControls.h"
 #include "ui/windows/MailSignOn.h"
 
-#include <QIcon>
 #include <QPushButton>
-#include <QStyle>
 
 namespace quarvel::ui {
 namespace {
@@ -57,8 +56,7 @@ void EmailOptionsTab::createControls(QPoint pageOrigin)
                 onPage(240, 840, 2175, 315), arialFont(8.25));
     btnAddressBook =
         placeControl(new QPushButton(this), "btnAddressBook", onPage(2400, 840, 315, 315));
-    btnAddressBook->setIcon(QIcon::fromTheme(QStringLiteral("x-office-address-book"),
-                                             style()->standardIcon(QStyle::SP_FileDialogInfoView)));
+    btnAddressBook->setIcon(addressBookIcon());
     btnAddressBook->setToolTip(QStringLiteral("Open the address book"));
     btnAddressBook->setAutoDefault(false);
 

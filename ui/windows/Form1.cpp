@@ -1,5 +1,6 @@
 #include "ui/windows/Form1.h"
 
+#include "settings/RecentEntries.h"
 #include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
 #include "ui/appearance/Appearance.h"
@@ -13,6 +14,8 @@
 #include "ui/windows/FrmAbout.h"
 #include "ui/windows/FrmBrowse.h"
 #include "ui/windows/FrmOptions.h"
+#include "ui/windows/PathBox.h"
+#include "ui/windows/RecentList.h"
 #include "ui/windows/Twips.h"
 
 #include "core/SlicePresets.h"
@@ -63,9 +66,9 @@ QLabel* captionLabel(QWidget* parent, const char* name, const QString& caption, 
     return label;
 }
 
-QLineEdit* textBox(QWidget* parent, const char* name, QRect place)
+template <typename Box = QLineEdit> Box* textBox(QWidget* parent, const char* name, QRect place)
 {
-    auto* box = new QLineEdit(parent);
+    auto* box = new Box(parent);
     box->setObjectName(QLatin1String(name));
     box->setGeometry(place);
     // A file dropped on a box means the same as one dropped on the window.
@@ -156,7 +159,7 @@ void Form1::createControls()
     Label3 = captionLabel(this, "Label3", QStringLiteral("Bytes in size"), 2880, 1200);
 
     Label4 = captionLabel(this, "Label4", QStringLiteral("Working directory"), 120, 1560);
-    TxtWorkDirectory = textBox(this, "TxtWorkDirectory", twipsRect(1920, 1560, 2415, 285));
+    TxtWorkDirectory = textBox<PathBox>(this, "TxtWorkDirectory", twipsRect(1920, 1560, 2415, 285));
     BtnBrowse2 =
         textButton(this, "BtnBrowse2", QStringLiteral("..."), twipsRect(4440, 1560, 375, 255));
     BtnBrowse2->setToolTip(QStringLiteral("Set working directory"));
@@ -176,6 +179,10 @@ void Form1::createControls()
     BtnCancel =
         textButton(this, "BtnCancel", QStringLiteral("Cancel"), twipsRect(3960, 2040, 855, 375));
     BtnCancel->setFont(captionFont());
+
+    m_recentFiles = new RecentList(*Text1, [this](const QString& path) { useSourceFile(path); });
+    m_recentFolders = new RecentList(
+        *TxtWorkDirectory, [this](const QString& folder) { useWorkingDirectory(folder); });
 
     Label5 = captionLabel(this, "Label5", QStringLiteral("Processing file:"), 120, 2520);
     XLoopLabel = captionLabel(this, "XLoopLabel", QStringLiteral("0 of 0"), 1680, 2520);
@@ -226,6 +233,15 @@ void Form1::Form_Load()
     createSkinsFolder();
     fillComboSize();
     fitComboSize();
+    refreshRecentLists();
+}
+
+void Form1::refreshRecentLists()
+{
+    m_recentFiles->setEntries(
+        settings::recentEntries(m_context.settings, settings::RecentKind::Files));
+    m_recentFolders->setEntries(
+        settings::recentEntries(m_context.settings, settings::RecentKind::Folders));
 }
 
 void Form1::createSkinsFolder()
@@ -340,12 +356,16 @@ void Form1::useWorkingDirectory(const QString& directory)
 {
     setWorkingDirectory(directory);
     m_context.settings.WriteSetting(QStringLiteral("Working Directory"), directory);
+    settings::rememberRecent(m_context.settings, settings::RecentKind::Folders, directory);
+    refreshRecentLists();
 }
 
 void Form1::useSourceFile(const QString& path)
 {
     Text1->setText(path);
     m_context.settings.WriteSetting(QStringLiteral("Last Sliced File"), path);
+    settings::rememberRecent(m_context.settings, settings::RecentKind::Files, path);
+    refreshRecentLists();
     m_commonDialogFolder = QFileInfo(path).absolutePath();
 }
 
@@ -382,6 +402,7 @@ void showOnBar(QProgressBar& bar, std::int64_t maximum, std::int64_t value)
 void Form1::showTotalProgress(std::int64_t maximum, std::int64_t value)
 {
     showOnBar(*PBTotal, maximum, value);
+    m_launcherProgress.show(maximum, value);
 }
 
 void Form1::showChunkProgress(std::int64_t maximum, std::int64_t value)
@@ -410,6 +431,9 @@ bool Form1::beginRun()
 void Form1::endRun()
 {
     m_runInProgress = false;
+    m_launcherProgress.hide();
+    // A run remembers the file and the folder it used.
+    refreshRecentLists();
     // The window was closed during the run and its cancel confirmed: it
     // closes now that the run has let go of its files.
     if (std::exchange(m_closeAfterRun, false))

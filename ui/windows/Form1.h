@@ -3,6 +3,7 @@
 #include "ui/AppContext.h"
 #include "ui/appearance/SkinnableWindow.h"
 #include "ui/commands/RunWindow.h"
+#include "ui/desktop/LauncherProgress.h"
 #include "ui/windows/OptionsDialogInstance.h"
 
 #include <QWidget>
@@ -16,6 +17,9 @@ class QProgressBar;
 class QPushButton;
 
 namespace quarvel::ui {
+
+class PathBox;
+class RecentList;
 
 // The main window: the request (file, slice size, working directory), the
 // command buttons, the progress display and Cancel. Controls keep the object
@@ -95,6 +99,8 @@ private:
     void createSkinsFolder();
     void fillComboSize();
     void fitComboSize();
+    // The recent lists as the store holds them.
+    void refreshRecentLists();
     // Accepts the drag as a copy when it carries what the window takes.
     bool takesDrop(QDropEvent& event) const;
     void comboSize_Click(int index);
@@ -114,6 +120,7 @@ private:
     bool m_cancelConfirmed = false;
     bool m_closeAfterRun = false;
     OptionsDialogInstance m_optionsDialog{*this, this};
+    LauncherProgress m_launcherProgress{m_context.services};
 
     QPushButton* btnSelectFile;
     QPushButton* btnSetWorkingDirectory;
@@ -128,7 +135,7 @@ private:
     QLineEdit* Text2;
     QLabel* Label3;
     QLabel* Label4;
-    QLineEdit* TxtWorkDirectory;
+    PathBox* TxtWorkDirectory;
     QPushButton* BtnBrowse2;
     QComboBox* comboSize;
     QProgressBar* PBTotal;
@@ -137,6 +144,8 @@ private:
     QLabel* Label5;
     QLabel* XLoopLabel;
     QLabel* Image1;
+    RecentList* m_recentFiles;
+    RecentList* m_recentFolders;
 };
 
 } // namespace quarvel::ui

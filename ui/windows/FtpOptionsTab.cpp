@@ -107,11 +107,14 @@ void FtpOptionsTab::createControls(QPoint pageOrigin)
         onPage(240, 3120, 3615, 285));
     chkGenerateHTML->setEnabled(false);
 
-    // The connection's protection, in the free room of the right column.
+    // The connection's protection, in the free room of the right column:
+    // two lines between the remote directory and "Anonymous".
     lblClearTextWarning = placeControl(
         new QLabel(QStringLiteral("Without TLS the password can travel in clear"), this),
-        "lblClearTextWarning", onPage(2880, 1215, 2535, 300));
-    lblClearTextWarning->setFont(namedFont(QStringLiteral("Arial"), 8.25, true));
+        "lblClearTextWarning", onPage(2880, 1200, 2535, 360));
+    lblClearTextWarning->setFont(namedFont(QStringLiteral("Arial"), 7.5, true));
+    lblClearTextWarning->setWordWrap(true);
+    lblClearTextWarning->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblClearTextWarning->setStyleSheet(QStringLiteral("color: #c00000"));
     cboFTPSecurity =
         placeControl(new QComboBox(this), "cboFTPSecurity", onPage(2880, 1920, 2415, 315));

@@ -1,7 +1,9 @@
 #include "ui/windows/ReadmeWindow.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -28,6 +30,28 @@ ReadmeWindow::ReadmeWindow(const QString& title, const QString& text, QWidget* p
     resize(Text1->fontMetrics().horizontalAdvance(QString(80, QLatin1Char('x'))) + margins +
                Text1->verticalScrollBar()->sizeHint().width(),
            Text1->fontMetrics().lineSpacing() * 30);
+    placeOnScreenOf(parent);
+}
+
+namespace {
+
+// What a window manager adds around a window: title bar and borders.
+constexpr int kFrameRoom = 48;
+
+} // namespace
+
+void ReadmeWindow::placeOnScreenOf(const QWidget* parent)
+{
+    const QWidget* mainWindow = parent;
+    while (mainWindow != nullptr && mainWindow->parentWidget() != nullptr)
+        mainWindow = mainWindow->parentWidget();
+    const QScreen* screen =
+        mainWindow != nullptr ? mainWindow->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen->availableGeometry().adjusted(0, 0, -kFrameRoom, -kFrameRoom);
+    // A window taller than the screen would hide its title bar and its
+    // first lines; the text scrolls instead.
+    resize(std::min(width(), room.width()), std::min(height(), room.height()));
+    move(room.x() + (room.width() - width()) / 2, room.y() + (room.height() - height()) / 2);
 }
 
 } // namespace quarvel::ui

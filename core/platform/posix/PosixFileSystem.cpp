@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace quarvel::core::platform {
@@ -123,6 +124,18 @@ Status syncFileSystem(const std::string& path)
     if (rc != 0)
         return posixError(err, path, FailedSide::Write);
     return {};
+}
+
+Result<DiskRoom> diskRoom(const std::string& path)
+{
+    struct statvfs info
+    {
+    };
+    if (::statvfs(path.c_str(), &info) != 0)
+        return posixError(errno, path);
+    const auto unit = static_cast<std::int64_t>(info.f_frsize != 0 ? info.f_frsize : info.f_bsize);
+    // f_bavail leaves out the blocks kept for the system's own user.
+    return DiskRoom{static_cast<std::int64_t>(info.f_bavail) * unit, unit > 0 ? unit : 1};
 }
 
 Result<std::string> currentDirectory()

@@ -139,6 +139,28 @@ Status syncFileSystem(const std::string&)
     return {};
 }
 
+Result<DiskRoom> diskRoom(const std::string& path)
+{
+    const std::wstring wide = widen(path);
+    ULARGE_INTEGER available{};
+    if (!::GetDiskFreeSpaceExW(wide.c_str(), &available, nullptr, nullptr))
+        return win32Error(::GetLastError(), path);
+    DiskRoom room{static_cast<std::int64_t>(available.QuadPart), 1};
+    std::wstring volume(MAX_PATH + 1, L'\0');
+    DWORD sectorsPerCluster = 0;
+    DWORD bytesPerSector = 0;
+    DWORD freeClusters = 0;
+    DWORD clusters = 0;
+    // The cluster is the unit a file takes; without it, bytes are counted.
+    if (::GetVolumePathNameW(wide.c_str(), volume.data(), MAX_PATH + 1) &&
+        ::GetDiskFreeSpaceW(volume.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters,
+                            &clusters))
+        room.blockSize = std::int64_t{sectorsPerCluster} * bytesPerSector;
+    if (room.blockSize <= 0)
+        room.blockSize = 1;
+    return room;
+}
+
 Result<std::string> currentDirectory()
 {
     std::wstring path(kPathRoom, L'\0');

@@ -78,6 +78,26 @@ void FakeUiServices::notifyDesktop(const QString& text)
     notifications.append(text);
 }
 
+bool FakeUiServices::showResult(QWidget* parent, const QString& text, const QString& title)
+{
+    showMessage(parent, text, title, ui::MessageIcon::Information, ui::MessageButtons::Ok);
+    if (openFolderAnswers.empty())
+        return false;
+    const bool openFolder = openFolderAnswers.front();
+    openFolderAnswers.pop_front();
+    return openFolder;
+}
+
+void FakeUiServices::showInFileManager(const QString& path)
+{
+    shownInFileManager.append(path);
+}
+
+void FakeUiServices::showLauncherProgress(std::optional<double> fraction)
+{
+    launcherProgress.append(fraction);
+}
+
 void FakeUiServices::endProgramNow()
 {
     programEnded = true;

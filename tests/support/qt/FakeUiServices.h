@@ -43,6 +43,10 @@ public:
     void yieldToEventLoop() override;
     bool openInTextViewer(const QString& path) override;
     void notifyDesktop(const QString& text) override;
+    // Kept in messages, as an OK box: "Open Folder" is the other answer.
+    bool showResult(QWidget* parent, const QString& text, const QString& title) override;
+    void showInFileManager(const QString& path) override;
+    void showLauncherProgress(std::optional<double> fraction) override;
     std::chrono::steady_clock::time_point now() override { return clock; }
     void endProgramNow() override;
     bool isOnRemovableMedium(const QString& path) override;
@@ -55,6 +59,8 @@ public:
 
     // Answers to message boxes, in order; a box with only OK needs none.
     std::deque<ui::MessageAnswer> answers;
+    // Whether a result box is left by "Open Folder"; OK when none is left.
+    std::deque<bool> openFolderAnswers;
     // A null text cancels the file dialog, an invalid colour the colour one.
     std::deque<QString> chosenFiles;
     std::deque<QColor> chosenColours;
@@ -83,6 +89,9 @@ public:
     QStringList textQuestions;
     QStringList openedInViewer;
     QStringList notifications;
+    QStringList shownInFileManager;
+    // Every launcher update; nothing stands for "progress hidden".
+    QList<std::optional<double>> launcherProgress;
     int colourQuestions = 0;
     bool programEnded = false;
     // The profiles the logon dialog was opened with.

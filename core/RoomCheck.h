@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/SlicePlan.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quarvel::core {
+
+// The room a slice run needs in its working directory against the room it
+// will find there, both in bytes.
+struct RoomCheck
+{
+    // Chunks, descriptor and the copied kit programs, each file rounded up
+    // to the file system's block.
+    std::int64_t needed = 0;
+    // Free now, plus what the purge frees by deleting the folder's files.
+    std::int64_t available = 0;
+
+    bool enough() const { return needed <= available; }
+};
+
+// Weighs plan, whose run copies the kit programs of splicerPath (see
+// kitPrograms), against the file system of its working directory, or of the
+// nearest folder above it while it does not exist yet. Nothing when that file
+// system cannot tell its room: the run then learns it as it writes.
+std::optional<RoomCheck> checkRoom(const SlicePlan& plan, const std::string& splicerPath);
+
+} // namespace quarvel::core
