@@ -106,8 +106,8 @@ int sliceCommand(std::span<const std::string> words)
     std::error_code ec;
     const std::filesystem::path absoluteDir = std::filesystem::absolute(*workDir, ec);
     const auto plan = core::makeSlicePlan(source, ec ? *workDir : absoluteDir.string(), *size);
-    if (const auto* problem = std::get_if<core::PlanProblem>(&plan)) {
-        printError(planProblemMessage(*problem, source, *workDir, *size));
+    if (const auto* refusal = std::get_if<core::PlanRefusal>(&plan)) {
+        printError(planProblemMessage(*refusal, source, *workDir, *size));
         return kFailure;
     }
     const core::SlicePlan& checked = std::get<core::SlicePlan>(plan);

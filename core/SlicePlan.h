@@ -32,8 +32,18 @@ enum class PlanProblem
     SourceInWorkDir, // the purge would delete the source
 };
 
+// A refused request, with the numbers its message needs, so that no host
+// measures the source again.
+struct PlanRefusal
+{
+    PlanProblem problem;
+    std::int64_t length = 0;     // the source's length, once known (SizeTooLarge on)
+    std::int64_t chunkCount = 0; // TooManyChunks: the chunks the size would make
+    std::int64_t chunkLimit = 0; // TooManyChunks: the most a set may hold
+};
+
 // sliceSize <= 0 stands for "no whole number could be taken from the text".
-std::variant<SlicePlan, PlanProblem>
+std::variant<SlicePlan, PlanRefusal>
 makeSlicePlan(const std::string& sourcePath, const std::string& workDir, std::int64_t sliceSize);
 
 // Removes one trailing "/", but never turns the root "/" into an empty text.

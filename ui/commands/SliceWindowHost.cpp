@@ -28,8 +28,8 @@ bool SliceWindowHost::confirmPurge(const std::string&)
 void SliceWindowHost::requestStarted(const core::SlicePlan&)
 {
     settings::SettingsStore& settings = m_window.context().settings;
-    settings.WriteSetting(QStringLiteral("Working Directory"), m_window.workingDirectory());
-    settings.WriteSetting(QStringLiteral("Slice Size"), m_window.sliceSizeText());
+    settings.write(settings::key::kWorkingDirectory, m_window.workingDirectory());
+    settings.write(settings::key::kSliceSize, m_window.sliceSizeText());
 }
 
 void SliceWindowHost::showProgress(const core::SliceProgress& progress)
