@@ -30,15 +30,13 @@ could not, 2 for a usage error.
 constexpr CommandSyntax kSyntax{"info", {}, "DIR", 0, 1, kHelp};
 
 // Empty for a complete set, else what is wrong with the first chunk at fault.
-std::string firstFlaw(const std::string& directory, const std::string& descriptorPath,
-                      const core::Descriptor& descriptor)
+std::string firstFlaw(const std::string& directory, const core::NameIndex& names,
+                      const std::string& descriptorPath, const core::Descriptor& descriptor)
 {
     if (core::Status rebuildable = core::checkRebuildable(descriptor, descriptorPath); !rebuildable)
         return rebuildable.error().reason;
-    const auto checked = core::checkSet(directory, core::CheckDepth::Lengths);
-    if (!checked)
-        return checked.error().describe();
-    const auto& problems = checked.value().problems;
+    const auto problems =
+        core::checkChunks(directory, names, descriptor, core::CheckDepth::Lengths);
     return problems.empty() ? std::string()
                             : setProblemText(problems.front(), descriptor.chunkCount);
 }
@@ -51,14 +49,22 @@ int infoCommand(std::span<const std::string> words)
     if (const int* status = std::get_if<int>(&parsed))
         return *status;
     const std::string directory = std::get<Arguments>(parsed).operandOr(".");
-    const std::string descriptorPath = core::pathIgnoringCase(directory, core::kDescriptorName);
+    // One listing of the folder finds slice.dat and every chunk.
+    const auto names = core::NameIndex::of(directory);
+    if (!names) {
+        printError(names.error().describe());
+        return kFailure;
+    }
+    const std::string stored = names.value().find(core::kDescriptorName);
+    const std::string descriptorPath =
+        core::joinPath(directory, stored.empty() ? core::kDescriptorName : stored);
     const auto read = core::readDescriptor(descriptorPath);
     if (!read) {
         printError(read.error().describe());
         return kFailure;
     }
     const core::Descriptor& descriptor = read.value();
-    const std::string flaw = firstFlaw(directory, descriptorPath, descriptor);
+    const std::string flaw = firstFlaw(directory, names.value(), descriptorPath, descriptor);
     std::cout << "name:              " << descriptor.name << '\n'
               << "length:            " << descriptor.length << '\n'
               << "chunk count:       " << descriptor.chunkCount << '\n'

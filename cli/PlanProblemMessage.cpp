@@ -1,24 +1,13 @@
 #include "cli/PlanProblemMessage.h"
 
 #include "core/ChunkSet.h"
-#include "core/FileOps.h"
 #include "core/WindowsNames.h"
 
 #include <filesystem>
 
 namespace quarvel::cli {
 
-namespace {
-
-std::int64_t lengthOf(const std::string& path)
-{
-    const auto length = core::fileLength(path);
-    return length ? length.value() : 0;
-}
-
-} // namespace
-
-std::string planProblemMessage(core::PlanProblem problem, const std::string& sourcePath,
+std::string planProblemMessage(const core::PlanRefusal& refusal, const std::string& sourcePath,
                                const std::string& workDir, std::int64_t sliceSize,
                                const std::string& setName)
 {
@@ -26,7 +15,7 @@ std::string planProblemMessage(core::PlanProblem problem, const std::string& sou
         setName.empty() ? std::filesystem::path(sourcePath).filename().string() : setName;
     using core::PlanProblem;
     const std::string size = std::to_string(sliceSize);
-    switch (problem) {
+    switch (refusal.problem) {
     case PlanProblem::NoSource:
         return "no file to slice was given";
     case PlanProblem::SourceMissing:
@@ -35,11 +24,11 @@ std::string planProblemMessage(core::PlanProblem problem, const std::string& sou
         return "the slice size must be at least 1 byte";
     case PlanProblem::SizeTooLarge:
         return "the slice size " + size + " is bigger than " + sourcePath + " (" +
-               std::to_string(lengthOf(sourcePath)) + " bytes)";
+               std::to_string(refusal.length) + " bytes)";
     case PlanProblem::TooManyChunks:
         return "slicing " + sourcePath + " at " + size + " bytes would make " +
-               std::to_string(lengthOf(sourcePath) / sliceSize + 1) +
-               " chunks; a chunk set holds at most " + std::to_string(core::kMaxWritableChunks);
+               std::to_string(refusal.chunkCount) + " chunks; a chunk set holds at most " +
+               std::to_string(refusal.chunkLimit);
     case PlanProblem::NameTooLong:
         return "the name of " + sourcePath + " is too long for the descriptor (at most " +
                std::to_string(core::RecordFile::kMaxStringLength) + " bytes)";

@@ -128,8 +128,8 @@ int sliceCommand(std::span<const std::string> words)
     const std::string setName = arguments.value("name").value_or(std::string());
     const auto plan =
         core::makeSlicePlan(source, ec ? workDir : absoluteDir.string(), *size, setName);
-    if (const auto* problem = std::get_if<core::PlanProblem>(&plan)) {
-        printError(planProblemMessage(*problem, source, workDir, *size, setName));
+    if (const auto* refusal = std::get_if<core::PlanRefusal>(&plan)) {
+        printError(planProblemMessage(*refusal, source, workDir, *size, setName));
         return kFailure;
     }
     const core::SlicePlan& checked = std::get<core::SlicePlan>(plan);

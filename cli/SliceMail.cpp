@@ -15,7 +15,12 @@ namespace {
 
 std::optional<mail::MailProfile> storedProfile(const settings::SettingsStore& store)
 {
-    mail::MailProfile profile = settings::loadMailProfile(store);
+    auto reading = settings::loadMailProfile(store);
+    if (reading.problem) {
+        printError("mail: " + reading.problem->describe().toStdString());
+        return std::nullopt;
+    }
+    mail::MailProfile& profile = reading.value;
     const std::string where = " in group Mail of " + store.fileName().toStdString();
     if (profile.server.empty()) {
         printError("mail: no mail server is set (Server" + where + ")");
@@ -67,7 +72,7 @@ std::optional<SliceMailing> prepareSliceMailing(const std::string& recipient,
     if (!profile)
         return std::nullopt;
     SliceMailing mailing{{mail::MailMode::Immediately, recipient,
-                          store.ReadSetting(QStringLiteral("AdditionalMessage"), "").toStdString(),
+                          store.read(settings::key::kAdditionalMessage).toStdString(),
                           plan.sourceName, plan.workDir, programDir},
                          std::move(*profile)};
 

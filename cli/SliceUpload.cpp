@@ -13,17 +13,24 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 namespace quarvel::cli {
 namespace {
 
-ftp::UploadSettings storedSettings(const settings::SettingsStore& store)
+// Nothing, with the reason printed, when a stored value cannot be used: a
+// damaged vault never sends an empty or a stand-in password.
+std::optional<ftp::UploadSettings> storedSettings(const settings::SettingsStore& store)
 {
-    ftp::UploadSettings settings = settings::readUploadSettings(store);
+    auto reading = settings::readUploadSettings(store);
+    if (reading.problem) {
+        printError("upload: " + reading.problem->describe().toStdString());
+        return std::nullopt;
+    }
     const char* fromEnvironment = std::getenv("QUARVEL_FTP_PASSWORD");
-    if (fromEnvironment && store.ReadSetting(QStringLiteral("FTPpassword"), "").isEmpty())
-        settings.password = fromEnvironment;
-    return settings;
+    if (fromEnvironment && store.read(settings::key::kFtpPassword).value.isEmpty())
+        reading.value.password = fromEnvironment;
+    return reading.value;
 }
 
 // A command line cannot ask: an SFTP server's key must be trusted already.
@@ -60,7 +67,10 @@ void writeLinks(const ftp::UploadTarget& target, const std::string& workDir,
 int uploadSlicedSet(const std::string& workDir, const std::string& sourcePath)
 {
     const settings::SettingsStore store;
-    const ftp::UploadSettings settings = storedSettings(store);
+    const auto stored = storedSettings(store);
+    if (!stored)
+        return kFailure;
+    const ftp::UploadSettings& settings = *stored;
     if (settings.host.empty()) {
         printError("upload: no FTP host is set (FTPhost in " + store.fileName().toStdString() +
                    ")");

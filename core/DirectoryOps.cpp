@@ -167,6 +167,11 @@ Result<std::string> programDirectory()
     return platform::programDirectory();
 }
 
+Result<std::string> homeDirectory()
+{
+    return platform::homeDirectory();
+}
+
 Status copyFile(const std::string& source, const std::string& target)
 {
     auto in = BinaryFile::openForReading(source);

@@ -11,8 +11,11 @@
 #include <vector>
 
 // The file operations that the chunk-set format and the runs are written
-// against. Paths are UTF-8 text; each platform (core/platform/) supplies the
-// open files and the name-level calls underneath. Every failure is returned
+// against. Each platform (core/platform/) supplies the open files and the
+// name-level calls underneath. A path is the platform's own spelling: on
+// POSIX the file system's bytes, passed through unchanged (UTF-8 on a UTF-8
+// locale, but any bytes other than NUL are a name); on Windows UTF-8 text,
+// which the win32 folder widens to UTF-16. Every failure is returned
 // as an Error that names the file.
 namespace quarvel::core {
 
@@ -248,6 +251,8 @@ Result<std::string> currentDirectory();
 // The absolute path of the folder that holds the running program, links
 // resolved.
 Result<std::string> programDirectory();
+// The absolute path of the user's home folder.
+Result<std::string> homeDirectory();
 // Replaces target; the permission bits travel too, so a program stays runnable.
 Status copyFile(const std::string& source, const std::string& target);
 

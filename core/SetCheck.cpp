@@ -14,34 +14,42 @@ Result<SetCheck> checkSet(const std::string& directory, CheckDepth depth,
     if (!read)
         return read.error();
     SetCheck check{std::move(read.value()), {}};
-    const Descriptor& descriptor = check.descriptor;
+    check.problems = checkChunks(directory, names.value(), check.descriptor, depth, onChunk);
+    return check;
+}
+
+std::vector<SetProblem> checkChunks(const std::string& directory, const NameIndex& names,
+                                    const Descriptor& descriptor, CheckDepth depth,
+                                    const std::function<void(std::int64_t, std::int64_t)>& onChunk)
+{
+    std::vector<SetProblem> problems;
     const bool digests = depth == CheckDepth::Content && descriptor.digests;
     ContentDigest whole;
     ContentDigest chunkDigest;
     for (std::int64_t i = 1; i <= descriptor.chunkCount; ++i) {
         if (onChunk)
             onChunk(i, descriptor.chunkCount);
-        OpenedChunk opened = openChunk(directory, names.value(), descriptor, i);
+        OpenedChunk opened = openChunk(directory, names, descriptor, i);
         if (opened.fault != ChunkFault::None) {
-            check.problems.push_back({i, opened.fault, opened.error});
+            problems.push_back({i, opened.fault, opened.error});
             continue;
         }
         if (!digests)
             continue;
         chunkDigest.reset();
         if (Status taken = readIntoDigests(*opened.file, chunkDigest, &whole); !taken)
-            check.problems.push_back({i, ChunkFault::Missing, taken.error()});
+            problems.push_back({i, ChunkFault::Missing, taken.error()});
         else if (chunkDigest.digest() !=
                  descriptor.digests->chunks[static_cast<std::size_t>(i - 1)])
-            check.problems.push_back({i, ChunkFault::Damaged, contentMismatch(opened.path)});
+            problems.push_back({i, ChunkFault::Damaged, contentMismatch(opened.path)});
     }
     // The whole digest says something new only when every chunk is right.
-    if (digests && check.problems.empty() && whole.digest() != descriptor.digests->whole)
-        check.problems.push_back(
+    if (digests && problems.empty() && whole.digest() != descriptor.digests->whole)
+        problems.push_back(
             {0, ChunkFault::Damaged,
              Error::invalid(joinPath(directory, descriptor.name),
                             "the chunks together are not the original the set describes")});
-    return check;
+    return problems;
 }
 
 } // namespace quarvel::core

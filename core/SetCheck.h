@@ -39,4 +39,11 @@ Result<SetCheck>
 checkSet(const std::string& directory, CheckDepth depth,
          const std::function<void(std::int64_t chunk, std::int64_t count)>& onChunk = nullptr);
 
+// The same for a descriptor already read from directory, whose names were
+// listed once into names: the problems of its chunks.
+std::vector<SetProblem>
+checkChunks(const std::string& directory, const NameIndex& names, const Descriptor& descriptor,
+            CheckDepth depth,
+            const std::function<void(std::int64_t chunk, std::int64_t count)>& onChunk = nullptr);
+
 } // namespace quarvel::core

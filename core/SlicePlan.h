@@ -34,11 +34,21 @@ enum class PlanProblem
     SourceInWorkDir,  // the purge would delete the source
 };
 
+// A refused request, with the numbers its message needs, so that no host
+// measures the source again.
+struct PlanRefusal
+{
+    PlanProblem problem;
+    std::int64_t length = 0;     // the source's length, once known (SizeTooLarge on)
+    std::int64_t chunkCount = 0; // TooManyChunks: the chunks the size would make
+    std::int64_t chunkLimit = 0; // TooManyChunks: the most a set may hold
+};
+
 // sliceSize <= 0 stands for "no whole number could be taken from the text".
 // setName, when not empty, is the name the set gives the original instead
 // of the source's own (record 1; the chunks are the same). The set always
 // carries Mendrel.exe, so the name must be one Windows takes too.
-std::variant<SlicePlan, PlanProblem> makeSlicePlan(const std::string& sourcePath,
+std::variant<SlicePlan, PlanRefusal> makeSlicePlan(const std::string& sourcePath,
                                                    const std::string& workDir,
                                                    std::int64_t sliceSize,
                                                    const std::string& setName = {});

@@ -7,8 +7,12 @@
 
 namespace quarvel::core {
 
-// The preset slice sizes, named after the disks they fill. The floppy and
-// "Mb" sizes use 1000 x 1024 bytes per "Mb", as the disks were marketed.
+// The preset slice sizes, named after the disks they fill. The floppy sizes
+// (720Kb, 1.44Mb, 2.88Mb) are what a freshly formatted FAT12 disk leaves for
+// files: its 512-byte sectors less the boot sector, the FATs and the root
+// directory (2847 of 2880 sectors for 1.44Mb). "100Mb ZIP" is a ZIP disk's
+// 196,156 sectors. The other sizes count 1024 bytes per "Kb" and
+// 1000 x 1024 bytes per "Mb".
 struct SlicePreset
 {
     std::string_view name;

@@ -5,7 +5,6 @@
 #include "core/FileOps.h"
 #include "core/RebuildLeftovers.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -123,10 +122,10 @@ Status SliceRunner::checkPurgeable(const std::vector<std::string>& files) const
     const auto folder = identityOf(dir);
     if (!folder)
         return folder.error();
-    const char* home = std::getenv("HOME");
+    const auto home = homeDirectory();
     const std::pair<std::string, const char*> refused[] = {
         {"/", "the root folder"},
-        {home != nullptr ? home : "", "the home folder"},
+        {home ? home.value() : std::string(), "the home folder"},
         {m_splicerFolder, "the folder that holds the program"}};
     for (const auto& [path, what] : refused) {
         if (path.empty())

@@ -43,8 +43,10 @@ public:
 private:
     // The descriptor, or nothing with refusal set to why the run ends.
     std::optional<Descriptor> readCheckedDescriptor(SpliceOutcome& refusal);
-    SpliceOutcome rebuild(const Descriptor& descriptor, BinaryFile& output);
-    SpliceOutcome copyChunk(const Descriptor& descriptor, std::int64_t chunk, BinaryFile& output);
+    // Nothing when the step went through; else why the run ends.
+    std::optional<SpliceOutcome> rebuild(const Descriptor& descriptor, BinaryFile& output);
+    std::optional<SpliceOutcome> copyChunk(const Descriptor& descriptor, std::int64_t chunk,
+                                           BinaryFile& output);
     SpliceOutcome finish(const Descriptor& descriptor, BinaryFile& output,
                          const std::string& outputPath);
 
@@ -107,33 +109,33 @@ SpliceResult SpliceRunner::run()
         return result;
     }
     const std::string temporaryPath = output.value().path();
-    result.outcome = rebuild(*descriptor, output.value());
-    if (result.outcome == SpliceOutcome::Verified)
-        result.outcome = finish(*descriptor, output.value(), result.outputPath);
+    const std::optional<SpliceOutcome> stopped = rebuild(*descriptor, output.value());
+    result.outcome = stopped ? *stopped : finish(*descriptor, output.value(), result.outputPath);
     if (result.outcome != SpliceOutcome::Verified) {
-        // Only the temporary file is this run's; a file of the output's name
-        // is untouched whatever happened.
+        // Only the temporary file is this run's. A file of the output's name
+        // is untouched unless the rename was made and only the folder's sync
+        // failed: the rebuild then stands in its place, reported unsynced.
         (void)output.value().close();
         (void)removeFile(temporaryPath);
     }
     return result;
 }
 
-// Appends chunk1 .. chunkN to output; Verified stands for "all copied".
-SpliceOutcome SpliceRunner::rebuild(const Descriptor& descriptor, BinaryFile& output)
+// Appends chunk1 .. chunkN to output, each proven by its digest where the
+// set has digests; the whole is proven by finish.
+std::optional<SpliceOutcome> SpliceRunner::rebuild(const Descriptor& descriptor, BinaryFile& output)
 {
     for (std::int64_t i = 1; i <= descriptor.chunkCount; ++i) {
-        if (const SpliceOutcome copied = copyChunk(descriptor, i, output);
-            copied != SpliceOutcome::Verified)
-            return copied;
+        if (const auto stopped = copyChunk(descriptor, i, output))
+            return stopped;
         if (!m_host.continueAfterChunk())
             return SpliceOutcome::Cancelled;
     }
-    return SpliceOutcome::Verified;
+    return std::nullopt;
 }
 
-SpliceOutcome SpliceRunner::copyChunk(const Descriptor& descriptor, std::int64_t i,
-                                      BinaryFile& output)
+std::optional<SpliceOutcome> SpliceRunner::copyChunk(const Descriptor& descriptor, std::int64_t i,
+                                                     BinaryFile& output)
 {
     const std::int64_t n = descriptor.chunkCount;
     OpenedChunk opened = openChunk(m_directory, *m_names, descriptor, i);
@@ -188,7 +190,7 @@ SpliceOutcome SpliceRunner::copyChunk(const Descriptor& descriptor, std::int64_t
         m_host.chunkDamaged(i, n, contentMismatch(opened.path));
         return SpliceOutcome::ChunkDamaged;
     }
-    return SpliceOutcome::Verified;
+    return std::nullopt;
 }
 
 // Proves the rebuild by its length and digest, puts it on the disk and in

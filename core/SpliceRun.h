@@ -58,9 +58,10 @@ struct SpliceResult
 // that directory. The rebuild goes into a new hidden file beside the output;
 // each chunk must be a regular file of the length (and, where the set
 // carries digests, the content) the set gives it. Only a rebuild proven so
-// and synced replaces the output's name; any
-// other end removes the temporary file and leaves an existing file of that
-// name untouched. Every file is closed on return.
+// and synced replaces the output's name; any other end removes the
+// temporary file and leaves an existing file of that name untouched, except
+// a failed sync of the folder after the rename, where the proven rebuild
+// stands in its place. Every file is closed on return.
 SpliceResult runSplice(const std::string& directory, SpliceHost& host);
 
 } // namespace quarvel::core

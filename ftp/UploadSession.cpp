@@ -132,10 +132,6 @@ core::Result<std::unique_ptr<UploadSession>> UploadSession::open(transfer::Trans
     auto target = UploadTarget::parse(settings.host, settings.remoteDirectory);
     if (!target)
         return target.error();
-    const std::string& security = settings.security;
-    if (!security.empty() && security != "tls" && security != "tls-if-offered" &&
-        security != "none")
-        return core::Error::invalid(security, "FTP security must be tls, tls-if-offered or none");
     std::unique_ptr<UploadSession> session(
         new UploadSession(worker, std::move(settings), std::move(target.value())));
     if (const core::Status configured = session->configure(); !configured)
@@ -196,9 +192,9 @@ core::Status UploadSession::configure()
         apply(CURLOPT_PROTOCOLS_STR, "ftp");
         // TRY falls back to clear text silently: only when the user chose it.
         long useSsl = CURLUSESSL_ALL;
-        if (m_settings.security == "tls-if-offered")
+        if (m_settings.security == FtpSecurity::TlsIfOffered)
             useSsl = CURLUSESSL_TRY;
-        else if (m_settings.security == "none" || isAnonymous(m_settings.user))
+        else if (m_settings.security == FtpSecurity::None || isAnonymous(m_settings.user))
             useSsl = CURLUSESSL_NONE;
         apply(CURLOPT_USE_SSL, useSsl);
         apply(CURLOPT_SSL_VERIFYPEER, 1L);

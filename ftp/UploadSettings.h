@@ -15,6 +15,15 @@ struct Timeouts
     std::chrono::seconds lowSpeedTime{60};
 };
 
+// How an ftp:// connection is protected. Tls is the default: a login never
+// goes out in clear unasked; TlsIfOffered falls back to clear text silently.
+enum class FtpSecurity
+{
+    Tls,
+    TlsIfOffered,
+    None
+};
+
 // What an upload needs to know, as the settings hold it; checked by
 // UploadTarget::parse and UploadSession::open.
 struct UploadSettings
@@ -23,9 +32,9 @@ struct UploadSettings
     std::string user; // "anonymous" (any case) or empty: an anonymous login
     std::string password;
     std::string remoteDirectory; // "pub/in"; empty for the login folder
-    std::string security;        // "tls" (also when empty), "tls-if-offered" or "none"
-    std::string hostKey;         // SFTP: the trusted "SHA256:..." fingerprint, empty when none
-    std::string caFile;          // more trusted certificates besides the system's store
+    FtpSecurity security = FtpSecurity::Tls;
+    std::string hostKey; // SFTP: the trusted "SHA256:..." fingerprint, empty when none
+    std::string caFile;  // more trusted certificates besides the system's store
     Timeouts timeouts;
 };
 

@@ -101,7 +101,8 @@ void MendrelController::cancelSplice()
     }
     if (m_state == State::Rebuilding) {
         // Inside a yield of the copy loop: the loop stops as the yield
-        // returns, and spliceChunks deletes the output once it is closed.
+        // returns, and the splice run removes its temporary file; a file of
+        // the output's name is never touched.
         m_cancelConfirmed = true;
         return;
     }

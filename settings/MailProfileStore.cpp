@@ -3,62 +3,35 @@
 #include "settings/SettingsStore.h"
 
 namespace quarvel::settings {
-namespace {
 
-const QString kGroup = QStringLiteral("Mail");
-
-struct SecurityWord
-{
-    mail::MailSecurity security;
-    const char* word;
-};
-constexpr SecurityWord kSecurityWords[] = {{mail::MailSecurity::StartTls, "starttls"},
-                                           {mail::MailSecurity::Tls, "tls"},
-                                           {mail::MailSecurity::None, "none"}};
-
-std::string read(const SettingsStore& settings, const char* key)
-{
-    return settings.readInGroup(kGroup, QLatin1String(key), QString()).toStdString();
-}
-
-void write(SettingsStore& settings, const char* key, const std::string& text)
-{
-    settings.writeInGroup(kGroup, QLatin1String(key), QString::fromStdString(text));
-}
-
-} // namespace
-
-mail::MailProfile loadMailProfile(const SettingsStore& settings)
+Reading<mail::MailProfile> loadMailProfile(const SettingsStore& settings)
 {
     mail::MailProfile profile;
-    profile.server = read(settings, "Server");
-    const std::string security = read(settings, "Security");
-    for (const SecurityWord& each : kSecurityWords)
-        if (security == each.word)
-            profile.security = each.security;
-    bool isNumber = false;
-    const int port = QString::fromStdString(read(settings, "Port")).trimmed().toInt(&isNumber);
-    profile.port =
-        isNumber && port >= 1 && port <= 65535 ? port : mail::defaultMailPort(profile.security);
-    profile.user = read(settings, "User");
-    profile.from = read(settings, "From");
-    profile.password = read(settings, "Password");
+    FirstProblem problems;
+    profile.server = settings.read(key::kMailServer).toStdString();
+    profile.security = problems.take(settings.read(key::kMailSecurity));
+    const int port = problems.take(settings.read(key::kMailPort));
+    profile.port = port != 0 ? port : mail::defaultMailPort(profile.security);
+    profile.user = settings.read(key::kMailUser).toStdString();
+    profile.from = settings.read(key::kMailFrom).toStdString();
+    profile.password = problems.take(settings.read(key::kMailPassword)).toStdString();
     profile.rememberPassword = !profile.password.empty();
-    profile.caFile = read(settings, "CaFile");
-    return profile;
+    profile.caFile = settings.read(key::kMailCaFile).toStdString();
+    return {profile, problems.problem()};
 }
 
-void saveMailProfile(SettingsStore& settings, const mail::MailProfile& profile)
+std::optional<SettingProblem> saveMailProfile(SettingsStore& settings,
+                                              const mail::MailProfile& profile)
 {
-    write(settings, "Server", profile.server);
-    write(settings, "Port", std::to_string(profile.port));
-    for (const SecurityWord& each : kSecurityWords)
-        if (profile.security == each.security)
-            write(settings, "Security", each.word);
-    write(settings, "User", profile.user);
-    write(settings, "From", profile.from);
-    write(settings, "Password", profile.rememberPassword ? profile.password : std::string());
-    write(settings, "CaFile", profile.caFile);
+    settings.write(key::kMailServer, QString::fromStdString(profile.server));
+    settings.write(key::kMailPort, profile.port);
+    settings.write(key::kMailSecurity, profile.security);
+    settings.write(key::kMailUser, QString::fromStdString(profile.user));
+    settings.write(key::kMailFrom, QString::fromStdString(profile.from));
+    settings.write(key::kMailCaFile, QString::fromStdString(profile.caFile));
+    return settings.writeSecret(
+        key::kMailPassword,
+        QString::fromStdString(profile.rememberPassword ? profile.password : std::string()));
 }
 
 } // namespace quarvel::settings

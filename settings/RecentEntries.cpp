@@ -1,21 +1,19 @@
 #include "settings/RecentEntries.h"
 
+#include "settings/SettingKeys.h"
 #include "settings/SettingsStore.h"
 
 #include <QFileInfo>
+
+#include <span>
 
 namespace quarvel::settings {
 
 namespace {
 
-// One key per entry, RecentFile1 .. RecentFile10 and RecentFolder1 ..
-// RecentFolder10: a name may hold any character but NUL, so no separator
-// could join them in one value. Older versions never read these keys.
-QString keyOf(RecentKind kind, int number)
+std::span<const SettingKey<kind::Text>> keysOf(RecentKind kind)
 {
-    return (kind == RecentKind::Files ? QStringLiteral("RecentFile%1")
-                                      : QStringLiteral("RecentFolder%1"))
-        .arg(number);
+    return kind == RecentKind::Files ? std::span(key::kRecentFiles) : std::span(key::kRecentFolders);
 }
 
 bool stillThere(RecentKind kind, const QString& entry)
@@ -29,8 +27,8 @@ bool stillThere(RecentKind kind, const QString& entry)
 QStringList recentEntries(const SettingsStore& settings, RecentKind kind)
 {
     QStringList entries;
-    for (int number = 1; number <= kRecentEntries; ++number) {
-        const QString entry = settings.ReadSetting(keyOf(kind, number), "");
+    for (const auto& key : keysOf(kind)) {
+        const QString entry = settings.read(key);
         if (!entry.isEmpty() && !entries.contains(entry) && stillThere(kind, entry))
             entries << entry;
     }
@@ -43,8 +41,9 @@ void rememberRecent(SettingsStore& settings, RecentKind kind, const QString& ent
     entries.removeAll(entry);
     if (!entry.isEmpty())
         entries.prepend(entry);
-    for (int number = 1; number <= kRecentEntries; ++number)
-        settings.WriteSetting(keyOf(kind, number), entries.value(number - 1));
+    const auto keys = keysOf(kind);
+    for (std::size_t index = 0; index < keys.size(); ++index)
+        settings.write(keys[index], entries.value(static_cast<qsizetype>(index)));
 }
 
 } // namespace quarvel::settings

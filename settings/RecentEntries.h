@@ -14,13 +14,11 @@ enum class RecentKind
     Folders
 };
 
-inline constexpr int kRecentEntries = 10;
-
 // The stored entries that still exist (a file as a file, a folder as a
-// folder), at most kRecentEntries.
+// folder), at most ten (the keys of the table).
 QStringList recentEntries(const SettingsStore& settings, RecentKind kind);
-// Puts entry first, without an older copy of it; the oldest beyond
-// kRecentEntries go, and so do entries that no longer exist.
+// Puts entry first, without an older copy of it; the oldest beyond ten
+// go, and so do entries that no longer exist.
 void rememberRecent(SettingsStore& settings, RecentKind kind, const QString& entry);
 
 } // namespace quarvel::settings

@@ -2,6 +2,7 @@
 
 #include "ftp/UploadSettings.h"
 #include "settings/ContactDetails.h"
+#include "settings/SettingProblem.h"
 
 namespace quarvel::settings {
 
@@ -9,8 +10,10 @@ class SettingsStore;
 
 // The FTP settings as the upload reads them, at the moment of use, each with
 // its own default: user "anonymous", kAnonymousFtpPassword while the key is
-// absent (an empty stored password stays empty), security "tls".
-ftp::UploadSettings readUploadSettings(const SettingsStore& store);
+// absent (an empty stored password stays empty), security "tls". A host or
+// security word that is not understood, or a password the vault cannot open,
+// comes back as the problem that names it; the upload must not go ahead.
+Reading<ftp::UploadSettings> readUploadSettings(const SettingsStore& store);
 
 // Whether a finished slice is uploaded (SliceToFTP read as a number is 1).
 bool uploadWanted(const SettingsStore& store);

@@ -10,7 +10,8 @@
 #include <vector>
 
 // What each platform folder supplies beneath FileOps.h: open files and the
-// few name-level calls the portable code is built on. Paths are UTF-8.
+// few name-level calls the portable code is built on. Paths are spelt as
+// FileOps.h says: the file system's bytes on POSIX, UTF-8 on Windows.
 namespace quarvel::core::platform {
 
 Result<std::unique_ptr<FileDevice>> openFile(const std::string& path, OpenMode mode);
@@ -53,5 +54,8 @@ Result<DiskRoom> diskRoom(const std::string& path);
 // The process's current folder, and the folder of its executable file.
 Result<std::string> currentDirectory();
 Result<std::string> programDirectory();
+// The user's home folder: HOME, else the password database on POSIX; the
+// user's profile folder on Windows.
+Result<std::string> homeDirectory();
 
 } // namespace quarvel::core::platform

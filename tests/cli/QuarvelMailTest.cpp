@@ -188,6 +188,24 @@ TEST_P(QuarvelMailFailureTest, SaysWhyAndSendsNothing)
     expectNoPassword(run, given.storedPassword);
 }
 
+TEST_F(QuarvelMailTest, UnreadableStoredValueIsNamedAndNothingIsWritten)
+{
+    const std::pair<const char*, const char*> unreadable[] = {{"Security", "bogus"},
+                                                              {"Port", "99999999999"}};
+    for (const auto& [key, value] : unreadable) {
+        startServer({}, kMailTestPassword);
+        home.store().writeInGroup(QStringLiteral("Mail"), QLatin1String(key), QLatin1String(value));
+        const auto run = slice("bob@example.org", {});
+        EXPECT_EQ(run.exitStatus, 1) << run.err;
+        EXPECT_NE(run.err.find(std::string(key) + " in group Mail"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find('"' + std::string(value) + '"'), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(home.dir.file("config/Brevanta/Quarvel.ini")), std::string::npos)
+            << run.err;
+        EXPECT_EQ(mail.count(), 0);
+        EXPECT_FALSE(fs::exists(chunk(1)));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Failures, QuarvelMailFailureTest,
     testing::Values(

@@ -135,6 +135,39 @@ TEST(QuarvelUpload, UnknownSftpHostKeyIsRefusedWithItsFingerprint)
     EXPECT_TRUE(readWholeFile(scratch.root + "/chunk1") == readWholeFile(scratch.work + "/chunk1"));
 }
 
+TEST_F(QuarvelFtpUpload, DamagedKeyFileIsNamedAndNothingIsSent)
+{
+    home.set({{"FTPpassword", kPassword}});
+    const std::string keyFile = home.dir.file("data/Brevanta/Quarvel/password.key");
+    fs::resize_file(keyFile, 16);
+
+    const auto run = home.sliceAndUpload(scratch.source, scratch.work);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.err.find(keyFile + ": the key file holds 16 bytes instead of 32"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out.find("uploaded to"), std::string::npos) << run.out;
+    EXPECT_TRUE(fs::is_empty(scratch.root)); // no login with a stand-in password
+}
+
+TEST_F(QuarvelFtpUpload, UnreadableStoredValueIsNamedInOneShortLine)
+{
+    const std::pair<const char*, std::string> unreadable[] = {
+        {"FTPsecurity", "bogus"}, {"FTPhost", std::string(1 << 20, 'h')}};
+    for (const auto& [key, value] : unreadable) {
+        home.set({{key, value}});
+        const auto run = home.sliceAndUpload(scratch.source, scratch.work);
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_NE(run.err.find(std::string(key) + " is not understood"), std::string::npos)
+            << run.err.substr(0, 500);
+        EXPECT_NE(run.err.find('"' + value.substr(0, 20)), std::string::npos)
+            << run.err.substr(0, 500);
+        EXPECT_LT(run.err.size(), 1000u);
+        EXPECT_TRUE(fs::is_empty(scratch.root));
+        home.set({{"FTPhost", "127.0.0.1:" + server.value("PORT")}, {"FTPsecurity", "none"}});
+    }
+}
+
 TEST(QuarvelUpload, NoHostIsSaidAndFails)
 {
     const Scratch scratch;

@@ -1,4 +1,5 @@
 #include "core/SlicePlan.h"
+#include "core/ChunkSet.h"
 #include "core/WindowsNames.h"
 #include "tests/support/TempDir.h"
 
@@ -80,13 +81,30 @@ TEST(SlicePlanTest, RefusesInCheckOrder)
     for (const auto& c : cases) {
         const auto made = makeSlicePlan(c.source, work, c.size);
         if (c.problem)
-            EXPECT_EQ(std::get_if<PlanProblem>(&made) ? std::optional(std::get<PlanProblem>(made))
-                                                      : std::nullopt,
+            EXPECT_EQ(std::get_if<PlanRefusal>(&made)
+                          ? std::optional(std::get<PlanRefusal>(made).problem)
+                          : std::nullopt,
                       c.problem)
                 << c.source << " / " << c.size;
         else
             EXPECT_TRUE(std::holds_alternative<SlicePlan>(made)) << c.source;
     }
+}
+
+TEST(SlicePlanTest, RefusalCarriesTheNumbersItsMessageNeeds)
+{
+    TempDir dir;
+    writePatternFile(dir.file("ones"), 40000);
+    const auto many = makeSlicePlan(dir.file("ones"), dir.file("work"), 1);
+    ASSERT_TRUE(std::holds_alternative<PlanRefusal>(many));
+    const PlanRefusal& refused = std::get<PlanRefusal>(many);
+    EXPECT_EQ(refused.problem, PlanProblem::TooManyChunks);
+    EXPECT_EQ(refused.chunkCount, 40001);
+    EXPECT_EQ(refused.chunkLimit, kMaxWritableChunks);
+    EXPECT_EQ(refused.length, 40000);
+    const auto large = makeSlicePlan(dir.file("ones"), dir.file("work"), 50000);
+    ASSERT_TRUE(std::holds_alternative<PlanRefusal>(large));
+    EXPECT_EQ(std::get<PlanRefusal>(large).length, 40000);
 }
 
 TEST(SlicePlanTest, RefusesASourceInsideTheWorkingDirectoryAndDeletesNothing)
@@ -98,8 +116,8 @@ TEST(SlicePlanTest, RefusesASourceInsideTheWorkingDirectoryAndDeletesNothing)
     for (const std::string& workDir :
          {dir.file("work"), dir.file("work/"), dir.file("alias"), dir.file("work/../work")}) {
         const auto made = makeSlicePlan(dir.file("work/src"), workDir, 100);
-        ASSERT_TRUE(std::holds_alternative<PlanProblem>(made)) << workDir;
-        EXPECT_EQ(std::get<PlanProblem>(made), PlanProblem::SourceInWorkDir) << workDir;
+        ASSERT_TRUE(std::holds_alternative<PlanRefusal>(made)) << workDir;
+        EXPECT_EQ(std::get<PlanRefusal>(made).problem, PlanProblem::SourceInWorkDir) << workDir;
     }
     EXPECT_TRUE(std::filesystem::exists(dir.file("work/src")));
     EXPECT_TRUE(std::holds_alternative<SlicePlan>(
@@ -113,8 +131,8 @@ TEST(SlicePlanTest, LinkToAFileInTheWorkingDirectoryIsJudgedByThatFile)
     writePatternFile(dir.file("work/movie.avi"), 1000);
     std::filesystem::create_symlink(dir.file("work/movie.avi"), dir.file("link.avi"));
     const auto made = makeSlicePlan(dir.file("link.avi"), dir.file("work"), 100);
-    ASSERT_TRUE(std::holds_alternative<PlanProblem>(made));
-    EXPECT_EQ(std::get<PlanProblem>(made), PlanProblem::SourceInWorkDir);
+    ASSERT_TRUE(std::holds_alternative<PlanRefusal>(made));
+    EXPECT_EQ(std::get<PlanRefusal>(made).problem, PlanProblem::SourceInWorkDir);
 }
 
 TEST(SlicePlanTest, NamesThatNoReaderCouldRebuildAreRefused)
@@ -124,8 +142,8 @@ TEST(SlicePlanTest, NamesThatNoReaderCouldRebuildAreRefused)
                                    "c:notes", "new\nline", "bidi\xE2\x80\xAEtxt.exe"}) {
         writePatternFile(dir.file(name), 1000);
         const auto made = makeSlicePlan(dir.file(name), dir.file("work"), 100);
-        ASSERT_TRUE(std::holds_alternative<PlanProblem>(made)) << name;
-        EXPECT_EQ(std::get<PlanProblem>(made), PlanProblem::NameNotAllowed) << name;
+        ASSERT_TRUE(std::holds_alternative<PlanRefusal>(made)) << name;
+        EXPECT_EQ(std::get<PlanRefusal>(made).problem, PlanProblem::NameNotAllowed) << name;
         std::filesystem::remove(dir.file(name));
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("work")));
@@ -140,8 +158,8 @@ TEST(SlicePlanTest, NamesWindowsRefusesAreRefusedAndTheirSafeNamesPass)
                                    "x<y>.txt", "pipe|.txt", "star*.txt", "q\"uote.txt"}) {
         writePatternFile(dir.file(name), 1000);
         const auto made = makeSlicePlan(dir.file(name), dir.file("work"), 100);
-        ASSERT_TRUE(std::holds_alternative<PlanProblem>(made)) << name;
-        EXPECT_EQ(std::get<PlanProblem>(made), PlanProblem::NameNotOnWindows) << name;
+        ASSERT_TRUE(std::holds_alternative<PlanRefusal>(made)) << name;
+        EXPECT_EQ(std::get<PlanRefusal>(made).problem, PlanProblem::NameNotOnWindows) << name;
         const std::string safe = windowsSafeName(name);
         EXPECT_FALSE(brokenWindowsNameRule(safe)) << name << " -> " << safe;
         const auto renamed = makeSlicePlan(dir.file(name), dir.file("work"), 100, safe);

@@ -57,7 +57,7 @@ struct Server
                         std::to_string(process->port());
         settings.user = kind == Kind::PlainAnonymous ? "anonymous" : kUser;
         settings.password = kind == Kind::PlainAnonymous ? "guest@example.com" : kPassword;
-        settings.security = kind == Kind::Tls ? "tls" : "none";
+        settings.security = kind == Kind::Tls ? FtpSecurity::Tls : FtpSecurity::None;
         settings.caFile = process->value("CA");
         settings.hostKey = process->value("FINGERPRINT");
         settings.timeouts.connect = std::chrono::seconds(10);
@@ -202,7 +202,7 @@ TEST(Upload, SilentOrAbsentServerEndsTheUploadWithinItsTimeout)
     for (const char* expected : {"imeout", "connect"}) {
         UploadSettings settings;
         settings.host = "127.0.0.1:" + port;
-        settings.security = "none";
+        settings.security = FtpSecurity::None;
         settings.timeouts = {std::chrono::seconds(1), std::chrono::seconds(1), 1,
                              std::chrono::seconds(1)};
         TransferWorker worker;
@@ -241,7 +241,7 @@ TEST(Upload, TlsIsRequiredAndItsCertificateChecked)
     TransferWorker worker;
     {
         Server plain(Kind::Plain, scratch);
-        plain.settings.security = "tls";
+        plain.settings.security = FtpSecurity::Tls;
         const auto session = openSession(worker, plain.settings);
         putAll(*session, scratch.path(), {"chunk1"});
         EXPECT_TRUE(session->stopReason());
@@ -250,7 +250,7 @@ TEST(Upload, TlsIsRequiredAndItsCertificateChecked)
     {
         TempDir other;
         Server plain(Kind::Plain, other);
-        plain.settings.security = "tls-if-offered";
+        plain.settings.security = FtpSecurity::TlsIfOffered;
         const auto session = openSession(worker, plain.settings);
         putAll(*session, scratch.path(), {"chunk1"});
         EXPECT_EQ(failures(*session), "");
@@ -297,15 +297,6 @@ TEST(Upload, UnknownSftpHostKeyIsOfferedThenTrustedThenAChangedKeyRefused)
     EXPECT_NE(session->stopReason()->find("not the trusted " + trusted), std::string::npos)
         << *session->stopReason();
     EXPECT_EQ(test::namesIn(changed.root), std::vector<std::string>{});
-}
-
-TEST(Upload, UnknownSecurityChoiceIsRefusedBeforeAnythingIsSent)
-{
-    TransferWorker worker;
-    UploadSettings settings;
-    settings.host = "127.0.0.1";
-    settings.security = "maybe";
-    EXPECT_FALSE(UploadSession::open(worker, settings).ok());
 }
 
 } // namespace

@@ -358,6 +358,7 @@ TEST(MendrelControllerTest, MissingChunkIsNamedAndOutputDeleted)
         TempDir dir;
         makeChunkSet(dir.path(), "movie.mkv", 6500, 1000); // 7 chunks
         fs::remove(dir.file("chunk" + std::to_string(missing)));
+        const std::vector<std::string> setNames = namesIn(dir.path());
         FakeMendrelView view;
         MendrelController controller(view, {dir.path()});
         controller.timerFired();
@@ -368,6 +369,8 @@ TEST(MendrelControllerTest, MissingChunkIsNamedAndOutputDeleted)
                          "Splice Failed", MessageIcon::Critical);
         EXPECT_EQ(view.statusCaptions, std::vector<std::string>{"Splice Failed"});
         EXPECT_FALSE(fs::exists(dir.file("movie.mkv"))) << missing;
+        // No temporary rebuild is left behind either.
+        EXPECT_EQ(namesIn(dir.path()), setNames) << missing;
         EXPECT_EQ(view.captions.size(), static_cast<std::size_t>(missing - 1));
         EXPECT_EQ(view.ends, 1);
     }
@@ -394,6 +397,7 @@ TEST(MendrelControllerTest, UnreadableChunkIsNamedAndOutputDeleted)
     makeChunkSet(dir.path(), "movie.mkv", 2500, 1000);
     fs::remove(dir.file("chunk2"));
     fs::create_directory(dir.file("chunk2"));
+    const std::vector<std::string> setNames = namesIn(dir.path());
     FakeMendrelView view;
     MendrelController controller(view, {dir.path()});
     controller.timerFired();
@@ -403,6 +407,7 @@ TEST(MendrelControllerTest, UnreadableChunkIsNamedAndOutputDeleted)
     EXPECT_EQ(view.messages[0].title, "Splice Failed");
     EXPECT_EQ(view.messages[0].icon, MessageIcon::Critical);
     EXPECT_FALSE(fs::exists(dir.file("movie.mkv")));
+    EXPECT_EQ(namesIn(dir.path()), setNames); // no temporary rebuild left
     EXPECT_EQ(view.ends, 1);
 }
 

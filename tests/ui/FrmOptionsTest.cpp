@@ -361,6 +361,72 @@ private Q_SLOTS:
         QVERIFY(env.services.messages.isEmpty());
     }
 
+    void unknownSecurityWordShowsTheDefaultAndSaysSo()
+    {
+        UiTestEnvironment env;
+        store(env, QStringLiteral("FTPsecurity"), QStringLiteral("bogus"));
+        Dialog dialog(env);
+        FtpOptionsTab& ftp = dialog.ftp();
+        QCOMPARE(ftp.cboFTPSecurity->currentData().toString(), QStringLiteral("tls"));
+        QVERIFY(ftp.lblStoredValueProblem->isVisibleTo(&ftp));
+        const QString said = ftp.lblStoredValueProblem->text();
+        QVERIFY2(said.contains(QStringLiteral("\"bogus\"")) &&
+                     said.contains(QStringLiteral("FTPsecurity")),
+                 qPrintable(said));
+        QVERIFY(ftp.lblStoredValueProblem->toolTip().startsWith(env.settingsFile()));
+        QVERIFY(env.services.messages.isEmpty());
+
+        // Saving writes the choice shown; the next load has nothing to say.
+        click(dialog.options().btnApply);
+        QCOMPARE(stored(env, QStringLiteral("FTPsecurity")), QStringLiteral("tls"));
+        Dialog again(env);
+        QVERIFY(!again.ftp().lblStoredValueProblem->isVisibleTo(&again.ftp()));
+    }
+
+    void damagedKeyFileWhileSaving_data()
+    {
+        QTest::addColumn<bool>("makeNewKey");
+        QTest::newRow("new key made") << true;
+        QTest::newRow("declined") << false;
+    }
+    void damagedKeyFileWhileSaving()
+    {
+        QFETCH(bool, makeNewKey);
+        UiTestEnvironment env;
+        QVERIFY(!env.settings.writeSecret(quarvel::settings::key::kFtpPassword,
+                                          QStringLiteral("old secret")));
+        QFile keyFile(env.keyFile());
+        QVERIFY(keyFile.resize(16)); // cut short
+        QFile ini(env.settingsFile());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray sealed = ini.readAll();
+
+        Dialog dialog(env);
+        FtpOptionsTab& ftp = dialog.ftp();
+        ftp.chkSavePassword->setChecked(true);
+        ftp.txtFTPPassword->setText(QStringLiteral("new secret"));
+        env.services.answers.push_back(makeNewKey ? quarvel::ui::MessageAnswer::Yes
+                                                  : quarvel::ui::MessageAnswer::No);
+        click(dialog.options().btnOk);
+
+        QCOMPARE(env.services.messages.size(), 1);
+        const auto& asked = env.services.messages[0];
+        QVERIFY2(asked.text.contains(env.keyFile()), qPrintable(asked.text));
+        QVERIFY2(asked.text.contains(QStringLiteral("16 bytes")), qPrintable(asked.text));
+        QCOMPARE(asked.buttons, quarvel::ui::MessageButtons::YesNo);
+        QVERIFY(env.services.unexpectedQuestions.isEmpty());
+        QCOMPARE(stored(env, QStringLiteral("FTPsavepassword")), QStringLiteral("1"));
+        if (makeNewKey) {
+            QCOMPARE(stored(env, QStringLiteral("FTPpassword")), QStringLiteral("new secret"));
+        } else {
+            // Never an empty password in its place: the old sealed text stays.
+            QVERIFY(stored(env, QStringLiteral("FTPpassword")) != QString());
+            QSettings raw(env.settingsFile(), QSettings::IniFormat);
+            QVERIFY(sealed.contains(
+                raw.value(QStringLiteral("Settings/FTPpassword")).toString().toLatin1()));
+        }
+    }
+
     void enterInATextBoxCancels()
     {
         UiTestEnvironment env;

@@ -92,7 +92,7 @@ private Q_SLOTS:
         QVERIFY(env.context.mailSession.sessionId() != 0);
         QVERIFY(emailTab(form).chkEnableSliceToEmail->isChecked());
         QVERIFY(env.services.messages.isEmpty());
-        const MailProfile kept = quarvel::settings::loadMailProfile(env.settings);
+        const MailProfile kept = quarvel::settings::loadMailProfile(env.settings).value;
         QCOMPARE(kept.server, std::string("127.0.0.1"));
         QCOMPARE(kept.port, mail.server->port());
         QVERIFY(kept.password.empty()); // not asked to remember it
@@ -112,7 +112,7 @@ private Q_SLOTS:
         UiTestEnvironment env;
         MailProfile remembered = mail.profile();
         remembered.rememberPassword = true;
-        quarvel::settings::saveMailProfile(env.settings, remembered);
+        QVERIFY(!quarvel::settings::saveMailProfile(env.settings, remembered));
         QFile ini(env.settingsFile());
         QVERIFY(ini.open(QIODevice::ReadOnly));
         QVERIFY(!ini.readAll().contains("horse"));
@@ -133,7 +133,8 @@ private Q_SLOTS:
         QVERIFY(!emailTab(form).chkEnableSliceToEmail->isChecked());
         QCOMPARE(stored(env, "SliceToEmail"), QStringLiteral("0"));
         QVERIFY(env.services.messages.isEmpty());
-        QVERIFY(quarvel::settings::loadMailProfile(env.settings).server.empty()); // nothing stored
+        QVERIFY(quarvel::settings::loadMailProfile(env.settings)
+                    .value.server.empty()); // nothing stored
     }
 
     void garbageMailProfileLoadsDefaults_data()
@@ -158,10 +159,47 @@ private Q_SLOTS:
         UiTestEnvironment env;
         env.settings.writeInGroup(QStringLiteral("Mail"), QStringLiteral("Port"), port);
         env.settings.writeInGroup(QStringLiteral("Mail"), QStringLiteral("Security"), security);
-        const MailProfile profile = quarvel::settings::loadMailProfile(env.settings);
+        const MailProfile profile = quarvel::settings::loadMailProfile(env.settings).value;
         QCOMPARE(profile.port, expectedPort);
         if (security == QStringLiteral("ssl3"))
             QCOMPARE(profile.security, quarvel::mail::MailSecurity::StartTls);
+    }
+
+    void unreadableStoredValueIsSaidAndTheLogonShowsTheDefault_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("security word") << "Security"
+                                       << "bogus";
+        QTest::newRow("port out of range") << "Port"
+                                           << "99999999999";
+    }
+    void unreadableStoredValueIsSaidAndTheLogonShowsTheDefault()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        MailServer mail;
+        UiTestEnvironment env;
+        MailProfile remembered = mail.profile();
+        remembered.rememberPassword = true;
+        QVERIFY(!quarvel::settings::saveMailProfile(env.settings, remembered));
+        env.settings.writeInGroup(QStringLiteral("Mail"), key, value);
+        Form1 form(env.context);
+        env.services.logonAnswers.push_back(std::nullopt);
+        click(emailTab(form).chkEnableSliceToEmail);
+        QVERIFY(!env.services.messages.isEmpty());
+        const QString said = env.services.messages[0].text;
+        QVERIFY2(said.contains(key) && said.contains(QLatin1Char('"') + value + QLatin1Char('"')),
+                 qPrintable(said));
+        QVERIFY2(said.contains(env.settingsFile()), qPrintable(said));
+        // Asked instead of signing on with a silent stand-in.
+        QCOMPARE(env.services.logonQuestions.size(), 1);
+        if (key == QStringLiteral("Port"))
+            QCOMPARE(env.services.logonQuestions[0].port, 587);
+        else
+            QVERIFY(env.services.logonQuestions[0].security ==
+                    quarvel::mail::MailSecurity::StartTls);
+        QCOMPARE(env.context.mailSession.sessionId(), 0);
     }
 
     void cancelledLogonAfterTickingShowsTheError()

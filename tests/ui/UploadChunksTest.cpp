@@ -270,13 +270,13 @@ private Q_SLOTS:
     void settingsAbsentLogInAnonymouslyOverTlsAndAnEmptyPasswordStaysEmpty()
     {
         UiTestEnvironment env;
-        auto settings = quarvel::settings::readUploadSettings(env.settings);
+        auto settings = quarvel::settings::readUploadSettings(env.settings).value;
         QCOMPARE(settings.user, std::string("anonymous"));
         QCOMPARE(settings.password, std::string(quarvel::settings::kAnonymousFtpPassword));
-        QCOMPARE(settings.security, std::string("tls"));
+        QVERIFY(settings.security == quarvel::ftp::FtpSecurity::Tls);
         QVERIFY(settings.host.empty() && settings.remoteDirectory.empty());
         env.settings.WriteSetting(QStringLiteral("FTPpassword"), QString());
-        settings = quarvel::settings::readUploadSettings(env.settings);
+        settings = quarvel::settings::readUploadSettings(env.settings).value;
         QCOMPARE(settings.password, std::string());
     }
 

@@ -1,6 +1,5 @@
 #include "ui/appearance/Appearance.h"
 
-#include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
 #include "ui/AppContext.h"
 #include "ui/appearance/ColourBox.h"
@@ -15,17 +14,13 @@ namespace quarvel::ui {
 void restoreAppearance(SkinnableWindow& window)
 {
     const settings::SettingsStore& settings = window.context().settings;
-    const bool stretch =
-        settings::toBoolean(settings.ReadSetting(QStringLiteral("StretchSkin"), false), false);
-    window.setBackgroundPicture(loadPicture(settings.ReadSetting(QStringLiteral("Skin"), "")),
-                                stretch);
+    const bool stretch = settings.read(settings::key::kStretchSkin);
+    window.setBackgroundPicture(loadPicture(settings.read(settings::key::kSkin)), stretch);
 
     // The dialog's load, on this first use, takes the picture into its preview.
     SettingsTab& preview = *window.optionsDialog().settingsTab;
-    preview.Picture2->setColourNumber(settings::toColourNumber(
-        settings.ReadSetting(QStringLiteral("FontColour"), kBlack), kBlack));
-    preview.Picture1->setColourNumber(settings::toColourNumber(
-        settings.ReadSetting(QStringLiteral("ButtonColour"), kButtonFace), kButtonFace));
+    preview.Picture2->setColourNumber(settings.read(settings::key::kFontColour));
+    preview.Picture1->setColourNumber(settings.read(settings::key::kButtonColour));
     ApplyColours(window);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/SettingKeys.h"
+
 #include <QColor>
 
 #include <cstdint>
@@ -9,9 +11,8 @@
 // follows the desktop's palette instead of naming fixed values.
 namespace quarvel::ui {
 
-inline constexpr std::int32_t kBlack = 0;
-// 0x8000000F, stored as the text -2147483633.
-inline constexpr std::int32_t kButtonFace = static_cast<std::int32_t>(0x8000000Fu);
+inline constexpr std::int32_t kBlack = settings::kBlackColour;
+inline constexpr std::int32_t kButtonFace = settings::kButtonFaceColour;
 
 QColor colourFromNumber(std::int32_t number);
 // Always an RGB number: a colour picked in the dialog is a fixed colour.

@@ -45,10 +45,10 @@ QString windowsNameProblem(const QString& sourcePath)
                    .value_or(std::string()));
 }
 
-Refusal refusalFor(core::PlanProblem problem, const QString& sourcePath, std::int64_t sliceSize)
+Refusal refusalFor(const core::PlanRefusal& refused, const QString& sourcePath)
 {
     const QString sliceError = QStringLiteral("Slice Error");
-    switch (problem) {
+    switch (refused.problem) {
     case core::PlanProblem::NoSource:
         return {QStringLiteral("Please select a file to slice"), QStringLiteral("Error !")};
     case core::PlanProblem::SourceMissing:
@@ -63,16 +63,13 @@ Refusal refusalFor(core::PlanProblem problem, const QString& sourcePath, std::in
                                "file you have selected") +
                     kNewLine + QStringLiteral("Please select a new slice size and retry"),
                 sliceError};
-    case core::PlanProblem::TooManyChunks: {
-        const auto length = core::fileLength(toNativePath(sourcePath));
-        const std::int64_t chunks = length ? length.value() / sliceSize + 1 : 0;
+    case core::PlanProblem::TooManyChunks:
         return {QStringLiteral("This slice size would make %1 chunks, but a chunk set holds at "
                                "most %2")
-                        .arg(settings::formatCount(chunks),
-                             settings::formatCount(core::kMaxWritableChunks)) +
+                        .arg(settings::formatCount(refused.chunkCount),
+                             settings::formatCount(refused.chunkLimit)) +
                     kNewLine + QStringLiteral("Please select a larger slice size and retry"),
                 sliceError};
-    }
     case core::PlanProblem::NameTooLong:
         return {QStringLiteral("The name of the file you have selected is too long for a chunk "
                                "set: it may hold at most 62 bytes"),
@@ -101,13 +98,12 @@ Refusal refusalFor(core::PlanProblem problem, const QString& sourcePath, std::in
 QString distributionPhrases(const settings::SettingsStore& settings)
 {
     QString phrases;
-    if (settings::toNumber(settings.ReadSetting(QStringLiteral("SliceToEmail"), 0), 0) != 0) {
-        phrases += QStringLiteral(" and email to ") +
-                   settings.ReadSetting(QStringLiteral("EmailAddress"), "");
-    }
+    if (settings.read(settings::key::kSliceToEmail).isNotZero())
+        phrases += QStringLiteral(" and email to ") + settings.read(settings::key::kEmailAddress);
     if (settings::uploadWanted(settings)) {
-        const QString host = settings.ReadSetting(QStringLiteral("FTPhost"), "'unknown'");
-        const QString folder = settings.ReadSetting(QStringLiteral("FTPremotedirectory"), "");
+        // A host that cannot be used shows as the unknown one; the upload names it.
+        const QString host = settings.read(settings::key::kFtpHostInConfirmation).value;
+        const QString folder = settings.read(settings::key::kFtpRemoteDirectory);
         phrases += QStringLiteral(" and FTP upload to ") + host;
         if (!folder.isEmpty())
             phrases += QLatin1Char('/') + folder + QLatin1Char('/');
@@ -199,15 +195,15 @@ std::optional<core::SlicePlan> askForPlan(RunWindow& window)
                                    setName);
     };
     auto planned = planUnder({});
-    if (const auto* problem = std::get_if<core::PlanProblem>(&planned);
-        problem && *problem == core::PlanProblem::NameNotOnWindows) {
+    if (const auto* refused = std::get_if<core::PlanRefusal>(&planned);
+        refused && refused->problem == core::PlanProblem::NameNotOnWindows) {
         const std::string safe = askForWindowsSafeName(window, sourcePath);
         if (safe.empty())
             return std::nullopt;
         planned = planUnder(safe);
     }
-    if (const auto* problem = std::get_if<core::PlanProblem>(&planned)) {
-        const Refusal refusal = refusalFor(*problem, sourcePath, size.value_or(1));
+    if (const auto* refused = std::get_if<core::PlanRefusal>(&planned)) {
+        const Refusal refusal = refusalFor(*refused, sourcePath);
         context.services.showMessage(window.dialogParent(), refusal.text, refusal.title,
                                      MessageIcon::Critical, MessageButtons::Ok);
         return std::nullopt;

@@ -33,7 +33,7 @@ void refuseMail(RunWindow& window, const std::string& reason)
 std::optional<std::string> resolvedRecipient(RunWindow& window)
 {
     AppContext& context = window.context();
-    const QString typed = context.settings.ReadSetting(QStringLiteral("EmailAddress"), "");
+    const QString typed = context.settings.read(settings::key::kEmailAddress);
     mail::AddressBook book(
         toNativePath(context.userDataFolder + QStringLiteral("/addressbook.vcf")));
     (void)book.load(); // an unreadable book leaves plain addresses working
@@ -94,10 +94,10 @@ std::optional<mail::ChunkMailRequest> prepareSliceMailing(RunWindow& window,
     AppContext& context = window.context();
     const settings::SettingsStore& settings = context.settings;
     mail::ChunkMailRequest request;
-    request.mode = mail::mailMode(
-        settings.ReadSetting(QStringLiteral("SliceToEmail"), 0).toStdString(),
-        settings.ReadSetting(QStringLiteral("EmailImmediately"), 0).toStdString(),
-        settings::toBoolean(settings.ReadSetting(QStringLiteral("ShowAllEmails"), true), true));
+    request.mode =
+        mail::mailMode(settings.read(settings::key::kSliceToEmail).text().toStdString(),
+                       settings.read(settings::key::kEmailImmediately).text().toStdString(),
+                       settings.read(settings::key::kShowAllEmails));
     if (request.mode == mail::MailMode::Off)
         return request;
 
@@ -112,8 +112,7 @@ std::optional<mail::ChunkMailRequest> prepareSliceMailing(RunWindow& window,
     if (!to)
         return std::nullopt;
     request.to = *to;
-    request.additionalMessage =
-        settings.ReadSetting(QStringLiteral("AdditionalMessage"), "").toStdString();
+    request.additionalMessage = settings.read(settings::key::kAdditionalMessage).toStdString();
     request.sourceName = plan.sourceName;
     request.workDir = plan.workDir;
     request.programDir = toNativePath(context.programFolder);

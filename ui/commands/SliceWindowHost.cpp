@@ -50,8 +50,8 @@ core::Status SliceWindowHost::discard(const std::string& path)
 void SliceWindowHost::requestStarted(const core::SlicePlan&)
 {
     settings::SettingsStore& settings = m_window.context().settings;
-    settings.WriteSetting(QStringLiteral("Working Directory"), m_window.workingDirectory());
-    settings.WriteSetting(QStringLiteral("Slice Size"), m_window.sliceSizeText());
+    settings.write(settings::key::kWorkingDirectory, m_window.workingDirectory());
+    settings.write(settings::key::kSliceSize, m_window.sliceSizeText());
     settings::rememberRecent(settings, settings::RecentKind::Files, m_window.sourcePath());
     settings::rememberRecent(settings, settings::RecentKind::Folders, m_window.workingDirectory());
 }

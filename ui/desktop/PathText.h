@@ -7,7 +7,10 @@
 
 namespace quarvel::ui {
 
-// File names cross to core in the file system's own encoding.
+// File names cross to core as core/FileOps.h spells them: QFile::encodeName
+// gives the bytes the file system holds (the locale's encoding, UTF-8 on
+// current desktops; a name read from disk that is not valid in it keeps its
+// bytes), and decodeName turns them back into the same QString.
 inline std::string toNativePath(const QString& path)
 {
     return QFile::encodeName(path).toStdString();

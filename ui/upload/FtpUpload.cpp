@@ -8,6 +8,7 @@
 #include "ui/desktop/PathText.h"
 #include "ui/desktop/UiServices.h"
 #include "ui/upload/FrmFTPupload.h"
+#include "ui/windows/SettingProblemReport.h"
 
 #include "core/FileOps.h"
 #include "ftp/LinksPage.h"
@@ -68,13 +69,19 @@ bool FtpUpload::dispatch()
 
 bool FtpUpload::openSession()
 {
-    const ftp::UploadSettings settings = settings::readUploadSettings(m_context.settings);
+    const auto reading = settings::readUploadSettings(m_context.settings);
+    const ftp::UploadSettings& settings = reading.value;
     m_host = settings.host;
     const auto fail = [&](const QString& why) {
         m_context.services.showMessage(m_mainWindow, why, kTitle, MessageIcon::Critical,
                                        MessageButtons::Ok);
         return false;
     };
+    if (reading.problem) {
+        // Even with a new key the password is gone: this upload cannot go on.
+        (void)reportSettingProblem(m_context, m_mainWindow, *reading.problem, kTitle);
+        return false;
+    }
     if (settings.host.empty())
         return fail(QStringLiteral("No FTP host is set: please enter one in the FTP options"));
     auto session = ftp::UploadSession::open(m_worker, settings);
@@ -119,7 +126,7 @@ bool FtpUpload::hostKeyTrusted()
                                        kTitle, MessageIcon::Information, MessageButtons::Ok);
         return false;
     }
-    m_context.settings.WriteSetting(QStringLiteral("FTPhostkey"), text(offered));
+    m_context.settings.write(settings::key::kFtpHostKey, text(offered));
     m_session->trustHostKey(offered);
     return true;
 }

@@ -1,7 +1,6 @@
 #include "ui/windows/EmailOptionsTab.h"
 
 #include "mail/MailSession.h"
-#include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
 #include "ui/AppContext.h"
 #include "ui/desktop/UiServices.h"
@@ -13,13 +12,6 @@
 
 namespace quarvel::ui {
 namespace {
-
-const QString kEmailAddress = QStringLiteral("EmailAddress");
-const QString kEmailImmediately = QStringLiteral("EmailImmediately");
-const QString kSliceToEmail = QStringLiteral("SliceToEmail");
-const QString kAdditionalMessage = QStringLiteral("AdditionalMessage");
-const QString kShowAllEmails = QStringLiteral("ShowAllEmails");
-const QString kShowFirstAndLast = QStringLiteral("ShowFirst&LastEmails");
 
 // An option button set from a stored Boolean: selecting it clears the
 // other; false clears it even when it is the selected one of the pair,
@@ -91,29 +83,26 @@ void EmailOptionsTab::createControls(QPoint pageOrigin)
 
 void EmailOptionsTab::load()
 {
+    namespace key = settings::key;
     const settings::SettingsStore& settings = m_context.settings;
-    txtEmailAddress->setText(settings.ReadSetting(kEmailAddress, ""));
-    setStoredState(chkEmailImmediately,
-                   settings::toCheckState(settings.ReadSetting(kEmailImmediately, 1), 1));
-    setStoredState(chkEnableSliceToEmail,
-                   settings::toCheckState(settings.ReadSetting(kSliceToEmail, 0), 0));
-    txtAdditionalMessage->setText(settings.ReadSetting(kAdditionalMessage, ""));
-    setOption(optShowAllEmails,
-              settings::toBoolean(settings.ReadSetting(kShowAllEmails, true), true));
-    setOption(optShowFirstAndLast,
-              settings::toBoolean(settings.ReadSetting(kShowFirstAndLast, false), false));
+    txtEmailAddress->setText(settings.read(key::kEmailAddress));
+    setStoredState(chkEmailImmediately, settings.read(key::kEmailImmediatelyInOptions).boxState());
+    setStoredState(chkEnableSliceToEmail, settings.read(key::kSliceToEmail).boxState());
+    txtAdditionalMessage->setText(settings.read(key::kAdditionalMessage));
+    setOption(optShowAllEmails, settings.read(key::kShowAllEmails));
+    setOption(optShowFirstAndLast, settings.read(key::kShowFirstAndLastEmails));
 }
 
 void EmailOptionsTab::save()
 {
+    namespace key = settings::key;
     settings::SettingsStore& settings = m_context.settings;
-    settings.WriteSetting(kEmailAddress, txtEmailAddress->text());
-    settings.WriteSetting(kEmailImmediately, stateText(chkEmailImmediately));
-    settings.WriteSetting(kSliceToEmail, stateText(chkEnableSliceToEmail));
-    settings.WriteSetting(kAdditionalMessage, txtAdditionalMessage->text());
-    settings.WriteSetting(kShowAllEmails, settings::booleanText(optShowAllEmails->isChecked()));
-    settings.WriteSetting(kShowFirstAndLast,
-                          settings::booleanText(optShowFirstAndLast->isChecked()));
+    settings.write(key::kEmailAddress, txtEmailAddress->text());
+    settings.write(key::kEmailImmediately, storedState(chkEmailImmediately));
+    settings.write(key::kSliceToEmail, storedState(chkEnableSliceToEmail));
+    settings.write(key::kAdditionalMessage, txtAdditionalMessage->text());
+    settings.write(key::kShowAllEmails, optShowAllEmails->isChecked());
+    settings.write(key::kShowFirstAndLastEmails, optShowFirstAndLast->isChecked());
 }
 
 // The option buttons matter only when the messages are shown first.
@@ -157,7 +146,7 @@ void EmailOptionsTab::handleMailError(const mail::MailError& error, bool cancelI
         return;
     if (error.number == mail::kMailLogonFailed) {
         chkEnableSliceToEmail->setChecked(false);
-        m_context.settings.WriteSetting(kSliceToEmail, stateText(chkEnableSliceToEmail));
+        m_context.settings.write(settings::key::kSliceToEmail, storedState(chkEnableSliceToEmail));
         return;
     }
     m_context.services.showMessage(this,

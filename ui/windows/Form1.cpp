@@ -145,17 +145,17 @@ void Form1::createControls()
     btnAbout = pictureButton(this, "btnAbout", QStyle::SP_MessageBoxInformation,
                              QStringLiteral("About Quarvel"), twipsRect(3720, 0, 585, 569));
 
-    Label1 = captionLabel(this, "Label1", QStringLiteral("File to slice"), 120, 840);
-    Text1 = textBox(this, "Text1", twipsRect(1440, 840, 2895, 285));
+    lblFileToSlice = captionLabel(this, "Label1", QStringLiteral("File to slice"), 120, 840);
+    txtSourceFile = textBox(this, "Text1", twipsRect(1440, 840, 2895, 285));
     BtnBrowse =
         textButton(this, "BtnBrowse", QStringLiteral("..."), twipsRect(4440, 840, 375, 255));
     BtnBrowse->setToolTip(QStringLiteral("Select file to slice"));
 
     Label2 = captionLabel(this, "Label2", QStringLiteral("Chunks of"), 120, 1200);
-    Text2 = textBox(this, "Text2", twipsRect(1440, 1200, 1335, 285));
-    Text2->setText(settings::formatCount(10000));
-    Text2->setToolTip(QStringLiteral("Slice size"));
-    Text2->installEventFilter(this);
+    txtSliceSize = textBox(this, "Text2", twipsRect(1440, 1200, 1335, 285));
+    txtSliceSize->setText(settings::formatCount(10000));
+    txtSliceSize->setToolTip(QStringLiteral("Slice size"));
+    txtSliceSize->installEventFilter(this);
     Label3 = captionLabel(this, "Label3", QStringLiteral("Bytes in size"), 2880, 1200);
 
     Label4 = captionLabel(this, "Label4", QStringLiteral("Working directory"), 120, 1560);
@@ -180,7 +180,7 @@ void Form1::createControls()
         textButton(this, "BtnCancel", QStringLiteral("Cancel"), twipsRect(3960, 2040, 855, 375));
     BtnCancel->setFont(captionFont());
 
-    m_recentFiles = new RecentList(*Text1, [this](const QString& path) { useSourceFile(path); });
+    m_recentFiles = new RecentList(*txtSourceFile, [this](const QString& path) { useSourceFile(path); });
     m_recentFolders = new RecentList(
         *TxtWorkDirectory, [this](const QString& folder) { useWorkingDirectory(folder); });
 
@@ -203,10 +203,10 @@ void Form1::connectHandlers()
     connect(btnAbout, &QPushButton::clicked, this, &Form1::btnAbout_Click);
     connect(BtnCancel, &QPushButton::clicked, this, [this] { m_cancelRequested = true; });
     connect(comboSize, &QComboBox::activated, this, &Form1::comboSize_Click);
-    connect(Text1, &QLineEdit::textChanged, Text1, &QLineEdit::setToolTip);
-    connect(Text2, &QLineEdit::textChanged, this, [this](const QString& text) {
-        Text2->setToolTip(QStringLiteral("Slice size is set to ") + text +
-                          QStringLiteral(" Bytes"));
+    connect(txtSourceFile, &QLineEdit::textChanged, txtSourceFile, &QLineEdit::setToolTip);
+    connect(txtSliceSize, &QLineEdit::textChanged, this, [this](const QString& text) {
+        txtSliceSize->setToolTip(QStringLiteral("Slice size is set to ") + text +
+                                 QStringLiteral(" Bytes"));
     });
     connect(TxtWorkDirectory, &QLineEdit::textChanged, this, [this](const QString& text) {
         TxtWorkDirectory->setToolTip(QStringLiteral("File slices will be placed in ") + text);
@@ -216,16 +216,15 @@ void Form1::connectHandlers()
 void Form1::Form_Load()
 {
     settings::SettingsStore& settings = m_context.settings;
-    Text1->setText(settings.ReadSetting(QStringLiteral("Last Sliced File"), ""));
+    txtSourceFile->setText(settings.read(settings::key::kLastSlicedFile));
     // The file dialog opens where the last file was picked, not wherever
     // the program happened to be started.
-    const QString lastFolder = QFileInfo(Text1->text()).absolutePath();
-    m_commonDialogFolder =
-        !Text1->text().isEmpty() && QFileInfo(lastFolder).isDir() ? lastFolder : QDir::homePath();
-    setWorkingDirectory(settings.ReadSetting(QStringLiteral("Working Directory"),
-                                             QDir::homePath() + QStringLiteral("/slice")));
-    Text2->setText(
-        settings.ReadSetting(QStringLiteral("Slice Size"), settings::formatCount(10000)));
+    const QString lastFolder = QFileInfo(txtSourceFile->text()).absolutePath();
+    m_commonDialogFolder = !txtSourceFile->text().isEmpty() && QFileInfo(lastFolder).isDir()
+                               ? lastFolder
+                               : QDir::homePath();
+    setWorkingDirectory(settings.read(settings::key::kWorkingDirectory));
+    txtSliceSize->setText(settings.read(settings::key::kSliceSize));
     setWindowTitle(QStringLiteral("Quarvel"));
     // Creates the options dialog, hidden: the colours come from it.
     restoreAppearance(*this);
@@ -264,13 +263,13 @@ void Form1::createSkinsFolder()
     } else {
         return;
     }
-    m_context.settings.WriteSetting(QStringLiteral("SkinsPath"), m_skinsFolder);
+    m_context.settings.write(settings::key::kSkinsPath, m_skinsFolder);
 }
 
 void Form1::fillComboSize()
 {
     comboSize->addItem(kCustomEntry,
-                       QVariant::fromValue<qint64>(settings::toNumber(Text2->text(), 0)));
+                       QVariant::fromValue<qint64>(settings::toNumber(txtSliceSize->text(), 0)));
     for (const auto& preset : core::kSlicePresets) {
         comboSize->addItem(QString::fromUtf8(preset.name.data(), qsizetype(preset.name.size())),
                            QVariant::fromValue<qint64>(preset.bytes));
@@ -298,9 +297,9 @@ QString Form1::comboSizeText() const
 void Form1::comboSize_Click(int index)
 {
     const qint64 bytes = comboSize->itemData(index).toLongLong();
-    Text2->setText(QString::number(bytes));
-    Text2->setText(settings::formatCount(bytes));
-    Text2->setEnabled(comboSizeText() == kCustomEntry);
+    txtSliceSize->setText(QString::number(bytes));
+    txtSliceSize->setText(settings::formatCount(bytes));
+    txtSliceSize->setEnabled(comboSizeText() == kCustomEntry);
 }
 
 void Form1::LockControls(bool lock)
@@ -308,8 +307,8 @@ void Form1::LockControls(bool lock)
     const QList<QWidget*> controls{btnSelectFile, btnSetWorkingDirectory,
                                    btnSlicefile,  btnSplicefile,
                                    btnOptions,    btnAbout,
-                                   Text1,         BtnBrowse,
-                                   Text2,         TxtWorkDirectory,
+                                   txtSourceFile, BtnBrowse,
+                                   txtSliceSize,  TxtWorkDirectory,
                                    BtnBrowse2,    comboSize};
     for (QWidget* control : controls)
         control->setEnabled(!lock);
@@ -317,22 +316,22 @@ void Form1::LockControls(bool lock)
 
 QString Form1::sourcePath() const
 {
-    return Text1->text();
+    return txtSourceFile->text();
 }
 
 QString Form1::sliceSizeText() const
 {
-    return Text2->text();
+    return txtSliceSize->text();
 }
 
 void Form1::setSliceSizeText(const QString& text)
 {
-    Text2->setText(text);
+    txtSliceSize->setText(text);
 }
 
 bool Form1::sliceSizeIsCustom() const
 {
-    return Text2->isEnabled();
+    return txtSliceSize->isEnabled();
 }
 
 void Form1::rememberCustomSize(std::int64_t bytes)
@@ -355,15 +354,15 @@ void Form1::setWorkingDirectory(const QString& directory)
 void Form1::useWorkingDirectory(const QString& directory)
 {
     setWorkingDirectory(directory);
-    m_context.settings.WriteSetting(QStringLiteral("Working Directory"), directory);
+    m_context.settings.write(settings::key::kWorkingDirectory, directory);
     settings::rememberRecent(m_context.settings, settings::RecentKind::Folders, directory);
     refreshRecentLists();
 }
 
 void Form1::useSourceFile(const QString& path)
 {
-    Text1->setText(path);
-    m_context.settings.WriteSetting(QStringLiteral("Last Sliced File"), path);
+    txtSourceFile->setText(path);
+    m_context.settings.write(settings::key::kLastSlicedFile, path);
     settings::rememberRecent(m_context.settings, settings::RecentKind::Files, path);
     refreshRecentLists();
     m_commonDialogFolder = QFileInfo(path).absolutePath();
@@ -466,13 +465,13 @@ bool Form1::backgroundStretched() const
 
 void Form1::setCaptionColour(std::int32_t colour)
 {
-    for (QLabel* label : {Label1, Label2, Label3, Label4, Label5, XLoopLabel})
+    for (QLabel* label : {lblFileToSlice, Label2, Label3, Label4, Label5, XLoopLabel})
         setForeColour(*label, colour);
 }
 
 std::int32_t Form1::captionColour() const
 {
-    return foreColour(*Label1);
+    return foreColour(*lblFileToSlice);
 }
 
 void Form1::setButtonColour(std::int32_t colour)
@@ -489,9 +488,9 @@ std::int32_t Form1::buttonColour() const
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Text2 && event->type() == QEvent::MouseButtonPress) {
-        if (const auto bytes = settings::parseWholeNumber(Text2->text()))
-            Text2->setText(settings::formatCount(*bytes));
+    if (watched == txtSliceSize && event->type() == QEvent::MouseButtonPress) {
+        if (const auto bytes = settings::parseWholeNumber(txtSliceSize->text()))
+            txtSliceSize->setText(settings::formatCount(*bytes));
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -518,7 +517,7 @@ bool Form1::takesDrop(QDropEvent& event) const
     // Refused while the controls are locked, as the boxes are then. Only
     // ever a copy: a file manager removes the original of a drop taken as
     // a move.
-    if (droppedPath(event.mimeData()).isEmpty() || !Text1->isEnabled() ||
+    if (droppedPath(event.mimeData()).isEmpty() || !txtSourceFile->isEnabled() ||
         !(event.possibleActions() & Qt::CopyAction))
         return false;
     event.setDropAction(Qt::CopyAction);

@@ -128,11 +128,12 @@ private:
     QPushButton* btnSplicefile;
     QPushButton* btnOptions;
     QPushButton* btnAbout;
-    QLabel* Label1;
-    QLineEdit* Text1;
+    // Object names "Label1", "Text1" and "Text2", as the window always had.
+    QLabel* lblFileToSlice;
+    QLineEdit* txtSourceFile;
     QPushButton* BtnBrowse;
     QLabel* Label2;
-    QLineEdit* Text2;
+    QLineEdit* txtSliceSize;
     QLabel* Label3;
     QLabel* Label4;
     PathBox* TxtWorkDirectory;

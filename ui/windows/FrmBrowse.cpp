@@ -129,7 +129,7 @@ void FrmBrowse::Form_Load()
     Dir1->setPath(QDir::currentPath());
     Drive1->setCurrentIndex(volumeIndexOf(QDir::currentPath()));
     const QString stored =
-        m_form.context().settings.ReadSetting(QStringLiteral("Working Directory"), "");
+        m_form.context().settings.read(settings::key::kWorkingDirectoryInChooser);
     if (!stored.isEmpty() && QFileInfo::exists(stored))
         Dir1->setPath(stored);
 }

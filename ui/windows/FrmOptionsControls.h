@@ -63,10 +63,10 @@ inline Qt::CheckState checkStateFromStored(int state)
     return state == 2 ? Qt::PartiallyChecked : state == 1 ? Qt::Checked : Qt::Unchecked;
 }
 
-inline QString stateText(const QCheckBox* box)
+inline int storedState(const QCheckBox* box)
 {
     const Qt::CheckState state = box->checkState();
-    return QString::number(state == Qt::PartiallyChecked ? 2 : state == Qt::Checked ? 1 : 0);
+    return state == Qt::PartiallyChecked ? 2 : state == Qt::Checked ? 1 : 0;
 }
 
 // A state read from the store, as loading sets it: only a stored 2 makes

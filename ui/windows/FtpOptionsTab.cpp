@@ -1,12 +1,13 @@
 #include "ui/windows/FtpOptionsTab.h"
 
 #include "settings/ContactDetails.h"
-#include "settings/SettingValues.h"
+#include "settings/SecurityChoices.h"
 #include "settings/SettingsStore.h"
 #include "ui/AppContext.h"
 #include "ui/desktop/MessageTexts.h"
 #include "ui/desktop/UiServices.h"
 #include "ui/windows/FrmOptionsControls.h"
+#include "ui/windows/SettingProblemReport.h"
 
 #include "ftp/UploadTarget.h"
 
@@ -15,19 +16,6 @@
 namespace quarvel::ui {
 namespace {
 
-const QString kHost = QStringLiteral("FTPhost");
-const QString kUserId = QStringLiteral("FTPuserID");
-const QString kSavePassword = QStringLiteral("FTPsavepassword");
-const QString kPassword = QStringLiteral("FTPpassword");
-const QString kRemoteDirectory = QStringLiteral("FTPremotedirectory");
-const QString kAnonymous = QStringLiteral("FTPanonymous");
-const QString kSliceToFtp = QStringLiteral("SliceToFTP");
-const QString kHtmlLinks = QStringLiteral("HTMLlinks");
-const QString kSecurity = QStringLiteral("FTPsecurity");
-const QString kHostKey = QStringLiteral("FTPhostkey");
-const QString kCaFile = QStringLiteral("FTPcafile");
-
-const QString kNotStored = QStringLiteral("notstored");
 const QString kInitialPassword = QStringLiteral("FTP Password");
 const QString kAnonymousUser = QStringLiteral("anonymous");
 // The bullet of the Windows code page, U+2022, instead of the style's dot.
@@ -35,12 +23,13 @@ const QString kMaskStyle = QStringLiteral("lineedit-password-character: 8226");
 
 struct SecurityChoice
 {
-    const char* stored;
+    ftp::FtpSecurity security;
     const char* shown;
 };
 // The first is the default: a login never goes out in clear unasked.
-constexpr SecurityChoice kSecurityChoices[] = {
-    {"tls", "Require TLS"}, {"tls-if-offered", "TLS if offered"}, {"none", "No TLS"}};
+constexpr SecurityChoice kSecurityChoices[] = {{ftp::FtpSecurity::Tls, "Require TLS"},
+                                               {ftp::FtpSecurity::TlsIfOffered, "TLS if offered"},
+                                               {ftp::FtpSecurity::None, "No TLS"}};
 
 bool isSlash(QChar c)
 {
@@ -122,7 +111,7 @@ void FtpOptionsTab::createControls(QPoint pageOrigin)
     cboFTPSecurity->setToolTip(QStringLiteral("How the connection to the FTP server is protected"));
     for (const SecurityChoice& choice : kSecurityChoices)
         cboFTPSecurity->addItem(QString::fromLatin1(choice.shown),
-                                QString::fromLatin1(choice.stored));
+                                settings::ftpSecurityWord(choice.security));
     txtFTPHostKey = textBox(this, "txtFTPHostKey",
                             QStringLiteral("The SFTP server's key, remembered when you first "
                                            "trusted it (SHA256:...)"),
@@ -133,35 +122,53 @@ void FtpOptionsTab::createControls(QPoint pageOrigin)
                                           "FTP server, beside the system's"),
                            onPage(2880, 2640, 2415, 315), boxFont);
     txtFTPCaFile->setPlaceholderText(QStringLiteral("Extra CA certificates file"));
+
+    lblStoredValueProblem =
+        placeControl(new QLabel(this), "lblStoredValueProblem", onPage(240, 3390, 5175, 225));
+    lblStoredValueProblem->setFont(namedFont(QStringLiteral("Arial"), 7, true));
+    lblStoredValueProblem->setStyleSheet(QStringLiteral("color: #c00000"));
+    lblStoredValueProblem->hide();
 }
 
 void FtpOptionsTab::load()
 {
+    namespace key = settings::key;
     const settings::SettingsStore& settings = m_context.settings;
-    txtFTPHost->setText(settings.ReadSetting(kHost, kNotStored));
-    txtFTPUserID->setText(settings.ReadSetting(kUserId, ""));
-    if (settings::toCheckState(settings.ReadSetting(kSavePassword, 0), 0) == 1) {
-        txtFTPPassword->setText(settings.ReadSetting(kPassword, kNotStored));
+    settings::FirstProblem problems;
+    txtFTPHost->setText(problems.take(settings.read(key::kFtpHostInOptions)));
+    txtFTPUserID->setText(settings.read(key::kFtpUserId));
+    if (settings.read(key::kFtpSavePassword).boxState() == 1) {
+        txtFTPPassword->setText(problems.take(settings.read(key::kFtpPasswordInOptions)));
         chkSavePassword->setChecked(true);
     } else {
         chkSavePassword->setChecked(false);
     }
-    txtRemoteDirectory->setText(settings.ReadSetting(kRemoteDirectory, ""));
-    setStoredState(chkAnonymousLogin,
-                   settings::toCheckState(settings.ReadSetting(kAnonymous, 0), 0));
-    setStoredState(chkEnableSliceToFTP,
-                   settings::toCheckState(settings.ReadSetting(kSliceToFtp, 0), 0));
-    setStoredState(chkGenerateHTML, settings::toCheckState(settings.ReadSetting(kHtmlLinks, 0), 0));
+    txtRemoteDirectory->setText(settings.read(key::kFtpRemoteDirectory));
+    setStoredState(chkAnonymousLogin, settings.read(key::kFtpAnonymous).boxState());
+    setStoredState(chkEnableSliceToFTP, settings.read(key::kSliceToFtp).boxState());
+    setStoredState(chkGenerateHTML, settings.read(key::kHtmlLinks).boxState());
 
-    const int security = cboFTPSecurity->findData(settings.ReadSetting(kSecurity, "tls"));
-    cboFTPSecurity->setCurrentIndex(security < 0 ? 0 : security);
-    m_loadedHostKey = settings.ReadSetting(kHostKey, "");
+    const ftp::FtpSecurity security = problems.take(settings.read(key::kFtpSecurity));
+    cboFTPSecurity->setCurrentIndex(cboFTPSecurity->findData(settings::ftpSecurityWord(security)));
+    m_loadedHostKey = settings.read(key::kFtpHostKey);
     txtFTPHostKey->setText(m_loadedHostKey);
-    txtFTPCaFile->setText(settings.ReadSetting(kCaFile, ""));
+    txtFTPCaFile->setText(settings.read(key::kFtpCaFile));
+    showStoredValueProblem(problems.problem());
 
     for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (control != chkGenerateHTML)
             control->setEnabled(true);
+}
+
+// The box shows its default in place of a stored value that cannot be used;
+// the line under the page says so, naming the key, the value and the file.
+void FtpOptionsTab::showStoredValueProblem(const std::optional<settings::SettingProblem>& problem)
+{
+    lblStoredValueProblem->setVisible(problem.has_value());
+    if (!problem)
+        return;
+    lblStoredValueProblem->setText(problem->reason + QStringLiteral("; the default is shown"));
+    lblStoredValueProblem->setToolTip(problem->describe());
 }
 
 void FtpOptionsTab::chkAnonymousLogin_Click()
@@ -208,24 +215,42 @@ void FtpOptionsTab::save()
 {
     trimRemoteDirectory();
     checkFtpOptions();
+    namespace key = settings::key;
     settings::SettingsStore& settings = m_context.settings;
-    settings.WriteSetting(kHost, txtFTPHost->text());
-    settings.WriteSetting(kUserId, txtFTPUserID->text());
-    settings.WriteSetting(kPassword,
-                          chkSavePassword->isChecked() ? txtFTPPassword->text() : QString());
-    settings.WriteSetting(kRemoteDirectory, txtRemoteDirectory->text());
-    settings.WriteSetting(kAnonymous, stateText(chkAnonymousLogin));
-    settings.WriteSetting(kSavePassword, stateText(chkSavePassword));
-    settings.WriteSetting(kSliceToFtp, stateText(chkEnableSliceToFTP));
-    settings.WriteSetting(kHtmlLinks, stateText(chkGenerateHTML));
-    settings.WriteSetting(kSecurity, cboFTPSecurity->currentData().toString());
+    settings.write(key::kFtpHost, txtFTPHost->text());
+    settings.write(key::kFtpUserId, txtFTPUserID->text());
+    savePassword();
+    settings.write(key::kFtpRemoteDirectory, txtRemoteDirectory->text());
+    settings.write(key::kFtpAnonymous, storedState(chkAnonymousLogin));
+    settings.write(key::kFtpSavePassword, storedState(chkSavePassword));
+    settings.write(key::kSliceToFtp, storedState(chkEnableSliceToFTP));
+    settings.write(key::kHtmlLinks, storedState(chkGenerateHTML));
+    settings.write(key::kFtpSecurity,
+                   settings::parseFtpSecurity(cboFTPSecurity->currentData().toString())
+                       .value_or(ftp::FtpSecurity::Tls));
     // The upload remembers a key it was told to trust while this dialog
     // stood loaded; only the user's own change replaces it.
     if (txtFTPHostKey->text() != m_loadedHostKey) {
         m_loadedHostKey = txtFTPHostKey->text();
-        settings.WriteSetting(kHostKey, m_loadedHostKey.trimmed());
+        settings.write(key::kFtpHostKey, m_loadedHostKey.trimmed());
     }
-    settings.WriteSetting(kCaFile, txtFTPCaFile->text());
+    settings.write(key::kFtpCaFile, txtFTPCaFile->text());
+}
+
+// A password the vault cannot protect is never stored empty in its place:
+// the user may make a new key and have it stored, or keep the old value.
+void FtpOptionsTab::savePassword()
+{
+    const QString password = chkSavePassword->isChecked() ? txtFTPPassword->text() : QString();
+    const auto problem = m_context.settings.writeSecret(settings::key::kFtpPassword, password);
+    if (!problem)
+        return;
+    const QString title = QStringLiteral("Password Not Saved");
+    if (reportSettingProblem(m_context, this, *problem, title)) {
+        if (const auto again =
+                m_context.settings.writeSecret(settings::key::kFtpPassword, password))
+            (void)reportSettingProblem(m_context, this, *again, title);
+    }
 }
 
 // At most one separator goes from each end: "//a//" keeps "/a/".

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "settings/SettingProblem.h"
+
 #include <QWidget>
+
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -44,6 +48,8 @@ public:
     QLineEdit* txtFTPHostKey;
     QLineEdit* txtFTPCaFile;
     QLabel* lblClearTextWarning;
+    // Says which stored value could not be used and is shown as its default.
+    QLabel* lblStoredValueProblem;
 
 private:
     void createControls(QPoint pageOrigin);
@@ -52,6 +58,8 @@ private:
     // Host key or security choice, and the warning, after the host, the
     // security or the login changed.
     void showConnectionKind();
+    void showStoredValueProblem(const std::optional<settings::SettingProblem>& problem);
+    void savePassword();
     void trimRemoteDirectory();
     // Clears "Enable Slice to FTP" when the host or the user is missing.
     void checkFtpOptions();

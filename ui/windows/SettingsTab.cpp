@@ -140,12 +140,10 @@ void SettingsTab::applyToMainWindow()
     m_window.setBackgroundPicture(Image1->pixmap(), chkFitSkin->isChecked());
     ApplyColours(m_window);
     settings::SettingsStore& settings = m_window.context().settings;
-    settings.WriteSetting(QStringLiteral("StretchSkin"),
-                          settings::booleanText(m_window.backgroundStretched()));
+    settings.write(settings::key::kStretchSkin, m_window.backgroundStretched());
     storeSkin();
-    settings.WriteSetting(QStringLiteral("FontColour"), QString::number(Picture2->colourNumber()));
-    settings.WriteSetting(QStringLiteral("ButtonColour"),
-                          QString::number(Picture1->colourNumber()));
+    settings.write(settings::key::kFontColour, Picture2->colourNumber());
+    settings.write(settings::key::kButtonColour, Picture1->colourNumber());
 }
 
 // "Skin" names the picture's copy in the skins folder. After a Reset it is
@@ -156,7 +154,7 @@ void SettingsTab::storeSkin()
     settings::SettingsStore& settings = m_window.context().settings;
     const QString chosen = m_window.chosenSkinFile();
     if (m_skinCleared) {
-        settings.WriteSetting(QStringLiteral("Skin"), QString());
+        settings.write(settings::key::kSkin, QString());
         m_window.setChosenSkinFile(QString());
         m_skinCleared = false;
         return;
@@ -164,7 +162,7 @@ void SettingsTab::storeSkin()
     if (chosen.isEmpty())
         return;
     if (const auto copy = copyIntoSkinsFolder(chosen, m_window.skinsFolder())) {
-        settings.WriteSetting(QStringLiteral("Skin"), *copy);
+        settings.write(settings::key::kSkin, *copy);
         return;
     }
     m_window.context().services.showMessage(

@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -159,6 +161,20 @@ Result<std::string> programDirectory()
     if (slash == std::string::npos)
         return Error::invalid(kSelf, "the program's path names no folder");
     return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+Result<std::string> homeDirectory()
+{
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+        return std::string(home);
+    struct passwd entry = {};
+    struct passwd* found = nullptr;
+    std::string buffer(16384, '\0');
+    const int error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (found == nullptr || found->pw_dir == nullptr)
+        return error != 0 ? posixError(error, "the home folder")
+                          : Error::invalid("", "the user has no home folder");
+    return std::string(found->pw_dir);
 }
 
 } // namespace quarvel::core::platform

@@ -184,4 +184,14 @@ Result<std::string> programDirectory()
     return narrow(path.substr(0, separator));
 }
 
+Result<std::string> homeDirectory()
+{
+    std::wstring path(kPathRoom, L'\0');
+    const DWORD length = ::GetEnvironmentVariableW(L"USERPROFILE", path.data(), kPathRoom);
+    if (length == 0 || length >= kPathRoom)
+        return Error::invalid("USERPROFILE", "the user's profile folder is not known");
+    path.resize(length);
+    return narrow(path);
+}
+
 } // namespace quarvel::core::platform
