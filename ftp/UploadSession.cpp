@@ -3,6 +3,7 @@
 #include "ftp/HostKeyFingerprint.h"
 
 #include "core/FileOps.h"
+#include "transfer/CurlLibrary.h"
 
 #include <algorithm>
 #include <array>
@@ -129,6 +130,8 @@ private:
 core::Result<std::unique_ptr<UploadSession>> UploadSession::open(transfer::TransferWorker& worker,
                                                                  UploadSettings settings)
 {
+    if (const core::Status& ready = transfer::curlLibrary(); !ready)
+        return ready.error();
     auto target = UploadTarget::parse(settings.host, settings.remoteDirectory);
     if (!target)
         return target.error();
@@ -215,16 +218,16 @@ bool UploadSession::put(const std::string& localPath, const std::string& name)
     if (executing() || stopReason())
         return false;
     auto command = std::make_shared<Command>(*this, name);
-    const auto refuse = [&](const std::string& why) {
+    const auto refuse = [&](core::Error why) {
         std::lock_guard lock(m_mutex);
-        m_results.push_back({name, why});
+        m_results.push_back({name, std::move(why)});
         return true;
     };
     if (const std::string problem = remoteNameProblem(name); !problem.empty())
-        return refuse(problem);
+        return refuse(core::Error::other(problem));
     std::int64_t length = 0;
     if (const core::Status opened = command->openSource(localPath, length); !opened)
-        return refuse(opened.error().describe());
+        return refuse(opened.error());
 
     curl_slist* rename = nullptr;
     if (m_target.scheme() == UploadTarget::Scheme::Sftp) {
@@ -254,7 +257,7 @@ bool UploadSession::put(const std::string& localPath, const std::string& name)
     apply(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(length));
     apply(CURLOPT_POSTQUOTE, m_afterTransfer);
     if (!rename || !status)
-        return refuse(rename ? status.error().reason : "out of memory");
+        return refuse(core::Error::other(rename ? status.error().reason : "out of memory"));
     return startCommand(std::move(command));
 }
 
@@ -312,7 +315,7 @@ std::vector<FileResult> UploadSession::results() const
     return m_results;
 }
 
-std::optional<std::string> UploadSession::stopReason() const
+std::optional<core::Error> UploadSession::stopReason() const
 {
     std::lock_guard lock(m_mutex);
     return m_stopReason;
@@ -341,17 +344,18 @@ void UploadSession::close()
 void UploadSession::commandEnded(const std::string& name, CURLcode result,
                                  const std::string& readError)
 {
-    const std::string failure =
-        result == CURLE_OK ? std::string() : describeFailure(result, readError);
+    core::Status outcome;
+    if (result != CURLE_OK)
+        outcome = describeFailure(result, readError);
     std::lock_guard lock(m_mutex);
     if (!name.empty())
-        m_results.push_back({name, failure});
-    if (!failure.empty() && endsTheUpload(result))
-        m_stopReason = failure;
+        m_results.push_back({name, outcome});
+    if (!outcome && endsTheUpload(result))
+        m_stopReason = outcome.error();
 }
 
 // Called with m_mutex free; takes it for the reply line.
-std::string UploadSession::describeFailure(CURLcode result, const std::string& readError) const
+core::Error UploadSession::describeFailure(CURLcode result, const std::string& readError) const
 {
     std::string text;
     std::string offered;
@@ -365,18 +369,22 @@ std::string UploadSession::describeFailure(CURLcode result, const std::string& r
     }
     if (result == CURLE_PEER_FAILED_VERIFICATION && !offered.empty()) {
         if (trusted.empty())
-            return "the server's host key " + offered + " is not trusted yet";
-        return "the server's host key " + offered + " is not the trusted " + trusted +
-               ": the key has changed, or another machine answers; nothing was sent";
+            return core::Error::other("the server's host key " + offered + " is not trusted yet");
+        return core::Error::other("the server's host key " + offered + " is not the trusted " +
+                                  trusted +
+                                  ": the key has changed, or another machine answers; nothing "
+                                  "was sent");
     }
     if (!readError.empty())
-        return readError;
+        return core::Error::other(readError);
     text = curl_easy_strerror(result);
     if (m_errorText[0] != '\0' && text != m_errorText)
         text += std::string(": ") + m_errorText;
     if (!reply.empty())
         text += " (server: " + reply + ")";
-    return withoutSecret(text, m_settings.password);
+    core::Error error = core::Error::other(withoutSecret(text, m_settings.password));
+    error.serverReply = withoutSecret(reply, m_settings.password);
+    return error;
 }
 
 int UploadSession::onDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* self)

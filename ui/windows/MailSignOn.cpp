@@ -7,7 +7,7 @@
 
 namespace quarvel::ui {
 
-std::optional<mail::MailError> signOnToMail(AppContext& context, QWidget* parent)
+core::Status signOnToMail(AppContext& context, QWidget* parent)
 {
     mail::MailProfile profile = settings::loadMailProfile(context.settings);
     if (profile.server.empty() || profile.user.empty() || profile.password.empty()) {
@@ -17,12 +17,12 @@ std::optional<mail::MailError> signOnToMail(AppContext& context, QWidget* parent
             return mail::MailSession(limits).signOn(tried);
         };
         if (!context.services.askMailLogon(parent, profile, test))
-            return mail::MailError{mail::kMailCancelled, "The mail logon was cancelled."};
+            return core::Error::cancelled("The mail logon was cancelled.");
     }
-    if (auto error = context.mailSession.signOn(profile))
-        return error;
+    if (auto signedOn = context.mailSession.signOn(profile); !signedOn)
+        return signedOn;
     settings::saveMailProfile(context.settings, profile);
-    return std::nullopt;
+    return {};
 }
 
 } // namespace quarvel::ui
