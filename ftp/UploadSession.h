@@ -3,6 +3,8 @@
 #include "core/Error.h"
 #include "ftp/UploadSettings.h"
 #include "ftp/UploadTarget.h"
+#include "transfer/CallbackGuard.h"
+#include "transfer/ServerReply.h"
 #include "transfer/TransferWorker.h"
 
 #include <atomic>
@@ -79,9 +81,10 @@ private:
     core::Error describeFailure(CURLcode result, const std::string& readError) const;
     bool hostKeyAccepted(const unsigned char* key, std::size_t length);
 
-    static int onDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* self);
-    static int onHostKey(void* self, int type, const char* key, std::size_t length);
-    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent);
+    static int onDebug(CURL*, curl_infotype type, char* data, std::size_t size,
+                       void* self) noexcept;
+    static int onHostKey(void* self, int type, const char* key, std::size_t length) noexcept;
+    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) noexcept;
 
     transfer::TransferWorker& m_worker;
     UploadSettings m_settings;
@@ -91,9 +94,10 @@ private:
     char m_errorText[CURL_ERROR_SIZE] = {};
     std::atomic<std::int64_t> m_bytesSent{0};
     std::optional<transfer::TransferWorker::JobId> m_running;
+    transfer::CallbackFailure m_callbackFailure; // of the running command
 
     mutable std::mutex m_mutex; // guards what the worker's thread writes below
-    std::string m_lastReply;
+    transfer::ServerReplyReader m_replies;
     std::string m_offeredHostKey;
     std::vector<FileResult> m_results;
     std::optional<core::Error> m_stopReason;

@@ -1,10 +1,11 @@
 #include "mail/SmtpConnection.h"
 
+#include "core/FileOps.h"
+#include "transfer/CertificateFile.h"
+
 #include <cctype>
 #include <cstdint>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace quarvel::mail {
 namespace {
@@ -45,17 +46,28 @@ int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) noex
     });
 }
 
-std::optional<std::string> readFile(const std::string& path)
+// Which of the limits ended a transfer with CURLE_OPERATION_TIMEDOUT, in
+// words with its number of seconds; libcurl tells them apart only in its
+// error text. No overall limit is set, so libcurl's "Operation timed out"
+// is the connect limit running out while the server has not yet greeted.
+std::string timeLimitWords(const char* errorBuffer, const MailLimits& limits)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad())
-        return std::nullopt;
-    return content.str();
+    const std::string_view text(errorBuffer);
+    if (text.find("Connection time") != std::string_view::npos ||
+        text.find("Operation timed out") != std::string_view::npos ||
+        text.find("Resolving timed out") != std::string_view::npos)
+        return "did not answer within " + std::to_string(limits.connectSeconds) +
+               " seconds of connecting";
+    if (text.find("too slow") != std::string_view::npos)
+        return "stalled: nothing went through for " + std::to_string(limits.lowSpeedSeconds) +
+               " seconds";
+    if (text.find("response timeout") != std::string_view::npos)
+        return "did not answer within " + std::to_string(limits.responseSeconds) + " seconds";
+    return "did not answer in time";
 }
+
+// The system's store is no file of the user's, but read the same careful way.
+constexpr std::int64_t kLargestSystemBundle = 16 << 20;
 
 struct UrlDeleter
 {
@@ -88,15 +100,16 @@ std::optional<std::string> serverUrl(const MailProfile& profile)
 core::Status addUserCertificates(CURL* curl, CurlOptions& options, const std::string& caFile)
 {
     std::string bundle;
-    const auto extra = readFile(caFile);
+    const auto extra = transfer::readCertificateFile(caFile);
     if (!extra)
-        return core::Error::other("The certificate file " + caFile + " cannot be read.");
+        return core::Error::other("The certificate file " + caFile + " cannot be read (" +
+                                  extra.error().reason + ").");
     char* systemBundle = nullptr;
     if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &systemBundle) == CURLE_OK && systemBundle) {
-        if (const auto system = readFile(systemBundle))
-            bundle = *system + '\n';
+        if (const auto system = core::readBoundedFile(systemBundle, kLargestSystemBundle))
+            bundle = system.value() + '\n';
     }
-    bundle += *extra;
+    bundle += extra.value();
     curl_blob blob{bundle.data(), bundle.size(), CURL_BLOB_COPY};
     options.set(CURLOPT_CAINFO_BLOB, &blob);
     return {};
@@ -188,9 +201,8 @@ core::Error describeTransferFailure(CURLcode code, const char* errorBuffer,
     case CURLE_COULDNT_CONNECT:
         return failure("The mail server " + server + " refused the connection" + detail + ".");
     case CURLE_OPERATION_TIMEDOUT:
-        return failure(withServerReply("The mail server " + server + " did not answer within " +
-                                           std::to_string(limits.responseSeconds) + " seconds" +
-                                           detail + ".",
+        return failure(withServerReply("The mail server " + server + " " +
+                                           timeLimitWords(errorBuffer, limits) + detail + ".",
                                        transcript));
     case CURLE_USE_SSL_FAILED:
         return failure(withServerReply("The mail server " + server +

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace quarvel::ftp {
 namespace {
@@ -310,6 +313,27 @@ TEST(Upload, UnknownSecurityChoiceIsRefusedBeforeAnythingIsSent)
     settings.host = "127.0.0.1";
     settings.security = "maybe";
     EXPECT_FALSE(UploadSession::open(worker, settings).ok());
+}
+
+TEST(Upload, CertificateFileThatIsNoSmallRegularFileIsRefusedByName)
+{
+    test::TempDir folder;
+    const std::string fifo = folder.file("fifo.pem");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = folder.file("large.pem");
+    std::ofstream(large).close();
+    std::filesystem::resize_file(large, 2 << 20);
+    TransferWorker worker;
+    for (const std::string& caFile : {fifo, std::string("/dev/zero"), large}) {
+        UploadSettings settings;
+        settings.host = "127.0.0.1";
+        settings.caFile = caFile;
+        const auto opened = UploadSession::open(worker, settings);
+        ASSERT_FALSE(opened.ok()) << caFile;
+        EXPECT_NE(opened.error().describe().find(caFile + ": the certificate file cannot be used"),
+                  std::string::npos)
+            << opened.error().describe();
+    }
 }
 
 } // namespace

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using quarvel::mail::kMailFailure;
@@ -138,6 +142,20 @@ TEST_F(MailSessionTest, SilentServerTimesOut)
         << error->describe();
 }
 
+// A server that never greets is caught by the connect limit, and the
+// message names that limit, not another one.
+TEST_F(MailSessionTest, SilentServerNamesTheLimitThatFired)
+{
+    SmtpTestServer server({"--silent"});
+    MailSession session(MailLimits{2, 9, 9});
+    const auto error = failureOf(session.signOn(profile(server.port())));
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->describe().find("did not answer within 2 seconds of connecting"),
+              std::string::npos)
+        << error->describe();
+    EXPECT_EQ(error->describe().find("9 seconds"), std::string::npos) << error->describe();
+}
+
 TEST_F(MailSessionTest, RefusedConnection)
 {
     // A port that was free a moment ago and has no listener now.
@@ -177,6 +195,27 @@ TEST_F(MailSessionTest, UnreadableCertificateFileIsNamed)
     const auto error = failureOf(session.signOn(bad));
     ASSERT_TRUE(error);
     EXPECT_NE(error->describe().find("missing.pem cannot be read"), std::string::npos);
+}
+
+// A named certificate file that is no small regular file is refused
+// before libcurl reads it: a FIFO would hang the sign-on, /dev/zero fill
+// the memory.
+TEST_F(MailSessionTest, CertificateFileThatIsNoSmallRegularFileIsRefusedByName)
+{
+    const std::string fifo = m_folder.file("fifo.pem");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = m_folder.file("large.pem");
+    std::ofstream(large).close();
+    std::filesystem::resize_file(large, 2 << 20);
+    MailSession session;
+    for (const std::string& caFile : {fifo, std::string("/dev/zero"), large}) {
+        MailProfile bad = profile(25);
+        bad.caFile = caFile;
+        const auto error = failureOf(session.signOn(bad));
+        ASSERT_TRUE(error) << caFile;
+        EXPECT_NE(error->describe().find(caFile + " cannot be read"), std::string::npos)
+            << error->describe();
+    }
 }
 
 } // namespace
