@@ -7,10 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-
-#include <sys/stat.h>
 
 namespace quarvel::ftp {
 namespace {
@@ -318,13 +315,8 @@ TEST(Upload, UnknownSecurityChoiceIsRefusedBeforeAnythingIsSent)
 TEST(Upload, CertificateFileThatIsNoSmallRegularFileIsRefusedByName)
 {
     test::TempDir folder;
-    const std::string fifo = folder.file("fifo.pem");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string large = folder.file("large.pem");
-    std::ofstream(large).close();
-    std::filesystem::resize_file(large, 2 << 20);
     TransferWorker worker;
-    for (const std::string& caFile : {fifo, std::string("/dev/zero"), large}) {
+    for (const std::string& caFile : test::unboundedFiles(folder)) {
         UploadSettings settings;
         settings.host = "127.0.0.1";
         settings.caFile = caFile;

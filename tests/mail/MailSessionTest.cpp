@@ -5,12 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using quarvel::mail::kMailFailure;
@@ -202,13 +198,8 @@ TEST_F(MailSessionTest, UnreadableCertificateFileIsNamed)
 // the memory.
 TEST_F(MailSessionTest, CertificateFileThatIsNoSmallRegularFileIsRefusedByName)
 {
-    const std::string fifo = m_folder.file("fifo.pem");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string large = m_folder.file("large.pem");
-    std::ofstream(large).close();
-    std::filesystem::resize_file(large, 2 << 20);
     MailSession session;
-    for (const std::string& caFile : {fifo, std::string("/dev/zero"), large}) {
+    for (const std::string& caFile : quarvel::test::unboundedFiles(m_folder)) {
         MailProfile bad = profile(25);
         bad.caFile = caFile;
         const auto error = failureOf(session.signOn(bad));
