@@ -114,24 +114,31 @@ void TransferWorker::run() noexcept
         // As a multi handle that fails: below.
     }
     CURLcode result = CURLE_ABORTED_BY_CALLBACK;
-    std::map<JobId, std::shared_ptr<TransferJob>> left;
+    std::map<JobId, std::shared_ptr<TransferJob>> waiting;
     {
         std::lock_guard lock(m_mutex);
         if (!m_stopping) {
             m_broken = true;
             result = CURLE_FAILED_INIT;
         }
-        left.swap(m_waiting);
-        for (auto& [id, job] : m_running) {
-            static_cast<void>(curl_multi_remove_handle(m_multi, job->easyHandle()));
-            left.insert_or_assign(id, job);
-        }
+        waiting.swap(m_waiting);
     }
-    for (auto& [id, job] : left)
+    for (auto& [id, job] : waiting)
         report(*job, result);
-    {
+    // One at a time, so that nothing here allocates; each counts as
+    // executing until it has reported.
+    for (;;) {
+        std::shared_ptr<TransferJob> job;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_running.empty())
+                break;
+            job = m_running.begin()->second;
+        }
+        static_cast<void>(curl_multi_remove_handle(m_multi, job->easyHandle()));
+        report(*job, result);
         std::lock_guard lock(m_mutex);
-        m_running.clear();
+        m_running.erase(m_running.begin());
     }
     m_ended.notify_all();
 }
