@@ -6,18 +6,6 @@
 #include <iostream>
 
 namespace quarvel::cli {
-namespace {
-
-// The run ends by its failure rule, which prints the mail stage's words.
-core::Status mailed(const std::optional<mail::MailError>& error)
-{
-    if (error)
-        return core::Error{core::ErrorKind::Other, {}, error->description};
-    return {};
-}
-
-} // namespace
-
 MailingSliceHost::MailingSliceHost(bool assumeYes, mail::ChunkMailRequest request,
                                    mail::MailProfile profile)
     : ConsoleSliceHost(assumeYes), m_sender(m_worker, std::move(profile)),
@@ -27,12 +15,12 @@ MailingSliceHost::MailingSliceHost(bool assumeYes, mail::ChunkMailRequest reques
 core::Status MailingSliceHost::chunkWritten(const std::string& chunkPath, std::int64_t chunk,
                                             std::int64_t chunkCount)
 {
-    return mailed(m_mailer.chunkWritten(chunkPath, chunk, chunkCount));
+    return m_mailer.chunkWritten(chunkPath, chunk, chunkCount);
 }
 
 core::Status MailingSliceHost::setWritten(const core::SlicePlan&)
 {
-    return mailed(m_mailer.setWritten());
+    return m_mailer.setWritten();
 }
 
 // The command line mails immediately, so nothing is ever shown; were it
@@ -42,18 +30,18 @@ std::optional<mail::MailMessage> MailingSliceHost::compose(const mail::MailMessa
     return std::nullopt;
 }
 
-std::optional<mail::MailError> MailingSliceHost::send(const mail::MailMessage& message)
+core::Status MailingSliceHost::send(const mail::MailMessage& message)
 {
-    auto error = m_sender.send(message, [&](std::int64_t sent, std::int64_t total) {
+    auto mailed = m_sender.send(message, [&](std::int64_t sent, std::int64_t total) {
         progress().showSending(message.subject, sent, total);
         return true; // Ctrl-C ends the process
     });
     // A failure leaves the line as it stopped; the run's report follows it.
-    if (!error) {
+    if (mailed) {
         progress().clear();
         std::cout << message.subject << ": mailed to " << message.to << std::endl;
     }
-    return error;
+    return mailed;
 }
 
 void MailingSliceHost::missingAttachment()

@@ -23,7 +23,7 @@ public:
 
 private:
     std::optional<mail::MailMessage> compose(const mail::MailMessage& message) override;
-    std::optional<mail::MailError> send(const mail::MailMessage& message) override;
+    core::Status send(const mail::MailMessage& message) override;
     void missingAttachment() override;
 
     transfer::TransferWorker m_worker;

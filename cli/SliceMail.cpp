@@ -79,11 +79,12 @@ std::optional<SliceMailing> prepareSliceMailing(const std::string& recipient,
     // Signing on proves the server, its certificate and the login; each
     // message then opens a transfer of its own with the same profile.
     mail::MailSession session;
-    if (const auto error = session.signOn(mailing.profile)) {
+    if (const auto signedOn = session.signOn(mailing.profile); !signedOn) {
         // A refused logon is described by the server's reply alone.
-        printError(error->number == mail::kMailLogonFailed
-                       ? "Signing on as " + mailing.profile.user + " failed: " + error->description
-                       : error->description);
+        const core::Error& error = signedOn.error();
+        printError(error.kind == core::ErrorKind::LogonRefused
+                       ? "Signing on as " + mailing.profile.user + " failed: " + error.describe()
+                       : error.describe());
         return std::nullopt;
     }
     const auto limit = session.sizeLimit();

@@ -41,7 +41,8 @@ bool hostKeyTrusted(ftp::UploadSession& session)
     session.waitWhileExecuting();
     const std::string offered = session.offeredHostKey();
     if (offered.empty()) {
-        printError("upload: " + session.stopReason().value_or("the server cannot be reached"));
+        const auto stopped = session.stopReason();
+        printError("upload: " + (stopped ? stopped->describe() : "the server cannot be reached"));
         return false;
     }
     printError("upload: the server's host key " + offered +
@@ -94,11 +95,11 @@ int uploadSlicedSet(const std::string& workDir, const std::string& sourcePath)
         if (!session.put(core::joinPath(workDir, name), name))
             break; // the upload has ended early
         session.waitWhileExecuting();
-        const std::string failure = session.results().back().failure;
-        if (failure.empty())
+        const core::Status sent = session.results().back().outcome;
+        if (sent)
             std::cout << name << ": uploaded to " << session.target().urlFor(name) << '\n';
         else
-            printError(name + ": " + failure);
+            printError(name + ": " + sent.error().describe());
     }
     session.close();
     if (settings::linksPageWanted(store))
@@ -111,7 +112,7 @@ int uploadSlicedSet(const std::string& workDir, const std::string& sourcePath)
     for (const ftp::FileResult& file : missing)
         list += (list.empty() ? "" : ", ") + file.name;
     if (const auto reason = session.stopReason())
-        printError("upload ended early: " + *reason);
+        printError("upload ended early: " + reason->describe());
     printError("upload incomplete: " + std::to_string(missing.size()) + " of " +
                std::to_string(names.value().size()) + " files did not arrive: " + list);
     return kFailure;

@@ -8,14 +8,18 @@
 namespace quarvel::core {
 
 // What went wrong, told apart where a caller reacts differently: a full disk
-// may be retried, a missing file is reported by name, anything else ends the
-// operation. Invalid marks untrusted input (a hostile or damaged descriptor).
+// may be retried, a missing file is reported by name, a cancel is not an
+// error to show, a refused logon asks for other credentials, anything else
+// ends the operation. Invalid marks untrusted input (a hostile or damaged
+// descriptor).
 enum class ErrorKind
 {
     DiskFull,
     NotFound,
     Exists, // a name that had to be new is taken
     Invalid,
+    Cancelled,    // the user, or a host on the user's behalf, stopped it
+    LogonRefused, // a server turned the login down
     Other
 };
 
@@ -34,8 +38,15 @@ struct Error
     std::string path;
     std::string reason; // the system's message, or our own words for Invalid
     FailedSide side = FailedSide::Unknown;
+    // A server's last reply line, cleaned for display; empty when no server
+    // was involved or it said nothing. Where it explains the failure, reason
+    // already quotes it.
+    std::string serverReply{};
 
     static Error invalid(std::string path, std::string reason);
+    // A failure told in our own words alone, with no file to name.
+    static Error other(std::string reason);
+    static Error cancelled(std::string reason);
 
     // "path: reason", or the reason alone when no path is known.
     std::string describe() const;

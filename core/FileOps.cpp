@@ -312,4 +312,33 @@ Status RecordFile::readBytes(int record, std::span<std::byte> value)
     return {};
 }
 
+Result<std::string> readBoundedFile(const std::string& path, std::int64_t limit)
+{
+    auto file = BinaryFile::openForReading(path);
+    if (!file)
+        return file.error();
+    const auto length = file.value().currentLength();
+    if (!length)
+        return length.error();
+    if (length.value() > limit)
+        return Error::invalid(path, "larger than " + std::to_string(limit) +
+                                        " bytes, too large for what it should hold");
+    // One byte more than the limit tells a file that grew since from one
+    // that is whole.
+    std::string content(static_cast<std::size_t>(length.value()) + 1, '\0');
+    std::size_t filled = 0;
+    for (;;) {
+        auto got = file.value().read(std::as_writable_bytes(std::span(content).subspan(filled)));
+        if (!got)
+            return got.error();
+        if (got.value() == 0)
+            break;
+        filled += got.value();
+        if (filled == content.size())
+            return Error::invalid(path, "the file grew while it was read");
+    }
+    content.resize(filled);
+    return content;
+}
+
 } // namespace quarvel::core

@@ -255,5 +255,11 @@ Result<std::string> programDirectory();
 Result<std::string> homeDirectory();
 // Replaces target; the permission bits travel too, so a program stays runnable.
 Status copyFile(const std::string& source, const std::string& target);
+// The whole content of a file that the user named (a certificate, a
+// picture, an address book): a regular file of at most limit bytes, opened
+// without waiting, so that a FIFO or a device is refused at once instead of
+// blocking or filling memory. Invalid, naming the file, when it is anything
+// else or larger.
+Result<std::string> readBoundedFile(const std::string& path, std::int64_t limit);
 
 } // namespace quarvel::core

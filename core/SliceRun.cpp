@@ -101,6 +101,8 @@ bool SliceRunner::fail(const Error& error)
         return fail(SliceFailure::FileNotFound, error);
     case ErrorKind::Exists:
     case ErrorKind::Invalid:
+    case ErrorKind::Cancelled:
+    case ErrorKind::LogonRefused:
     case ErrorKind::Other:
         break;
     }

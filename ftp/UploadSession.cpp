@@ -3,6 +3,9 @@
 #include "ftp/HostKeyFingerprint.h"
 
 #include "core/FileOps.h"
+#include "transfer/CallbackGuard.h"
+#include "transfer/CertificateFile.h"
+#include "transfer/CurlLibrary.h"
 
 #include <algorithm>
 #include <array>
@@ -64,14 +67,20 @@ std::string temporaryName(const std::string& name)
     return "." + name + ".part";
 }
 
-std::string withoutSecret(std::string text, const std::string& secret)
+// The commands as a libcurl list, or null when memory ran out (nothing is
+// left allocated then).
+curl_slist* commandList(const std::vector<std::string>& commands)
 {
-    // Short passwords would blank ordinary words; servers echo none anyway.
-    if (secret.size() < 4)
-        return text;
-    for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at))
-        text.replace(at, secret.size(), "***");
-    return text;
+    curl_slist* list = nullptr;
+    for (const std::string& command : commands) {
+        curl_slist* longer = curl_slist_append(list, command.c_str());
+        if (!longer) {
+            curl_slist_free_all(list);
+            return nullptr;
+        }
+        list = longer;
+    }
+    return list;
 }
 
 template <typename T> core::Status set(CURL* easy, CURLoption option, T value)
@@ -104,16 +113,19 @@ public:
         return {};
     }
 
-    static std::size_t read(char* buffer, std::size_t size, std::size_t count, void* self)
+    static std::size_t read(char* buffer, std::size_t size, std::size_t count, void* self) noexcept
     {
         auto& command = *static_cast<Command*>(self);
-        auto bytes = std::as_writable_bytes(std::span(buffer, size * count));
-        auto got = command.m_source->read(bytes);
-        if (!got) {
-            command.m_readError = got.error().describe();
-            return CURL_READFUNC_ABORT;
-        }
-        return got.value();
+        return transfer::guardedCallback(
+            command.m_session.m_callbackFailure, std::size_t{CURL_READFUNC_ABORT}, [&] {
+                auto bytes = std::as_writable_bytes(std::span(buffer, size * count));
+                auto got = command.m_source->read(bytes);
+                if (!got) {
+                    command.m_readError = got.error().describe();
+                    return std::size_t{CURL_READFUNC_ABORT};
+                }
+                return got.value();
+            });
     }
 
     CURL* easyHandle() override { return m_session.m_easy; }
@@ -129,6 +141,8 @@ private:
 core::Result<std::unique_ptr<UploadSession>> UploadSession::open(transfer::TransferWorker& worker,
                                                                  UploadSettings settings)
 {
+    if (const core::Status& ready = transfer::curlLibrary(); !ready)
+        return ready.error();
     auto target = UploadTarget::parse(settings.host, settings.remoteDirectory);
     if (!target)
         return target.error();
@@ -142,7 +156,7 @@ core::Result<std::unique_ptr<UploadSession>> UploadSession::open(transfer::Trans
 UploadSession::UploadSession(transfer::TransferWorker& worker, UploadSettings settings,
                              UploadTarget target)
     : m_worker(worker), m_settings(std::move(settings)), m_target(std::move(target)),
-      m_easy(curl_easy_init())
+      m_easy(curl_easy_init()), m_replies(m_settings.user, m_settings.password)
 {}
 
 UploadSession::~UploadSession()
@@ -200,8 +214,14 @@ core::Status UploadSession::configure()
         apply(CURLOPT_SSL_VERIFYPEER, 1L);
         apply(CURLOPT_SSL_VERIFYHOST, 2L);
         // Added to the system's store (CURLOPT_CAPATH stays), never instead of it.
-        if (!m_settings.caFile.empty())
-            apply(CURLOPT_CAINFO, m_settings.caFile.c_str());
+        if (!m_settings.caFile.empty()) {
+            const auto certificates = transfer::readCertificateFile(m_settings.caFile);
+            if (!certificates)
+                return certificates.error();
+            std::string content = certificates.value();
+            curl_blob blob{content.data(), content.size(), CURL_BLOB_COPY};
+            apply(CURLOPT_CAINFO_BLOB, &blob);
+        }
     }
     return status;
 }
@@ -211,30 +231,28 @@ bool UploadSession::put(const std::string& localPath, const std::string& name)
     if (executing() || stopReason())
         return false;
     auto command = std::make_shared<Command>(*this, name);
-    const auto refuse = [&](const std::string& why) {
+    const auto refuse = [&](core::Error why) {
         std::lock_guard lock(m_mutex);
-        m_results.push_back({name, why});
+        m_results.push_back({name, std::move(why)});
         return true;
     };
     if (const std::string problem = remoteNameProblem(name); !problem.empty())
-        return refuse(problem);
+        return refuse(core::Error::other(problem));
     std::int64_t length = 0;
     if (const core::Status opened = command->openSource(localPath, length); !opened)
-        return refuse(opened.error().describe());
+        return refuse(opened.error());
 
-    curl_slist* rename = nullptr;
+    std::vector<std::string> renameCommands;
     if (m_target.scheme() == UploadTarget::Scheme::Sftp) {
         // SFTP version 3 will not rename onto an existing name.
         const std::string finalPath = quoted(m_target.sftpPathFor(name));
-        rename = curl_slist_append(rename, ("*rm " + finalPath).c_str());
-        rename = curl_slist_append(
-            rename,
-            ("rename " + quoted(m_target.sftpPathFor(temporaryName(name))) + " " + finalPath)
-                .c_str());
+        renameCommands = {"*rm " + finalPath,
+                          "rename " + quoted(m_target.sftpPathFor(temporaryName(name))) + " " +
+                              finalPath};
     } else {
-        rename = curl_slist_append(rename, ("RNFR " + temporaryName(name)).c_str());
-        rename = curl_slist_append(rename, ("RNTO " + name).c_str());
+        renameCommands = {"RNFR " + temporaryName(name), "RNTO " + name};
     }
+    curl_slist* rename = commandList(renameCommands);
     curl_slist_free_all(m_afterTransfer);
     m_afterTransfer = rename;
     core::Status status;
@@ -250,7 +268,7 @@ bool UploadSession::put(const std::string& localPath, const std::string& name)
     apply(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(length));
     apply(CURLOPT_POSTQUOTE, m_afterTransfer);
     if (!rename || !status)
-        return refuse(rename ? status.error().reason : "out of memory");
+        return refuse(core::Error::other(rename ? status.error().reason : "out of memory"));
     return startCommand(std::move(command));
 }
 
@@ -277,9 +295,10 @@ bool UploadSession::startCommand(std::shared_ptr<Command> command)
 {
     m_errorText[0] = '\0';
     m_bytesSent = 0;
+    m_callbackFailure.clear();
     {
         std::lock_guard lock(m_mutex);
-        m_lastReply.clear();
+        m_replies.forgetLastLine();
     }
     m_running = m_worker.start(std::move(command));
     return true;
@@ -308,7 +327,7 @@ std::vector<FileResult> UploadSession::results() const
     return m_results;
 }
 
-std::optional<std::string> UploadSession::stopReason() const
+std::optional<core::Error> UploadSession::stopReason() const
 {
     std::lock_guard lock(m_mutex);
     return m_stopReason;
@@ -337,17 +356,18 @@ void UploadSession::close()
 void UploadSession::commandEnded(const std::string& name, CURLcode result,
                                  const std::string& readError)
 {
-    const std::string failure =
-        result == CURLE_OK ? std::string() : describeFailure(result, readError);
+    core::Status outcome;
+    if (result != CURLE_OK)
+        outcome = describeFailure(result, readError);
     std::lock_guard lock(m_mutex);
     if (!name.empty())
-        m_results.push_back({name, failure});
-    if (!failure.empty() && endsTheUpload(result))
-        m_stopReason = failure;
+        m_results.push_back({name, outcome});
+    if (!outcome && endsTheUpload(result))
+        m_stopReason = outcome.error();
 }
 
 // Called with m_mutex free; takes it for the reply line.
-std::string UploadSession::describeFailure(CURLcode result, const std::string& readError) const
+core::Error UploadSession::describeFailure(CURLcode result, const std::string& readError) const
 {
     std::string text;
     std::string offered;
@@ -357,49 +377,53 @@ std::string UploadSession::describeFailure(CURLcode result, const std::string& r
         std::lock_guard lock(m_mutex);
         offered = m_offeredHostKey;
         trusted = m_settings.hostKey;
-        reply = m_lastReply;
+        reply = m_replies.lastLine();
     }
+    if (m_callbackFailure.happened())
+        return core::Error::other("the transfer failed inside libcurl's callback (" +
+                                  m_callbackFailure.text() + ")");
     if (result == CURLE_PEER_FAILED_VERIFICATION && !offered.empty()) {
         if (trusted.empty())
-            return "the server's host key " + offered + " is not trusted yet";
-        return "the server's host key " + offered + " is not the trusted " + trusted +
-               ": the key has changed, or another machine answers; nothing was sent";
+            return core::Error::other("the server's host key " + offered + " is not trusted yet");
+        return core::Error::other("the server's host key " + offered + " is not the trusted " +
+                                  trusted +
+                                  ": the key has changed, or another machine answers; nothing "
+                                  "was sent");
     }
     if (!readError.empty())
-        return readError;
+        return core::Error::other(readError);
     text = curl_easy_strerror(result);
     if (m_errorText[0] != '\0' && text != m_errorText)
-        text += std::string(": ") + m_errorText;
+        text += ": " + m_replies.clean(m_errorText);
     if (!reply.empty())
         text += " (server: " + reply + ")";
-    return withoutSecret(text, m_settings.password);
+    core::Error error = core::Error::other(text);
+    error.serverReply = reply;
+    return error;
 }
 
-int UploadSession::onDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* self)
+int UploadSession::onDebug(CURL*, curl_infotype type, char* data, std::size_t size,
+                           void* self) noexcept
 {
     if (type != CURLINFO_HEADER_IN)
         return 0;
-    std::string line(data, size);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
-    // A hostile server's reply is shown to the user: no control characters.
-    std::replace_if(
-        line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
-    if (line.size() > 200)
-        line.resize(200);
     auto& session = *static_cast<UploadSession*>(self);
-    std::lock_guard lock(session.m_mutex);
-    if (!line.empty())
-        session.m_lastReply = line;
-    return 0;
+    return transfer::guardedCallback(session.m_callbackFailure, 0, [&] {
+        std::lock_guard lock(session.m_mutex);
+        session.m_replies.read(std::string_view(data, size));
+        return 0;
+    });
 }
 
-int UploadSession::onHostKey(void* self, int, const char* key, std::size_t length)
+// A check that fails refuses the key: CURLKHMATCH_MISMATCH ends the transfer.
+int UploadSession::onHostKey(void* self, int, const char* key, std::size_t length) noexcept
 {
     auto& session = *static_cast<UploadSession*>(self);
-    return session.hostKeyAccepted(reinterpret_cast<const unsigned char*>(key), length)
-               ? CURLKHMATCH_OK
-               : CURLKHMATCH_MISMATCH;
+    return transfer::guardedCallback(session.m_callbackFailure, int{CURLKHMATCH_MISMATCH}, [&] {
+        return session.hostKeyAccepted(reinterpret_cast<const unsigned char*>(key), length)
+                   ? int{CURLKHMATCH_OK}
+                   : int{CURLKHMATCH_MISMATCH};
+    });
 }
 
 bool UploadSession::hostKeyAccepted(const unsigned char* key, std::size_t length)
@@ -414,7 +438,9 @@ bool UploadSession::hostKeyAccepted(const unsigned char* key, std::size_t length
     return false;
 }
 
-int UploadSession::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent)
+// Only an atomic: nothing here can throw.
+int UploadSession::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t,
+                              curl_off_t sent) noexcept
 {
     static_cast<UploadSession*>(self)->m_bytesSent = static_cast<std::int64_t>(sent);
     return 0;

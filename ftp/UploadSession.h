@@ -3,6 +3,8 @@
 #include "core/Error.h"
 #include "ftp/UploadSettings.h"
 #include "ftp/UploadTarget.h"
+#include "transfer/CallbackGuard.h"
+#include "transfer/ServerReply.h"
 #include "transfer/TransferWorker.h"
 
 #include <atomic>
@@ -15,11 +17,11 @@
 
 namespace quarvel::ftp {
 
-// How one file's command ended: failure is empty when the file arrived.
+// How one file's command ended: outcome is ok when the file arrived.
 struct FileResult
 {
     std::string name;
-    std::string failure;
+    core::Status outcome;
 };
 
 // The transfer control of an upload: one easy handle, so one connection and
@@ -59,7 +61,7 @@ public:
     std::vector<FileResult> results() const;
     // Set by a failure after which no file can arrive either (a refused
     // login, an unreachable or silent server, an untrusted host key).
-    std::optional<std::string> stopReason() const;
+    std::optional<core::Error> stopReason() const;
     // SFTP: the key the server showed when it was not the trusted one.
     std::string offeredHostKey() const;
     // Trusts fingerprint from now on and lets the session go on.
@@ -76,12 +78,13 @@ private:
     core::Status configure();
     bool startCommand(std::shared_ptr<Command> command);
     void commandEnded(const std::string& name, CURLcode result, const std::string& readError);
-    std::string describeFailure(CURLcode result, const std::string& readError) const;
+    core::Error describeFailure(CURLcode result, const std::string& readError) const;
     bool hostKeyAccepted(const unsigned char* key, std::size_t length);
 
-    static int onDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* self);
-    static int onHostKey(void* self, int type, const char* key, std::size_t length);
-    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent);
+    static int onDebug(CURL*, curl_infotype type, char* data, std::size_t size,
+                       void* self) noexcept;
+    static int onHostKey(void* self, int type, const char* key, std::size_t length) noexcept;
+    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) noexcept;
 
     transfer::TransferWorker& m_worker;
     UploadSettings m_settings;
@@ -91,12 +94,13 @@ private:
     char m_errorText[CURL_ERROR_SIZE] = {};
     std::atomic<std::int64_t> m_bytesSent{0};
     std::optional<transfer::TransferWorker::JobId> m_running;
+    transfer::CallbackFailure m_callbackFailure; // of the running command
 
     mutable std::mutex m_mutex; // guards what the worker's thread writes below
-    std::string m_lastReply;
+    transfer::ServerReplyReader m_replies;
     std::string m_offeredHostKey;
     std::vector<FileResult> m_results;
-    std::optional<std::string> m_stopReason;
+    std::optional<core::Error> m_stopReason;
 };
 
 } // namespace quarvel::ftp

@@ -1,5 +1,6 @@
 #include "mail/AddressBook.h"
 
+#include "core/FileOps.h"
 #include "mail/VCard.h"
 
 #include <algorithm>
@@ -7,8 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,7 +16,7 @@ namespace quarvel::mail {
 namespace {
 
 // An address book this large is no address book.
-constexpr std::uintmax_t kLargestFile = 16 * 1024 * 1024;
+constexpr std::int64_t kLargestFile = 16 * 1024 * 1024;
 
 std::string lowered(std::string text)
 {
@@ -34,28 +33,17 @@ std::string trimmed(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// The file's text, or a message; only a regular file is read (a FIFO
-// would block, a device never end).
+// The file's text, or a message; only a regular file is read, opened
+// without waiting (a FIFO would block, a device never end).
 std::optional<std::string> readSmallFile(const std::string& path, std::string& error)
 {
-    std::error_code code;
-    const auto status = std::filesystem::status(path, code);
-    if (code || !std::filesystem::is_regular_file(status)) {
-        error = "The contact file " + path + " is not a readable file.";
+    auto text = core::readBoundedFile(path, kLargestFile);
+    if (!text) {
+        error = "The contact file " + path + " cannot be read as an address book (" +
+                text.error().reason + ").";
         return std::nullopt;
     }
-    if (std::filesystem::file_size(path, code) > kLargestFile || code) {
-        error = "The contact file " + path + " is too large to be an address book.";
-        return std::nullopt;
-    }
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (!file || file.bad()) {
-        error = "The contact file " + path + " cannot be read.";
-        return std::nullopt;
-    }
-    return text.str();
+    return std::move(text.value());
 }
 
 VCardFileReport reportOf(const VCardReading& reading)

@@ -19,28 +19,29 @@ ChunkMailer::ChunkMailer(ChunkMailRequest request, ChunkMailHost& host)
     : m_request(std::move(request)), m_host(host)
 {}
 
-std::optional<MailError> ChunkMailer::chunkWritten(const std::string& chunkPath, std::int64_t chunk,
-                                                   std::int64_t chunkCount)
+core::Status ChunkMailer::chunkWritten(const std::string& chunkPath, std::int64_t chunk,
+                                       std::int64_t chunkCount)
 {
     if (m_request.mode == MailMode::Off)
-        return std::nullopt;
+        return {};
     const bool show = m_request.mode == MailMode::ShowAll ||
                       (m_request.mode == MailMode::FirstAndLast && m_firstMessage);
     MailMessage message{m_request.to,
                         chunkSubject(m_request.sourceName, chunk, chunkCount),
                         chunkText(m_request.additionalMessage),
                         {{chunkPath, chunkAttachmentName(chunk)}}};
-    auto error = deliver(std::move(message), show,
-                         "chunk " + std::to_string(chunk) + " of " + std::to_string(chunkCount));
-    if (!error && show)
+    auto delivered =
+        deliver(std::move(message), show,
+                "chunk " + std::to_string(chunk) + " of " + std::to_string(chunkCount));
+    if (delivered && show)
         m_firstMessage = false;
-    return error;
+    return delivered;
 }
 
-std::optional<MailError> ChunkMailer::setWritten()
+core::Status ChunkMailer::setWritten()
 {
     if (m_request.mode == MailMode::Off)
-        return std::nullopt;
+        return {};
     const bool immediately = m_request.mode == MailMode::Immediately;
     RebuildKit kit = rebuildKit(m_request.programDir, m_request.workDir);
     if (!kit.programFound)
@@ -50,19 +51,20 @@ std::optional<MailError> ChunkMailer::setWritten()
     return deliver(std::move(message), !immediately, "the additional files");
 }
 
-std::optional<MailError> ChunkMailer::deliver(MailMessage message, bool show,
-                                              const std::string& what)
+core::Status ChunkMailer::deliver(MailMessage message, bool show, const std::string& what)
 {
     if (show) {
         auto edited = m_host.compose(message);
         if (!edited)
-            return MailError{kMailCancelled,
-                             "The message with " + what + " was closed without being sent."};
+            return core::Error::cancelled("The message with " + what +
+                                          " was closed without being sent.");
         message = std::move(*edited);
     }
-    auto error = m_host.send(message);
-    if (error)
-        error->description = "Mailing " + what + " failed: " + error->description;
+    const core::Status sent = m_host.send(message);
+    if (sent)
+        return sent;
+    core::Error error = sent.error();
+    error.reason = "Mailing " + what + " failed: " + error.reason;
     return error;
 }
 

@@ -33,8 +33,8 @@ public:
     // Shows message in the compose window and waits; the message as the
     // user sent it, or nothing when the window was closed unsent.
     virtual std::optional<MailMessage> compose(const MailMessage& message) = 0;
-    // Sends message and waits for the server; nothing when it took it.
-    virtual std::optional<MailError> send(const MailMessage& message) = 0;
+    // Sends message and waits for the server; ok when it took it.
+    virtual core::Status send(const MailMessage& message) = 0;
     // Neither rebuild program lies beside the program: the "Missing
     // Attachment" box.
     virtual void missingAttachment() = 0;
@@ -59,13 +59,13 @@ public:
     ChunkMailer(ChunkMailRequest request, ChunkMailHost& host);
 
     // Mails the chunk at chunkPath. A failure says which chunk.
-    std::optional<MailError> chunkWritten(const std::string& chunkPath, std::int64_t chunk,
-                                          std::int64_t chunkCount);
+    core::Status chunkWritten(const std::string& chunkPath, std::int64_t chunk,
+                              std::int64_t chunkCount);
     // Mails the additional-files message.
-    std::optional<MailError> setWritten();
+    core::Status setWritten();
 
 private:
-    std::optional<MailError> deliver(MailMessage message, bool show, const std::string& what);
+    core::Status deliver(MailMessage message, bool show, const std::string& what);
 
     ChunkMailRequest m_request;
     ChunkMailHost& m_host;

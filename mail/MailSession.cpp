@@ -1,8 +1,8 @@
 #include "mail/MailSession.h"
 
 #include "mail/SmtpConnection.h"
+#include "transfer/CurlLibrary.h"
 
-#include <csignal>
 #include <memory>
 
 namespace quarvel::mail {
@@ -13,11 +13,6 @@ struct CurlDeleter
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
 using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
-
-MailError failure(std::string what)
-{
-    return {kMailFailure, std::move(what)};
-}
 
 } // namespace
 
@@ -34,19 +29,11 @@ int defaultMailPort(MailSecurity security)
     return 587;
 }
 
-MailSession::MailSession(MailLimits limits)
-    : m_limits(limits), m_curlReady(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK)
-{
-    // With NOSIGNAL libcurl leaves SIGPIPE alone; a server that hangs up
-    // must not end the program.
-    std::signal(SIGPIPE, SIG_IGN);
-}
+MailSession::MailSession(MailLimits limits) : m_limits(limits) {}
 
 MailSession::~MailSession()
 {
     signOff();
-    if (m_curlReady)
-        curl_global_cleanup();
 }
 
 void MailSession::signOff()
@@ -57,37 +44,44 @@ void MailSession::signOff()
     m_sessionId = 0;
 }
 
-std::optional<MailError> MailSession::signOn(const MailProfile& profile)
+core::Status MailSession::signOn(const MailProfile& profile)
 {
     signOff();
     m_lastReply.clear();
     m_sizeLimit.reset();
-    CurlHandle curl(m_curlReady ? curl_easy_init() : nullptr);
+    if (const core::Status& ready = transfer::curlLibrary(); !ready)
+        return ready;
+    CurlHandle curl(curl_easy_init());
     if (!curl)
-        return failure("The mail connection could not be prepared (libcurl).");
+        return core::Error::other("The mail connection could not be prepared (libcurl).");
 
     char errorBuffer[CURL_ERROR_SIZE] = {};
     ServerTranscript transcript;
-    if (auto error = setServerOptions(curl.get(), profile, m_limits, transcript, errorBuffer))
-        return error;
+    if (auto set = setServerOptions(curl.get(), profile, m_limits, transcript, errorBuffer); !set)
+        return set;
     CurlOptions options(curl.get());
     options.set(CURLOPT_CONNECT_ONLY, 1L);
     if (options.result() != CURLE_OK)
-        return failure(std::string("The mail connection could not be set up (") +
-                       curl_easy_strerror(options.result()) + ").");
+        return core::Error::other(std::string("The mail connection could not be set up (") +
+                                  curl_easy_strerror(options.result()) + ").");
 
     const CURLcode result = curl_easy_perform(curl.get());
-    m_lastReply = transcript.lastLine;
+    m_lastReply = transcript.replies.lastLine();
+    if (auto read = readingProblem(transcript, profile); !read)
+        return read;
     if (result != CURLE_OK)
         return describeTransferFailure(result, errorBuffer, profile, m_limits, transcript,
                                        "Signing on to the mail server " + serverName(profile) +
                                            " failed");
     if (!transcript.authAccepted)
-        return MailError{kMailLogonFailed,
-                         withServerReply("The mail server " + serverName(profile) +
-                                             " accepted no logon (it offered no AUTH, or no "
-                                             "user was given).",
-                                         transcript)};
+        return core::Error{core::ErrorKind::LogonRefused,
+                           {},
+                           withServerReply("The mail server " + serverName(profile) +
+                                               " accepted no logon (it offered no AUTH, or no "
+                                               "user was given).",
+                                           transcript),
+                           core::FailedSide::Unknown,
+                           m_lastReply};
 
     // Later transfers on this handle need neither the transcript nor the
     // error buffer of this function.
@@ -97,8 +91,8 @@ std::optional<MailError> MailSession::signOn(const MailProfile& profile)
     detach.set(CURLOPT_VERBOSE, 0L);
     detach.set(CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
     if (detach.result() != CURLE_OK)
-        return failure(std::string("The mail connection could not be kept (") +
-                       curl_easy_strerror(detach.result()) + ").");
+        return core::Error::other(std::string("The mail connection could not be kept (") +
+                                  curl_easy_strerror(detach.result()) + ").");
     m_profile = profile;
     m_curl = curl.release();
     if (transcript.sizeLimit > 0)
@@ -106,7 +100,7 @@ std::optional<MailError> MailSession::signOn(const MailProfile& profile)
     // Each sign-on gets its own identifier; 0 stays "signed off".
     m_lastSessionId = m_lastSessionId == INT32_MAX ? 1 : m_lastSessionId + 1;
     m_sessionId = m_lastSessionId;
-    return std::nullopt;
+    return {};
 }
 
 } // namespace quarvel::mail

@@ -25,10 +25,10 @@ public:
     MailSession& operator=(const MailSession&) = delete;
 
     // Signs on with profile, first signing off an open session. A logon
-    // counts only when the server answered 235 to AUTH. Nothing on success;
-    // otherwise kMailLogonFailed with the server's reply, or kMailFailure
-    // saying what failed (connection, certificate, TLS, time-out).
-    std::optional<MailError> signOn(const MailProfile& profile);
+    // counts only when the server answered 235 to AUTH. On failure a
+    // LogonRefused error with the server's reply, or one saying what failed
+    // (connection, certificate, TLS, time-out).
+    core::Status signOn(const MailProfile& profile);
     // Closes the connection; the identifier is 0 afterwards.
     void signOff();
 
@@ -48,7 +48,6 @@ public:
 
 private:
     MailLimits m_limits;
-    bool m_curlReady;
     MailProfile m_profile;
     CURL* m_curl = nullptr;
     std::int32_t m_sessionId = 0;

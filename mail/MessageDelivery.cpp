@@ -2,6 +2,7 @@
 
 #include "mail/AddressBook.h"
 #include "mail/HeaderText.h"
+#include "transfer/CurlLibrary.h"
 
 #include <cstdio>
 #include <ctime>
@@ -11,11 +12,6 @@ namespace {
 
 // Fewer, larger writes to the socket; libcurl allows up to 2 MiB.
 constexpr long kUploadBufferBytes = 512 * 1024;
-
-MailError failed(std::string what)
-{
-    return {kMailFailure, std::move(what)};
-}
 
 // Appends line to list; false when memory ran out.
 bool append(curl_slist*& list, const std::string& line)
@@ -43,25 +39,27 @@ MessageDelivery::~MessageDelivery()
     curl_slist_free_all(m_recipients);
 }
 
-std::optional<MailError> MessageDelivery::prepare()
+core::Status MessageDelivery::prepare()
 {
     if (!isMailAddress(m_profile.from))
-        return failed("The sender \"" + m_profile.from +
-                      "\" of the mail profile is no e-mail address.");
+        return core::Error::other("The sender \"" + m_profile.from +
+                                  "\" of the mail profile is no e-mail address.");
     if (!isMailAddress(m_message.to))
-        return failed("The recipient \"" + m_message.to + "\" is no e-mail address.");
+        return core::Error::other("The recipient \"" + m_message.to + "\" is no e-mail address.");
     for (const MailAttachment& attachment : m_message.attachments) {
         auto stream = Base64FileStream::open(attachment.path);
         if (!stream)
-            return failed("The attachment " + attachment.name + " cannot be read (" +
-                          stream.error().describe() + ").");
+            return core::Error::other("The attachment " + attachment.name + " cannot be read (" +
+                                      stream.error().describe() + ").");
         m_attachments.push_back(std::make_unique<Base64FileStream>(std::move(stream.value())));
     }
+    if (const core::Status& ready = transfer::curlLibrary(); !ready)
+        return ready;
     m_curl = curl_easy_init();
     if (!m_curl)
-        return failed("The mail connection could not be prepared (libcurl).");
-    if (auto error = setServerOptions(m_curl, m_profile, m_limits, m_transcript, m_errorBuffer))
-        return error;
+        return core::Error::other("The mail connection could not be prepared (libcurl).");
+    if (auto set = setServerOptions(m_curl, m_profile, m_limits, m_transcript, m_errorBuffer); !set)
+        return set;
 
     const bool enveloped = append(m_recipients, m_message.to);
     const bool headed = append(m_headers, "Date: " + mailDate(std::time(nullptr))) &&
@@ -70,7 +68,7 @@ std::optional<MailError> MessageDelivery::prepare()
                         append(m_headers, "Message-ID: " + newMessageId(m_profile.from)) &&
                         append(m_headers, "Subject: " + encodedHeaderText(m_message.subject));
     if (!enveloped || !headed)
-        return failed("The message could not be composed (out of memory).");
+        return core::Error::other("The message could not be composed (out of memory).");
 
     CurlOptions options(m_curl);
     options.set(CURLOPT_MAIL_FROM, m_profile.from.c_str());
@@ -84,30 +82,32 @@ std::optional<MailError> MessageDelivery::prepare()
     // the QUIT: a connection left in the worker's cache would say QUIT
     // later, blocking, without either.
     options.set(CURLOPT_FORBID_REUSE, 1L);
-    if (auto error = buildBody())
-        return error;
+    if (auto built = buildBody(); !built)
+        return built;
     options.set(CURLOPT_MIMEPOST, m_mime);
     if (options.result() != CURLE_OK)
-        return failed(std::string("The message could not be set up (") +
-                      curl_easy_strerror(options.result()) + ").");
-    return std::nullopt;
+        return core::Error::other(std::string("The message could not be set up (") +
+                                  curl_easy_strerror(options.result()) + ").");
+    return {};
 }
 
 // The text, then every attachment in order. Attachments are fed already
 // encoded: libcurl's own base64 encoder costs about four times the CPU.
-std::optional<MailError> MessageDelivery::buildBody()
+core::Status MessageDelivery::buildBody()
 {
     m_mime = curl_mime_init(m_curl);
     curl_mimepart* text = m_mime ? curl_mime_addpart(m_mime) : nullptr;
     if (!text)
-        return failed("The message could not be composed (out of memory).");
+        return core::Error::other("The message could not be composed (out of memory).");
     CURLcode result = curl_mime_data(text, m_message.text.data(), m_message.text.size());
     if (result == CURLE_OK)
         result = curl_mime_type(text, "text/plain; charset=UTF-8");
     if (result == CURLE_OK)
         result = curl_mime_encoder(text, "base64"); // quoted-printable's size is unknown: no SIZE=
+    m_partSources.reserve(m_attachments.size());    // libcurl keeps pointers into it
     for (std::size_t i = 0; i < m_attachments.size() && result == CURLE_OK; ++i) {
         Base64FileStream& stream = *m_attachments[i];
+        PartSource& source = m_partSources.emplace_back(PartSource{&stream, &m_callbackFailure});
         curl_mimepart* part = curl_mime_addpart(m_mime);
         curl_slist* headers = nullptr;
         if (!part ||
@@ -125,31 +125,38 @@ std::optional<MailError> MessageDelivery::buildBody()
             result = curl_mime_type(part, "application/octet-stream");
         if (result == CURLE_OK)
             result = curl_mime_data_cb(part, stream.encodedLength(), &MessageDelivery::readPart,
-                                       &MessageDelivery::seekPart, nullptr, &stream);
+                                       &MessageDelivery::seekPart, nullptr, &source);
     }
     if (result != CURLE_OK)
-        return failed(std::string("The message could not be composed (") +
-                      curl_easy_strerror(result) + ").");
-    return std::nullopt;
+        return core::Error::other(std::string("The message could not be composed (") +
+                                  curl_easy_strerror(result) + ").");
+    return {};
 }
 
 std::size_t MessageDelivery::readPart(char* buffer, std::size_t size, std::size_t count,
-                                      void* stream)
+                                      void* source) noexcept
 {
-    const auto got = static_cast<Base64FileStream*>(stream)->read(buffer, size * count);
-    return got ? *got : CURL_READFUNC_ABORT;
+    const PartSource& part = *static_cast<PartSource*>(source);
+    return transfer::guardedCallback(*part.failure, std::size_t{CURL_READFUNC_ABORT}, [&] {
+        const auto got = part.stream->read(buffer, size * count);
+        return got ? *got : std::size_t{CURL_READFUNC_ABORT};
+    });
 }
 
-int MessageDelivery::seekPart(void* stream, curl_off_t offset, int origin)
+int MessageDelivery::seekPart(void* source, curl_off_t offset, int origin) noexcept
 {
     if (offset != 0 || origin != SEEK_SET)
         return CURL_SEEKFUNC_CANTSEEK;
-    static_cast<Base64FileStream*>(stream)->rewind();
-    return CURL_SEEKFUNC_OK;
+    const PartSource& part = *static_cast<PartSource*>(source);
+    return transfer::guardedCallback(*part.failure, int{CURL_SEEKFUNC_FAIL}, [&] {
+        part.stream->rewind();
+        return int{CURL_SEEKFUNC_OK};
+    });
 }
 
+// Only atomics: nothing here can throw.
 int MessageDelivery::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t total,
-                                curl_off_t sent)
+                                curl_off_t sent) noexcept
 {
     auto& delivery = *static_cast<MessageDelivery*>(self);
     delivery.m_bytesToSend = static_cast<std::int64_t>(total);
@@ -160,18 +167,27 @@ int MessageDelivery::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t t
 // On the worker's thread.
 void MessageDelivery::finished(CURLcode result)
 {
+    if (m_callbackFailure.happened()) {
+        m_outcome = core::Error::other("The message to " + m_message.to + " could not be sent (" +
+                                       m_callbackFailure.text() + ").");
+        return;
+    }
+    if (auto read = readingProblem(m_transcript, m_profile); !read) {
+        m_outcome = read;
+        return;
+    }
     for (std::size_t i = 0; i < m_attachments.size(); ++i) {
         if (!m_attachments[i]->error().empty()) {
-            m_failure = failed("The attachment " + m_message.attachments[i].name +
-                               " could not be read while it was mailed (" +
-                               m_attachments[i]->error() + ").");
+            m_outcome = core::Error::other("The attachment " + m_message.attachments[i].name +
+                                           " could not be read while it was mailed (" +
+                                           m_attachments[i]->error() + ").");
             return;
         }
     }
     if (result == CURLE_ABORTED_BY_CALLBACK)
-        m_failure = MailError{kMailCancelled, "The message was not sent: it was cancelled."};
+        m_outcome = core::Error::cancelled("The message was not sent: it was cancelled.");
     else if (result != CURLE_OK)
-        m_failure =
+        m_outcome =
             describeTransferFailure(result, m_errorBuffer, m_profile, m_limits, m_transcript,
                                     "The mail server " + serverName(m_profile) +
                                         " did not take the message to " + m_message.to);

@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace quarvel::mail {
@@ -33,7 +32,7 @@ public:
     // Checks both addresses, opens every attachment and sets up the
     // transfer. When it fails nothing has been sent and the job must not
     // be started.
-    std::optional<MailError> prepare();
+    core::Status prepare();
 
     CURL* easyHandle() override { return m_curl; }
     void finished(CURLcode result) override;
@@ -47,18 +46,27 @@ public:
     // does not reach, but that still calls the progress callback.
     void requestCancel() { m_cancelRequested.store(true); }
 
-    // How the send ended: nothing when the server took the message,
-    // kMailCancelled after a cancel, kMailLogonFailed for a refused logon,
-    // kMailFailure with the server's reply otherwise. Read once the worker
-    // no longer runs the job.
-    const std::optional<MailError>& failure() const { return m_failure; }
-    const std::string& lastServerReply() const { return m_transcript.lastLine; }
+    // How the send ended: ok when the server took the message, Cancelled
+    // after a cancel, LogonRefused for a refused logon, a failure with the
+    // server's reply otherwise. Read once the worker no longer runs the job.
+    const core::Status& outcome() const { return m_outcome; }
+    const std::string& lastServerReply() const { return m_transcript.replies.lastLine(); }
 
 private:
-    std::optional<MailError> buildBody();
-    static std::size_t readPart(char* buffer, std::size_t size, std::size_t count, void* stream);
-    static int seekPart(void* stream, curl_off_t offset, int origin);
-    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent);
+    // What libcurl's part callbacks are given: the stream, and where a
+    // failure inside them is noted.
+    struct PartSource
+    {
+        Base64FileStream* stream;
+        transfer::CallbackFailure* failure;
+    };
+
+    core::Status buildBody();
+    static std::size_t readPart(char* buffer, std::size_t size, std::size_t count,
+                                void* source) noexcept;
+    static int seekPart(void* source, curl_off_t offset, int origin) noexcept;
+    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t total,
+                          curl_off_t sent) noexcept;
 
     MailProfile m_profile;
     MailMessage m_message;
@@ -68,12 +76,14 @@ private:
     curl_slist* m_headers = nullptr;
     curl_slist* m_recipients = nullptr;
     std::vector<std::unique_ptr<Base64FileStream>> m_attachments; // in m_message's order
+    std::vector<PartSource> m_partSources;                        // one per attachment
+    transfer::CallbackFailure m_callbackFailure;
     ServerTranscript m_transcript;
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
     std::atomic<std::int64_t> m_bytesSent{0};
     std::atomic<std::int64_t> m_bytesToSend{0};
     std::atomic<bool> m_cancelRequested{false};
-    std::optional<MailError> m_failure;
+    core::Status m_outcome;
 };
 
 } // namespace quarvel::mail

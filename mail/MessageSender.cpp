@@ -18,11 +18,11 @@ MessageSender::MessageSender(transfer::TransferWorker& worker, MailProfile profi
     : m_worker(worker), m_profile(std::move(profile)), m_limits(limits)
 {}
 
-std::optional<MailError> MessageSender::send(const MailMessage& message, const Waiter& wait)
+core::Status MessageSender::send(const MailMessage& message, const Waiter& wait)
 {
     auto delivery = std::make_shared<MessageDelivery>(m_profile, message, m_limits);
-    if (auto error = delivery->prepare())
-        return error;
+    if (auto prepared = delivery->prepare(); !prepared)
+        return prepared;
     const auto id = m_worker.start(delivery);
     bool cancelled = false;
     while (!m_worker.waitFor(id, kPoll)) {
@@ -32,7 +32,7 @@ std::optional<MailError> MessageSender::send(const MailMessage& message, const W
             cancelled = true;
         }
     }
-    return delivery->failure();
+    return delivery->outcome();
 }
 
 } // namespace quarvel::mail

@@ -24,9 +24,9 @@ public:
     // false cancels the send.
     using Waiter = std::function<bool(std::int64_t sent, std::int64_t total)>;
 
-    // Nothing when the server took the message; otherwise what failed, or
-    // kMailCancelled when wait asked to stop.
-    std::optional<MailError> send(const MailMessage& message, const Waiter& wait);
+    // Ok when the server took the message; otherwise what failed, or
+    // Cancelled when wait asked to stop.
+    core::Status send(const MailMessage& message, const Waiter& wait);
 
     const MailProfile& profile() const { return m_profile; }
 

@@ -1,31 +1,14 @@
 #include "mail/SmtpConnection.h"
 
+#include "core/FileOps.h"
+#include "transfer/CertificateFile.h"
+
 #include <cctype>
 #include <cstdint>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace quarvel::mail {
 namespace {
-
-// Server lines are outside input: no control characters, a sane length,
-// and never the password, should a server echo it.
-std::string cleanReplyLine(std::string line, const std::string& password)
-{
-    std::string clean;
-    for (const char c : line)
-        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)
-            clean += c;
-    if (!password.empty()) {
-        for (auto at = clean.find(password); at != std::string::npos; at = clean.find(password))
-            clean.replace(at, password.size(), "***");
-    }
-    constexpr std::size_t kLongest = 300;
-    if (clean.size() > kLongest)
-        clean.resize(kLongest);
-    return clean;
-}
 
 // "250-SIZE 35882577" or "250 SIZE": the server's limit, or -1.
 std::int64_t announcedSize(const std::string& line)
@@ -47,49 +30,49 @@ std::int64_t announcedSize(const std::string& line)
     return limit;
 }
 
-int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
+int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) noexcept
 {
     if (type != CURLINFO_HEADER_IN)
         return 0;
     auto& transcript = *static_cast<ServerTranscript*>(user);
-    static const std::string noPassword;
-    std::istringstream lines(std::string(data, size));
-    for (std::string line; std::getline(lines, line);) {
-        line = cleanReplyLine(line, transcript.password ? *transcript.password : noPassword);
-        if (line.empty())
-            continue;
-        // The goodbye after a failure says nothing about it.
-        if (line.compare(0, 3, "221") != 0)
-            transcript.lastLine = line;
-        if (line.compare(0, 3, "235") == 0)
-            transcript.authAccepted = true;
-        if (const std::int64_t limit = announcedSize(line); limit >= 0)
-            transcript.sizeLimit = limit;
-    }
-    return 0;
+    return transfer::guardedCallback(transcript.failure, 0, [&] {
+        for (const std::string& line : transcript.replies.read(std::string_view(data, size))) {
+            if (line.compare(0, 3, "235") == 0)
+                transcript.authAccepted = true;
+            if (const std::int64_t limit = announcedSize(line); limit >= 0)
+                transcript.sizeLimit = limit;
+        }
+        return 0;
+    });
 }
 
-std::optional<std::string> readFile(const std::string& path)
+// Which of the limits ended a transfer with CURLE_OPERATION_TIMEDOUT, in
+// words with its number of seconds; libcurl tells them apart only in its
+// error text. No overall limit is set, so libcurl's "Operation timed out"
+// is the connect limit running out while the server has not yet greeted.
+std::string timeLimitWords(const char* errorBuffer, const MailLimits& limits)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad())
-        return std::nullopt;
-    return content.str();
+    const std::string_view text(errorBuffer);
+    if (text.find("Connection time") != std::string_view::npos ||
+        text.find("Operation timed out") != std::string_view::npos ||
+        text.find("Resolving timed out") != std::string_view::npos)
+        return "did not answer within " + std::to_string(limits.connectSeconds) +
+               " seconds of connecting";
+    if (text.find("too slow") != std::string_view::npos)
+        return "stalled: nothing went through for " + std::to_string(limits.lowSpeedSeconds) +
+               " seconds";
+    if (text.find("response timeout") != std::string_view::npos)
+        return "did not answer within " + std::to_string(limits.responseSeconds) + " seconds";
+    return "did not answer in time";
 }
+
+// The system's store is no file of the user's, but read the same careful way.
+constexpr std::int64_t kLargestSystemBundle = 16 << 20;
 
 struct UrlDeleter
 {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
-
-MailError failure(std::string what)
-{
-    return {kMailFailure, std::move(what)};
-}
 
 // The server's address as a URL; libcurl refuses a host part that could
 // carry anything but a host.
@@ -114,22 +97,22 @@ std::optional<std::string> serverUrl(const MailProfile& profile)
 
 // The system's store plus the user's file: libcurl's CAINFO would replace
 // the system's bundle, so both go in as one blob.
-std::optional<MailError> addUserCertificates(CURL* curl, CurlOptions& options,
-                                             const std::string& caFile)
+core::Status addUserCertificates(CURL* curl, CurlOptions& options, const std::string& caFile)
 {
     std::string bundle;
-    const auto extra = readFile(caFile);
+    const auto extra = transfer::readCertificateFile(caFile);
     if (!extra)
-        return failure("The certificate file " + caFile + " cannot be read.");
+        return core::Error::other("The certificate file " + caFile + " cannot be read (" +
+                                  extra.error().reason + ").");
     char* systemBundle = nullptr;
     if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &systemBundle) == CURLE_OK && systemBundle) {
-        if (const auto system = readFile(systemBundle))
-            bundle = *system + '\n';
+        if (const auto system = core::readBoundedFile(systemBundle, kLargestSystemBundle))
+            bundle = system.value() + '\n';
     }
-    bundle += *extra;
+    bundle += extra.value();
     curl_blob blob{bundle.data(), bundle.size(), CURL_BLOB_COPY};
     options.set(CURLOPT_CAINFO_BLOB, &blob);
-    return std::nullopt;
+    return {};
 }
 
 } // namespace
@@ -139,15 +122,14 @@ std::string serverName(const MailProfile& profile)
     return profile.server + ':' + std::to_string(profile.port);
 }
 
-std::optional<MailError> setServerOptions(CURL* curl, const MailProfile& profile,
-                                          const MailLimits& limits, ServerTranscript& transcript,
-                                          char* errorBuffer)
+core::Status setServerOptions(CURL* curl, const MailProfile& profile, const MailLimits& limits,
+                              ServerTranscript& transcript, char* errorBuffer)
 {
     const auto url = serverUrl(profile);
     if (!url)
-        return failure("\"" + profile.server + "\" with port " + std::to_string(profile.port) +
-                       " does not name a mail server.");
-    transcript.password = &profile.password;
+        return core::Error::other("\"" + profile.server + "\" with port " +
+                                  std::to_string(profile.port) + " does not name a mail server.");
+    transcript.replies = transfer::ServerReplyReader(profile.user, profile.password);
     CurlOptions options(curl);
     options.set(CURLOPT_URL, url->c_str());
     options.set(CURLOPT_PROTOCOLS_STR, "smtp,smtps");
@@ -168,43 +150,59 @@ std::optional<MailError> setServerOptions(CURL* curl, const MailProfile& profile
     options.set(CURLOPT_DEBUGDATA, &transcript);
     options.set(CURLOPT_VERBOSE, 1L);
     if (!profile.caFile.empty()) {
-        if (auto error = addUserCertificates(curl, options, profile.caFile))
-            return error;
+        if (auto added = addUserCertificates(curl, options, profile.caFile); !added)
+            return added;
     }
     if (options.result() != CURLE_OK)
-        return failure(std::string("The mail connection could not be set up (") +
-                       curl_easy_strerror(options.result()) + ").");
-    return std::nullopt;
+        return core::Error::other(std::string("The mail connection could not be set up (") +
+                                  curl_easy_strerror(options.result()) + ").");
+    return {};
+}
+
+core::Status readingProblem(const ServerTranscript& transcript, const MailProfile& profile)
+{
+    if (!transcript.failure.happened())
+        return {};
+    return core::Error::other("A reply of the mail server " + serverName(profile) +
+                              " could not be read (" + transcript.failure.text() + ").");
 }
 
 std::string withServerReply(std::string text, const ServerTranscript& transcript)
 {
-    if (!transcript.lastLine.empty())
-        text += " The server's last reply: " + transcript.lastLine;
+    if (!transcript.replies.lastLine().empty())
+        text += " The server's last reply: " + transcript.replies.lastLine();
     return text;
 }
 
-MailError describeTransferFailure(CURLcode code, const char* errorBuffer,
-                                  const MailProfile& profile, const MailLimits& limits,
-                                  const ServerTranscript& transcript,
-                                  const std::string& failedAction)
+core::Error describeTransferFailure(CURLcode code, const char* errorBuffer,
+                                    const MailProfile& profile, const MailLimits& limits,
+                                    const ServerTranscript& transcript,
+                                    const std::string& failedAction)
 {
+    const auto failure = [&](std::string what) {
+        core::Error error = core::Error::other(std::move(what));
+        error.serverReply = transcript.replies.lastLine();
+        return error;
+    };
     const std::string server = serverName(profile);
     const std::string detail =
-        std::string(" (") + (errorBuffer[0] ? errorBuffer : curl_easy_strerror(code)) + ")";
+        " (" + transcript.replies.clean(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code)) +
+        ")";
     switch (code) {
-    case CURLE_LOGIN_DENIED:
-        return {kMailLogonFailed, transcript.lastLine.empty()
-                                      ? "The mail server " + server + " refused the logon."
-                                      : transcript.lastLine};
+    case CURLE_LOGIN_DENIED: {
+        core::Error refused = failure(transcript.replies.lastLine().empty()
+                                          ? "The mail server " + server + " refused the logon."
+                                          : transcript.replies.lastLine());
+        refused.kind = core::ErrorKind::LogonRefused;
+        return refused;
+    }
     case CURLE_COULDNT_RESOLVE_HOST:
         return failure("The mail server " + profile.server + " was not found" + detail + ".");
     case CURLE_COULDNT_CONNECT:
         return failure("The mail server " + server + " refused the connection" + detail + ".");
     case CURLE_OPERATION_TIMEDOUT:
-        return failure(withServerReply("The mail server " + server + " did not answer within " +
-                                           std::to_string(limits.responseSeconds) + " seconds" +
-                                           detail + ".",
+        return failure(withServerReply("The mail server " + server + " " +
+                                           timeLimitWords(errorBuffer, limits) + detail + ".",
                                        transcript));
     case CURLE_USE_SSL_FAILED:
         return failure(withServerReply("The mail server " + server +

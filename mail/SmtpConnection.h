@@ -3,11 +3,12 @@
 #include "mail/MailError.h"
 #include "mail/MailLimits.h"
 #include "mail/MailProfile.h"
+#include "transfer/CallbackGuard.h"
+#include "transfer/ServerReply.h"
 
 #include <curl/curl.h>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace quarvel::mail {
@@ -17,9 +18,9 @@ namespace quarvel::mail {
 // thread that runs the transfer, read once it has ended.
 struct ServerTranscript
 {
-    const std::string* password = nullptr; // never kept in a line
-    std::string lastLine;
-    bool authAccepted = false; // the server answered 235
+    transfer::ServerReplyReader replies; // cleaned, the login's secrets masked
+    transfer::CallbackFailure failure;   // the debug callback could not read a reply
+    bool authAccepted = false;           // the server answered 235
     // The SIZE its EHLO reply announced (RFC 1870): -1 when none, 0 for
     // "no fixed limit".
     std::int64_t sizeLimit = -1;
@@ -46,21 +47,24 @@ private:
 // extra certificates, the limits and a debug callback that fills
 // transcript. transcript and errorBuffer (CURL_ERROR_SIZE bytes) must
 // outlive every transfer of the handle.
-std::optional<MailError> setServerOptions(CURL* curl, const MailProfile& profile,
-                                          const MailLimits& limits, ServerTranscript& transcript,
-                                          char* errorBuffer);
+core::Status setServerOptions(CURL* curl, const MailProfile& profile, const MailLimits& limits,
+                              ServerTranscript& transcript, char* errorBuffer);
 
 // "server:port", as messages name the server.
 std::string serverName(const MailProfile& profile);
 
 // A failure of a transfer with the profile's server, in words: refused
-// logons as kMailLogonFailed with the server's reply, connection faults by
+// logons as LogonRefused with the server's reply, connection faults by
 // their kind, anything else as failedAction with libcurl's text and the
 // server's last reply.
-MailError describeTransferFailure(CURLcode code, const char* errorBuffer,
-                                  const MailProfile& profile, const MailLimits& limits,
-                                  const ServerTranscript& transcript,
-                                  const std::string& failedAction);
+core::Error describeTransferFailure(CURLcode code, const char* errorBuffer,
+                                    const MailProfile& profile, const MailLimits& limits,
+                                    const ServerTranscript& transcript,
+                                    const std::string& failedAction);
+
+// A reply that the debug callback could not read (out of memory) ends the
+// transfer's outcome as failed, saying so; ok otherwise.
+core::Status readingProblem(const ServerTranscript& transcript, const MailProfile& profile);
 
 // text followed by the server's last reply, when there was one.
 std::string withServerReply(std::string text, const ServerTranscript& transcript);

@@ -14,8 +14,10 @@ public:
 
     // The prepared handle; the worker owns it until finished() is called.
     virtual CURL* easyHandle() = 0;
-    // Called once on the worker's thread when the transfer has ended, was
-    // cancelled (CURLE_ABORTED_BY_CALLBACK) or could not be started.
+    // Called once when the transfer has ended, was cancelled
+    // (CURLE_ABORTED_BY_CALLBACK) or could not be started (CURLE_FAILED_INIT).
+    // An exception from it is swallowed by the worker: record what matters
+    // before anything can throw.
     virtual void finished(CURLcode result) = 0;
 };
 

@@ -1,7 +1,7 @@
 #include "transfer/TransferWorker.h"
 
-#include <csignal>
-#include <stdexcept>
+#include "transfer/CurlLibrary.h"
+
 #include <utility>
 
 namespace quarvel::transfer {
@@ -9,32 +9,26 @@ namespace {
 
 constexpr int kPollMilliseconds = 1000;
 
-void initialiseLibrary()
+// Ends job as result says; a job's report must not take the worker down.
+void report(TransferJob& job, CURLcode result) noexcept
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // A peer that closes its end must give an error, not end the program.
-        std::signal(SIGPIPE, SIG_IGN);
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            throw std::runtime_error("libcurl cannot be initialised");
-    });
-}
-
-CURLM* newMulti()
-{
-    CURLM* multi = curl_multi_init();
-    if (!multi)
-        throw std::runtime_error("libcurl cannot make a multi handle");
-    return multi;
+    try {
+        job.finished(result);
+    } catch (...) {
+        // The job has ended either way; what it failed to record is lost.
+    }
 }
 
 } // namespace
 
 TransferWorker::TransferWorker()
 {
-    initialiseLibrary();
-    m_multi = newMulti();
-    m_thread = std::thread([this] { run(); });
+    if (curlLibrary())
+        m_multi = curl_multi_init();
+    if (m_multi)
+        m_thread = std::thread([this] { run(); });
+    else
+        m_broken = true;
 }
 
 TransferWorker::~TransferWorker()
@@ -46,16 +40,25 @@ TransferWorker::~TransferWorker()
             m_cancelled.insert(id);
         wake();
     }
-    m_thread.join();
-    curl_multi_cleanup(m_multi);
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_multi)
+        curl_multi_cleanup(m_multi);
 }
 
 TransferWorker::JobId TransferWorker::start(std::shared_ptr<TransferJob> job)
 {
-    std::lock_guard lock(m_mutex);
-    const JobId id = m_nextId++;
-    m_waiting.emplace(id, std::move(job));
-    wake();
+    JobId id = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        id = m_nextId++;
+        if (!m_broken) {
+            m_waiting.emplace(id, std::move(job));
+            wake();
+            return id;
+        }
+    }
+    report(*job, CURLE_FAILED_INIT);
     return id;
 }
 
@@ -92,43 +95,85 @@ void TransferWorker::closeConnections()
     wake();
 }
 
-// Called with m_mutex held.
+// Called with m_mutex held. A wake-up that fails only delays the worker
+// until its poll times out.
 void TransferWorker::wake()
 {
-    curl_multi_wakeup(m_multi);
+    if (m_multi && !m_broken)
+        static_cast<void>(curl_multi_wakeup(m_multi));
 }
 
-void TransferWorker::run()
+// The worker's thread. Nothing leaves it: a failure of libcurl's multi
+// interface or of the worker's own bookkeeping ends every job with an
+// error, and later jobs end at once, instead of spinning or terminating.
+void TransferWorker::run() noexcept
+{
+    try {
+        serve();
+    } catch (...) {
+        // As a multi handle that fails: below.
+    }
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    std::map<JobId, std::shared_ptr<TransferJob>> waiting;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_stopping) {
+            m_broken = true;
+            result = CURLE_FAILED_INIT;
+        }
+        waiting.swap(m_waiting);
+    }
+    for (auto& [id, job] : waiting)
+        report(*job, result);
+    // One at a time, so that nothing here allocates; each counts as
+    // executing until it has reported.
+    for (;;) {
+        std::shared_ptr<TransferJob> job;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_running.empty())
+                break;
+            job = m_running.begin()->second;
+        }
+        static_cast<void>(curl_multi_remove_handle(m_multi, job->easyHandle()));
+        report(*job, result);
+        std::lock_guard lock(m_mutex);
+        m_running.erase(m_running.begin());
+    }
+    m_ended.notify_all();
+}
+
+// Runs jobs until the worker stops; returns early when the multi handle fails.
+void TransferWorker::serve()
 {
     for (;;) {
         CURLM* multi = nullptr;
         {
             std::lock_guard lock(m_mutex);
             if (m_stopping && m_running.empty())
-                break;
+                return;
             if (m_closeRequested && m_running.empty() && m_waiting.empty()) {
-                curl_multi_cleanup(m_multi); // closes the cached connections politely
-                m_multi = newMulti();
+                // A new handle first: without one the idle connections stay
+                // open until the worker ends, which is harmless.
+                if (CURLM* fresh = curl_multi_init()) {
+                    curl_multi_cleanup(m_multi); // closes the cached connections politely
+                    m_multi = fresh;
+                }
                 m_closeRequested = false;
             }
             multi = m_multi;
         }
         addStartedJobs(multi);
-        removeCancelledJobs(multi);
+        if (!removeCancelledJobs(multi))
+            return;
         int stillRunning = 0;
-        curl_multi_perform(multi, &stillRunning);
-        collectFinishedJobs(multi);
-        curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
+        if (curl_multi_perform(multi, &stillRunning) != CURLM_OK)
+            return;
+        if (!collectFinishedJobs(multi))
+            return;
+        if (curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr) != CURLM_OK)
+            return;
     }
-    // Jobs that never reached the multi handle end as cancelled.
-    std::map<JobId, std::shared_ptr<TransferJob>> waiting;
-    {
-        std::lock_guard lock(m_mutex);
-        waiting.swap(m_waiting);
-    }
-    for (auto& [id, job] : waiting)
-        job->finished(CURLE_ABORTED_BY_CALLBACK);
-    m_ended.notify_all();
 }
 
 void TransferWorker::addStartedJobs(CURLM* multi)
@@ -148,7 +193,8 @@ void TransferWorker::addStartedJobs(CURLM* multi)
     }
 }
 
-void TransferWorker::removeCancelledJobs(CURLM* multi)
+// False when libcurl would not let go of a handle.
+bool TransferWorker::removeCancelledJobs(CURLM* multi)
 {
     std::vector<JobId> cancelled;
     {
@@ -170,12 +216,15 @@ void TransferWorker::removeCancelledJobs(CURLM* multi)
             std::lock_guard lock(m_mutex);
             job = m_running.at(id);
         }
-        curl_multi_remove_handle(multi, job->easyHandle());
+        if (curl_multi_remove_handle(multi, job->easyHandle()) != CURLM_OK)
+            return false;
         end(id, CURLE_ABORTED_BY_CALLBACK);
     }
+    return true;
 }
 
-void TransferWorker::collectFinishedJobs(CURLM* multi)
+// False when libcurl would not let go of a handle.
+bool TransferWorker::collectFinishedJobs(CURLM* multi)
 {
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
@@ -191,10 +240,12 @@ void TransferWorker::collectFinishedJobs(CURLM* multi)
                     id = runningId;
             }
         }
-        curl_multi_remove_handle(multi, easy);
+        if (curl_multi_remove_handle(multi, easy) != CURLM_OK)
+            return false;
         if (id != 0)
             end(id, result);
     }
+    return true;
 }
 
 // Reports outside the lock, so that finished() may take locks of its own;
@@ -206,7 +257,7 @@ void TransferWorker::end(JobId id, CURLcode result)
         std::lock_guard lock(m_mutex);
         job = m_running.at(id);
     }
-    job->finished(result);
+    report(*job, result);
     {
         std::lock_guard lock(m_mutex);
         m_running.erase(id);

@@ -17,7 +17,8 @@ namespace quarvel::transfer {
 // A thread that owns a libcurl multi handle and runs the jobs it is given,
 // so that a window starts a transfer, asks whether it is still executing and
 // never blocks. Connections stay open between jobs of the same peer until
-// closeConnections().
+// closeConnections(). When libcurl cannot be set up, or its multi handle
+// fails, every job ends with CURLE_FAILED_INIT instead.
 class TransferWorker
 {
 public:
@@ -29,6 +30,8 @@ public:
     TransferWorker(const TransferWorker&) = delete;
     TransferWorker& operator=(const TransferWorker&) = delete;
 
+    // The job reports through finished() on the worker's thread, or at
+    // once in this call when the worker cannot run it.
     JobId start(std::shared_ptr<TransferJob> job);
     // True from start() until the job's finished() has returned.
     bool isExecuting(JobId id) const;
@@ -43,10 +46,11 @@ public:
     void closeConnections();
 
 private:
-    void run();
+    void run() noexcept;
+    void serve();
     void addStartedJobs(CURLM* multi);
-    void removeCancelledJobs(CURLM* multi);
-    void collectFinishedJobs(CURLM* multi);
+    bool removeCancelledJobs(CURLM* multi);
+    bool collectFinishedJobs(CURLM* multi);
     void end(JobId id, CURLcode result);
     void wake();
 
@@ -58,6 +62,7 @@ private:
     JobId m_nextId = 1;
     bool m_closeRequested = false;
     bool m_stopping = false;
+    bool m_broken = false;    // no multi handle, or it failed: jobs end at once
     CURLM* m_multi = nullptr; // replaced only by the worker, under m_mutex
     std::thread m_thread;
 };

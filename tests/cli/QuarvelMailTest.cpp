@@ -241,4 +241,20 @@ INSTANTIATE_TEST_SUITE_P(
                     false}),
     quarvel::test::CaseLabel{});
 
+// What a hostile server says reaches standard error stripped of controls
+// and with the password and its AUTH PLAIN base64 masked.
+TEST_F(QuarvelMailTest, HostileRefusalIsStrippedAndMasked)
+{
+    const std::string password = "wrong horse";
+    startServer({"--hostile-auth-reply"}, password);
+    const auto run = slice("bob@example.org", {});
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    EXPECT_NE(run.err.find("quarvel: Signing on as alice failed: 535 5.7.8 31mred2J *** ***"),
+              std::string::npos)
+        << run.err;
+    for (const std::string hidden : {"\x9b", "\x7f", "\x1b", "AGFsaWNlAHdyb25nIGhvcnNl"})
+        EXPECT_EQ(run.err.find(hidden), std::string::npos) << run.err;
+    expectNoPassword(run, password);
+}
+
 } // namespace

@@ -91,8 +91,8 @@ std::string failures(const UploadSession& session)
 {
     std::string text;
     for (const FileResult& result : session.results()) {
-        if (!result.failure.empty())
-            text += result.name + ": " + result.failure + "\n";
+        if (!result.outcome)
+            text += result.name + ": " + result.outcome.error().describe() + "\n";
     }
     return text;
 }
@@ -185,8 +185,9 @@ TEST(Upload, RefusedLoginEndsTheUploadWithTheServersReplyAndNoPassword)
     ASSERT_TRUE(session);
     putAll(*session, scratch.path(), {"chunk1"});
     ASSERT_TRUE(session->stopReason());
-    EXPECT_NE(session->stopReason()->find("530"), std::string::npos) << *session->stopReason();
-    EXPECT_EQ(session->stopReason()->find("wrong-password"), std::string::npos);
+    EXPECT_NE(session->stopReason()->describe().find("530"), std::string::npos)
+        << session->stopReason()->describe();
+    EXPECT_EQ(session->stopReason()->describe().find("wrong-password"), std::string::npos);
     EXPECT_FALSE(session->put(scratch.file("chunk1"), "chunk1"));
     EXPECT_EQ(test::namesIn(server.root), std::vector<std::string>{});
 }
@@ -210,8 +211,8 @@ TEST(Upload, SilentOrAbsentServerEndsTheUploadWithinItsTimeout)
         ASSERT_TRUE(session);
         putAll(*session, scratch.path(), {"chunk1"});
         ASSERT_TRUE(session->stopReason());
-        EXPECT_NE(session->stopReason()->find(expected), std::string::npos)
-            << *session->stopReason();
+        EXPECT_NE(session->stopReason()->describe().find(expected), std::string::npos)
+            << session->stopReason()->describe();
         silent.reset();
     }
 }
@@ -228,8 +229,10 @@ TEST(Upload, ServerDiskFullIsNamedAndLeavesNothingUnderTheFilesName)
     putAll(*session, scratch.path(), {"full1", "chunk2"});
     const auto results = session->results();
     ASSERT_EQ(results.size(), 2u);
-    EXPECT_NE(results[0].failure.find("552"), std::string::npos) << results[0].failure;
-    EXPECT_EQ(results[1].failure, "");
+    ASSERT_FALSE(results[0].outcome.ok());
+    const std::string refused = results[0].outcome.error().describe();
+    EXPECT_NE(refused.find("552"), std::string::npos) << refused;
+    EXPECT_TRUE(results[1].outcome.ok());
     EXPECT_FALSE(session->stopReason());
     EXPECT_FALSE(std::filesystem::exists(server.root + "/full1"));
 }
@@ -262,8 +265,8 @@ TEST(Upload, TlsIsRequiredAndItsCertificateChecked)
         const auto session = openSession(worker, tls.settings);
         putAll(*session, scratch.path(), {"chunk1"});
         ASSERT_TRUE(session->stopReason());
-        EXPECT_NE(session->stopReason()->find("certificate"), std::string::npos)
-            << *session->stopReason();
+        EXPECT_NE(session->stopReason()->describe().find("certificate"), std::string::npos)
+            << session->stopReason()->describe();
     }
 }
 
@@ -294,9 +297,26 @@ TEST(Upload, UnknownSftpHostKeyIsOfferedThenTrustedThenAChangedKeyRefused)
     const auto session = openSession(worker, changed.settings);
     putAll(*session, scratch.path(), {"chunk1"});
     ASSERT_TRUE(session->stopReason());
-    EXPECT_NE(session->stopReason()->find("not the trusted " + trusted), std::string::npos)
-        << *session->stopReason();
+    EXPECT_NE(session->stopReason()->describe().find("not the trusted " + trusted),
+              std::string::npos)
+        << session->stopReason()->describe();
     EXPECT_EQ(test::namesIn(changed.root), std::vector<std::string>{});
+}
+
+TEST(Upload, CertificateFileThatIsNoSmallRegularFileIsRefusedByName)
+{
+    test::TempDir folder;
+    TransferWorker worker;
+    for (const std::string& caFile : test::unboundedFiles(folder)) {
+        UploadSettings settings;
+        settings.host = "127.0.0.1";
+        settings.caFile = caFile;
+        const auto opened = UploadSession::open(worker, settings);
+        ASSERT_FALSE(opened.ok()) << caFile;
+        EXPECT_NE(opened.error().describe().find(caFile + ": the certificate file cannot be used"),
+                  std::string::npos)
+            << opened.error().describe();
+    }
 }
 
 } // namespace

@@ -15,12 +15,13 @@ using quarvel::mail::ChunkMailer;
 using quarvel::mail::ChunkMailHost;
 using quarvel::mail::ChunkMailRequest;
 using quarvel::mail::kMailCancelled;
-using quarvel::mail::MailError;
+using quarvel::mail::mailErrorNumber;
 using quarvel::mail::MailMessage;
 using quarvel::mail::MailMode;
 using quarvel::mail::mailMode;
 using quarvel::mail::MailProfile;
 using quarvel::mail::MessageSender;
+using quarvel::test::failureOf;
 using quarvel::test::readWholeFile;
 using quarvel::test::ReceivedMail;
 using quarvel::test::SmtpTestServer;
@@ -54,7 +55,7 @@ public:
         edited.text += editedTail;
         return edited;
     }
-    std::optional<MailError> send(const MailMessage& message) override
+    quarvel::core::Status send(const MailMessage& message) override
     {
         return m_sender.send(message, [](std::int64_t, std::int64_t) { return true; });
     }
@@ -105,13 +106,14 @@ protected:
     }
 
     // Mails the three chunks and the kit; the first failure, if any.
-    std::optional<MailError> mailSet(ChunkMailer& mailer)
+    std::optional<quarvel::core::Error> mailSet(ChunkMailer& mailer)
     {
         for (int chunk = 1; chunk <= 3; ++chunk) {
-            if (auto error = mailer.chunkWritten(work("chunk" + std::to_string(chunk)), chunk, 3))
+            if (auto error =
+                    failureOf(mailer.chunkWritten(work("chunk" + std::to_string(chunk)), chunk, 3)))
                 return error;
         }
-        return mailer.setWritten();
+        return failureOf(mailer.setWritten());
     }
 
     TempDir m_folder;
@@ -138,7 +140,7 @@ TEST_F(ChunkMailerTest, ThreeChunksSentImmediatelyGiveFourMessagesInOrder)
     const auto server = startServer();
     ChunkMailer mailer(request(MailMode::Immediately), *m_host);
     const auto error = mailSet(mailer);
-    ASSERT_FALSE(error) << error->description;
+    ASSERT_FALSE(error) << error->describe();
     EXPECT_TRUE(m_host->shown.empty());
     EXPECT_EQ(m_host->missingBoxes, 0);
     ASSERT_EQ(m_mail.count(), 4);
@@ -188,7 +190,7 @@ TEST_P(ChunkMailerShowTest, ShowsTheMessagesTheSettingsName)
     m_host->editedTail = " (edited)";
     ChunkMailer mailer(request(GetParam().mode), *m_host);
     const auto error = mailSet(mailer);
-    ASSERT_FALSE(error) << error->description;
+    ASSERT_FALSE(error) << error->describe();
     EXPECT_EQ(m_host->shown, GetParam().shown);
     ASSERT_EQ(m_mail.count(), 4);
     // What the user sent from the window is what arrives.
@@ -216,10 +218,10 @@ TEST_F(ChunkMailerTest, AClosedComposeWindowEndsTheMailing)
     const auto server = startServer();
     m_host->closeComposeWindow = true;
     ChunkMailer mailer(request(MailMode::FirstAndLast), *m_host);
-    const auto error = mailer.chunkWritten(work("chunk1"), 1, 3);
+    const auto error = failureOf(mailer.chunkWritten(work("chunk1"), 1, 3));
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->number, kMailCancelled);
-    EXPECT_NE(error->description.find("chunk 1 of 3"), std::string::npos) << error->description;
+    EXPECT_EQ(mailErrorNumber(*error), kMailCancelled);
+    EXPECT_NE(error->describe().find("chunk 1 of 3"), std::string::npos) << error->describe();
     EXPECT_EQ(m_mail.count(), 0);
 }
 
@@ -227,8 +229,8 @@ TEST_F(ChunkMailerTest, WithoutAnyRebuildProgramTheBoxShowsAndSliceDatTravelsAlo
 {
     const auto server = startServer();
     ChunkMailer mailer(request(MailMode::Immediately), *m_host);
-    const auto error = mailer.setWritten();
-    ASSERT_FALSE(error) << error->description;
+    const auto error = failureOf(mailer.setWritten());
+    ASSERT_FALSE(error) << error->describe();
     EXPECT_EQ(m_host->missingBoxes, 1);
     const auto kit = m_mail.message(1);
     ASSERT_EQ(kit.field("attachments"), "1");
@@ -239,11 +241,10 @@ TEST_F(ChunkMailerTest, ARefusedMessageNamesTheChunkAndTheServersReason)
 {
     const auto server = startServer({"--refuse", "bob@example.org"});
     ChunkMailer mailer(request(MailMode::Immediately), *m_host);
-    const auto error = mailer.chunkWritten(work("chunk2"), 2, 3);
+    const auto error = failureOf(mailer.chunkWritten(work("chunk2"), 2, 3));
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->description.rfind("Mailing chunk 2 of 3 failed: ", 0), 0u)
-        << error->description;
-    EXPECT_NE(error->description.find("550"), std::string::npos) << error->description;
+    EXPECT_EQ(error->describe().rfind("Mailing chunk 2 of 3 failed: ", 0), 0u) << error->describe();
+    EXPECT_NE(error->describe().find("550"), std::string::npos) << error->describe();
 }
 
 TEST_F(ChunkMailerTest, OffMailsNothing)

@@ -11,10 +11,12 @@
 
 using quarvel::mail::kMailFailure;
 using quarvel::mail::kMailLogonFailed;
+using quarvel::mail::mailErrorNumber;
 using quarvel::mail::MailLimits;
 using quarvel::mail::MailProfile;
 using quarvel::mail::MailSecurity;
 using quarvel::mail::MailSession;
+using quarvel::test::failureOf;
 using quarvel::test::SmtpTestServer;
 using quarvel::test::TempDir;
 
@@ -46,8 +48,8 @@ TEST_F(MailSessionTest, SignsOnWithStartTlsAndAuthAndOff)
     SmtpTestServer server(tlsServer());
     MailSession session;
     EXPECT_EQ(session.sessionId(), 0);
-    const auto error = session.signOn(profile(server.port()));
-    ASSERT_FALSE(error) << error->description;
+    const auto error = failureOf(session.signOn(profile(server.port())));
+    ASSERT_FALSE(error) << error->describe();
     EXPECT_NE(session.sessionId(), 0);
     EXPECT_NE(session.connection(), nullptr);
     EXPECT_EQ(session.lastServerReply().substr(0, 3), "235");
@@ -65,11 +67,11 @@ TEST_F(MailSessionTest, WrongPasswordIsARefusedLogon)
     MailSession session;
     MailProfile wrong = profile(server.port());
     wrong.password = "wrong horse";
-    const auto error = session.signOn(wrong);
+    const auto error = failureOf(session.signOn(wrong));
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->number, kMailLogonFailed);
-    EXPECT_EQ(error->description.substr(0, 3), "535") << error->description;
-    EXPECT_EQ(error->description.find("wrong horse"), std::string::npos);
+    EXPECT_EQ(mailErrorNumber(*error), kMailLogonFailed);
+    EXPECT_EQ(error->describe().substr(0, 3), "535") << error->describe();
+    EXPECT_EQ(error->describe().find("wrong horse"), std::string::npos);
     EXPECT_EQ(session.sessionId(), 0);
 }
 
@@ -81,10 +83,10 @@ TEST_F(MailSessionTest, LoginWithoutTlsIsNotOfferedAndNotProven)
     MailSession session;
     MailProfile clear = profile(server.port());
     clear.security = MailSecurity::None;
-    const auto error = session.signOn(clear);
+    const auto error = failureOf(session.signOn(clear));
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->number, kMailLogonFailed);
-    EXPECT_NE(error->description.find("accepted no logon"), std::string::npos);
+    EXPECT_EQ(mailErrorNumber(*error), kMailLogonFailed);
+    EXPECT_NE(error->describe().find("accepted no logon"), std::string::npos);
     EXPECT_EQ(session.sessionId(), 0);
 }
 
@@ -112,10 +114,10 @@ TEST_P(MailSessionFailureTest, SaysWhatFailed)
     MailProfile used = profile(server.port());
     if (!c.trustCertificate)
         used.caFile.clear();
-    const auto error = session.signOn(used);
+    const auto error = failureOf(session.signOn(used));
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->number, kMailFailure);
-    EXPECT_NE(error->description.find(c.expected), std::string::npos) << error->description;
+    EXPECT_EQ(mailErrorNumber(*error), kMailFailure);
+    EXPECT_NE(error->describe().find(c.expected), std::string::npos) << error->describe();
     EXPECT_EQ(session.sessionId(), 0);
 }
 
@@ -129,11 +131,25 @@ TEST_F(MailSessionTest, SilentServerTimesOut)
 {
     SmtpTestServer server({"--silent"});
     MailSession session(MailLimits{2, 2, 2});
-    const auto error = session.signOn(profile(server.port()));
+    const auto error = failureOf(session.signOn(profile(server.port())));
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->number, kMailFailure);
-    EXPECT_NE(error->description.find("did not answer within 2 seconds"), std::string::npos)
-        << error->description;
+    EXPECT_EQ(mailErrorNumber(*error), kMailFailure);
+    EXPECT_NE(error->describe().find("did not answer within 2 seconds"), std::string::npos)
+        << error->describe();
+}
+
+// A server that never greets is caught by the connect limit, and the
+// message names that limit, not another one.
+TEST_F(MailSessionTest, SilentServerNamesTheLimitThatFired)
+{
+    SmtpTestServer server({"--silent"});
+    MailSession session(MailLimits{2, 9, 9});
+    const auto error = failureOf(session.signOn(profile(server.port())));
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->describe().find("did not answer within 2 seconds of connecting"),
+              std::string::npos)
+        << error->describe();
+    EXPECT_EQ(error->describe().find("9 seconds"), std::string::npos) << error->describe();
 }
 
 TEST_F(MailSessionTest, RefusedConnection)
@@ -149,10 +165,10 @@ TEST_F(MailSessionTest, RefusedConnection)
     close(probe);
 
     MailSession session;
-    const auto error = session.signOn(profile(ntohs(address.sin_port)));
+    const auto error = failureOf(session.signOn(profile(ntohs(address.sin_port))));
     ASSERT_TRUE(error);
-    EXPECT_NE(error->description.find("refused the connection"), std::string::npos)
-        << error->description;
+    EXPECT_NE(error->describe().find("refused the connection"), std::string::npos)
+        << error->describe();
 }
 
 TEST_F(MailSessionTest, ServerTextThatIsNoHostIsRefusedBeforeConnecting)
@@ -161,9 +177,9 @@ TEST_F(MailSessionTest, ServerTextThatIsNoHostIsRefusedBeforeConnecting)
     for (const char* server : {"", "evil.example/../x", "host name", "a@b"}) {
         MailProfile bad = profile(25);
         bad.server = server;
-        const auto error = session.signOn(bad);
+        const auto error = failureOf(session.signOn(bad));
         ASSERT_TRUE(error) << server;
-        EXPECT_NE(error->description.find("does not name a mail server"), std::string::npos);
+        EXPECT_NE(error->describe().find("does not name a mail server"), std::string::npos);
     }
 }
 
@@ -172,9 +188,25 @@ TEST_F(MailSessionTest, UnreadableCertificateFileIsNamed)
     MailSession session;
     MailProfile bad = profile(25);
     bad.caFile = m_folder.file("missing.pem");
-    const auto error = session.signOn(bad);
+    const auto error = failureOf(session.signOn(bad));
     ASSERT_TRUE(error);
-    EXPECT_NE(error->description.find("missing.pem cannot be read"), std::string::npos);
+    EXPECT_NE(error->describe().find("missing.pem cannot be read"), std::string::npos);
+}
+
+// A named certificate file that is no small regular file is refused
+// before libcurl reads it: a FIFO would hang the sign-on, /dev/zero fill
+// the memory.
+TEST_F(MailSessionTest, CertificateFileThatIsNoSmallRegularFileIsRefusedByName)
+{
+    MailSession session;
+    for (const std::string& caFile : quarvel::test::unboundedFiles(m_folder)) {
+        MailProfile bad = profile(25);
+        bad.caFile = caFile;
+        const auto error = failureOf(session.signOn(bad));
+        ASSERT_TRUE(error) << caFile;
+        EXPECT_NE(error->describe().find(caFile + " cannot be read"), std::string::npos)
+            << error->describe();
+    }
 }
 
 } // namespace

@@ -20,4 +20,11 @@ mail::MailProfile testMailProfile(int port, const std::string& folder)
     return profile;
 }
 
+std::optional<core::Error> failureOf(const core::Status& status)
+{
+    if (status)
+        return std::nullopt;
+    return status.error();
+}
+
 } // namespace quarvel::test

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/Error.h"
 #include "mail/MailProfile.h"
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -18,5 +21,8 @@ std::vector<std::string> tlsServerArguments(const std::string& folder);
 // A profile for that server on port, trusting the certificate in folder,
 // sending as alice@example.org.
 mail::MailProfile testMailProfile(int port, const std::string& folder);
+
+// The error a mail call ended with, or nothing when it worked.
+std::optional<core::Error> failureOf(const core::Status& status);
 
 } // namespace quarvel::test

@@ -17,11 +17,12 @@ using quarvel::mail::kMailFailure;
 using quarvel::mail::kMailLogonFailed;
 using quarvel::mail::largestAttachmentWithin;
 using quarvel::mail::MailAttachment;
-using quarvel::mail::MailError;
+using quarvel::mail::mailErrorNumber;
 using quarvel::mail::MailMessage;
 using quarvel::mail::MailProfile;
 using quarvel::mail::MessageDelivery;
 using quarvel::mail::messageSizeBound;
+using quarvel::test::failureOf;
 using quarvel::test::readWholeFile;
 using quarvel::test::ReceivedMail;
 using quarvel::test::SmtpTestServer;
@@ -73,13 +74,13 @@ protected:
     }
 
     // Sends on a worker and waits; the delivery stays for its figures.
-    std::optional<MailError> send(const MailProfile& used, MailMessage sent)
+    std::optional<quarvel::core::Error> send(const MailProfile& used, MailMessage sent)
     {
         m_delivery = std::make_shared<MessageDelivery>(used, std::move(sent));
-        if (auto error = m_delivery->prepare())
+        if (auto error = failureOf(m_delivery->prepare()))
             return error;
         m_worker.wait(m_worker.start(m_delivery));
-        return m_delivery->failure();
+        return failureOf(m_delivery->outcome());
     }
 
     TempDir m_folder;
@@ -101,7 +102,7 @@ TEST_F(MessageDeliveryTest, WritesTheMessageAsAMailProgramWould)
         files.push_back(
             attachment("Chunk" + std::to_string(i + 1), lengths[i], static_cast<unsigned>(i + 1)));
     const auto error = send(profile(smtp.port()), message(files));
-    ASSERT_FALSE(error) << error->description;
+    ASSERT_FALSE(error) << error->describe();
     ASSERT_EQ(m_mail.count(), 1);
 
     const auto received = m_mail.message(1);
@@ -152,7 +153,7 @@ TEST_F(MessageDeliveryTest, TheLargestAttachmentWithinTheServersLimitPasses)
     EXPECT_GT(largest, kLimit * 57 / 78 - 4096);
     sized.attachments = {attachment("Chunk12", largest)};
     const auto error = send(profile(smtp.port()), sized);
-    ASSERT_FALSE(error) << error->description;
+    ASSERT_FALSE(error) << error->describe();
     EXPECT_LE(m_delivery->bytesToSend(), kLimit);
     EXPECT_EQ(largestAttachmentWithin(100, "alice@example.org", sized), -1);
 }
@@ -178,7 +179,7 @@ TEST_P(MessageDeliveryNameTest, SubjectAndFileNameArriveExactly)
     MailMessage sent = message({attachment(c.fileName, 1000)});
     sent.subject = c.subject;
     const auto error = send(profile(smtp.port()), sent);
-    ASSERT_FALSE(error) << error->description;
+    ASSERT_FALSE(error) << error->describe();
     const auto received = m_mail.message(1);
     EXPECT_EQ(received.field("subject"), c.expectedSubject);
     EXPECT_EQ(received.field("attachment-1.name"), c.expectedFileName);
@@ -229,10 +230,10 @@ TEST_P(MessageDeliveryFailureTest, EndsWithTheServersReason)
     const auto error =
         send(profile(smtp.port()), message({attachment("Chunk1", c.attachmentLength)}));
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->number, kMailFailure);
-    EXPECT_NE(error->description.find(c.expected), std::string::npos) << error->description;
-    EXPECT_NE(error->description.find("bob@example.org"), std::string::npos) << error->description;
-    EXPECT_EQ(error->description.find(kMailTestPassword), std::string::npos);
+    EXPECT_EQ(mailErrorNumber(*error), kMailFailure);
+    EXPECT_NE(error->describe().find(c.expected), std::string::npos) << error->describe();
+    EXPECT_NE(error->describe().find("bob@example.org"), std::string::npos) << error->describe();
+    EXPECT_EQ(error->describe().find(kMailTestPassword), std::string::npos);
     EXPECT_EQ(m_mail.count(), 0);
 }
 
@@ -253,9 +254,9 @@ TEST_F(MessageDeliveryTest, WrongPasswordIsARefusedLogon)
     wrong.password = "wrong horse";
     const auto error = send(wrong, message());
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->number, kMailLogonFailed);
-    EXPECT_EQ(error->description.substr(0, 3), "535") << error->description;
-    EXPECT_EQ(error->description.find("wrong horse"), std::string::npos);
+    EXPECT_EQ(mailErrorNumber(*error), kMailLogonFailed);
+    EXPECT_EQ(error->describe().substr(0, 3), "535") << error->describe();
+    EXPECT_EQ(error->describe().find("wrong horse"), std::string::npos);
     EXPECT_EQ(m_mail.count(), 0);
 }
 
@@ -263,12 +264,12 @@ TEST_F(MessageDeliveryTest, CancelEndsASendThatHangs)
 {
     SmtpTestServer smtp({"--silent"});
     m_delivery = std::make_shared<MessageDelivery>(profile(smtp.port()), message());
-    ASSERT_FALSE(m_delivery->prepare());
+    ASSERT_TRUE(m_delivery->prepare().ok());
     const auto id = m_worker.start(m_delivery);
     m_worker.cancel(id);
     m_worker.wait(id);
-    ASSERT_TRUE(m_delivery->failure());
-    EXPECT_EQ(m_delivery->failure()->number, kMailCancelled);
+    ASSERT_FALSE(m_delivery->outcome().ok());
+    EXPECT_EQ(mailErrorNumber(m_delivery->outcome().error()), kMailCancelled);
 }
 
 TEST_F(MessageDeliveryTest, NothingIsSentForBadInput)
@@ -293,9 +294,9 @@ TEST_F(MessageDeliveryTest, NothingIsSentForBadInput)
         MailProfile used = profile(25);
         used.from = c.from;
         MessageDelivery delivery(used, c.message);
-        const auto error = delivery.prepare();
+        const auto error = failureOf(delivery.prepare());
         ASSERT_TRUE(error) << c.expected;
-        EXPECT_NE(error->description.find(c.expected), std::string::npos) << error->description;
+        EXPECT_NE(error->describe().find(c.expected), std::string::npos) << error->describe();
     }
 }
 

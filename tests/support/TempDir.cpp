@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace quarvel::test {
 
 TempDir::TempDir()
@@ -40,6 +42,17 @@ void writePatternFile(const std::string& path, long long length, unsigned seed)
         out.write(block.data(), static_cast<std::streamsize>(count));
         written += static_cast<long long>(count);
     }
+}
+
+std::vector<std::string> unboundedFiles(const TempDir& folder)
+{
+    const std::string fifo = folder.file("fifo");
+    if (mkfifo(fifo.c_str(), 0600) != 0)
+        throw std::runtime_error("cannot make the FIFO " + fifo);
+    const std::string large = folder.file("large");
+    std::ofstream(large).close();
+    std::filesystem::resize_file(large, 2 << 20);
+    return {fifo, "/dev/zero", large};
 }
 
 void writeTextFile(const std::string& path, const std::string& content)

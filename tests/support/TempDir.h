@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace quarvel::test {
 
@@ -25,6 +26,9 @@ private:
 // so that a chunk put back in the wrong place shows.
 void writePatternFile(const std::string& path, long long length, unsigned seed = 1);
 void writeTextFile(const std::string& path, const std::string& content);
+// Names a bounded reader must refuse at once: a FIFO and a sparse 2 MiB
+// file made in folder, and /dev/zero.
+std::vector<std::string> unboundedFiles(const TempDir& folder);
 std::string readWholeFile(const std::string& path);
 
 } // namespace quarvel::test

@@ -102,9 +102,9 @@ std::optional<mail::ChunkMailRequest> prepareSliceMailing(RunWindow& window,
         return request;
 
     if (context.mailSession.sessionId() == 0) {
-        if (const auto error = signOnToMail(context, window.dialogParent())) {
-            if (error->number != mail::kMailCancelled)
-                refuseMail(window, error->description);
+        if (const auto signedOn = signOnToMail(context, window.dialogParent()); !signedOn) {
+            if (signedOn.error().kind != core::ErrorKind::Cancelled)
+                refuseMail(window, signedOn.error().describe());
             return std::nullopt;
         }
     }

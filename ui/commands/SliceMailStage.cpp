@@ -16,14 +16,13 @@ SliceMailStage::SliceMailStage(RunWindow& window, mail::ChunkMailRequest request
       m_mailer(std::move(request), *this)
 {}
 
-std::optional<mail::MailError> SliceMailStage::chunkWritten(const std::string& chunkPath,
-                                                            std::int64_t chunk,
-                                                            std::int64_t chunkCount)
+core::Status SliceMailStage::chunkWritten(const std::string& chunkPath, std::int64_t chunk,
+                                          std::int64_t chunkCount)
 {
     return m_mailer.chunkWritten(chunkPath, chunk, chunkCount);
 }
 
-std::optional<mail::MailError> SliceMailStage::setWritten()
+core::Status SliceMailStage::setWritten()
 {
     return m_mailer.setWritten();
 }
@@ -36,7 +35,7 @@ std::optional<mail::MailMessage> SliceMailStage::compose(const mail::MailMessage
     return shown;
 }
 
-std::optional<mail::MailError> SliceMailStage::send(const mail::MailMessage& message)
+core::Status SliceMailStage::send(const mail::MailMessage& message)
 {
     m_window.showChunkCounter(QStringLiteral("Mailing ") + QString::fromStdString(message.subject));
     m_window.showChunkProgress(1, 0);

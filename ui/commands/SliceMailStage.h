@@ -18,15 +18,15 @@ class SliceMailStage : private mail::ChunkMailHost
 public:
     SliceMailStage(RunWindow& window, mail::ChunkMailRequest request, mail::MailProfile profile);
 
-    // What failed, kMailCancelled when the user stopped it; nothing when
-    // the message went out.
-    std::optional<mail::MailError> chunkWritten(const std::string& chunkPath, std::int64_t chunk,
-                                                std::int64_t chunkCount);
-    std::optional<mail::MailError> setWritten();
+    // What failed, Cancelled when the user stopped it; ok when the message
+    // went out.
+    core::Status chunkWritten(const std::string& chunkPath, std::int64_t chunk,
+                              std::int64_t chunkCount);
+    core::Status setWritten();
 
 private:
     std::optional<mail::MailMessage> compose(const mail::MailMessage& message) override;
-    std::optional<mail::MailError> send(const mail::MailMessage& message) override;
+    core::Status send(const mail::MailMessage& message) override;
     void missingAttachment() override;
 
     RunWindow& m_window;

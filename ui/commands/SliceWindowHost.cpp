@@ -141,21 +141,21 @@ core::Status SliceWindowHost::setWritten(const core::SlicePlan& plan)
     return mailed(m_mail->setWritten(), plan.chunkCount, plan.chunkCount);
 }
 
-core::Status SliceWindowHost::mailed(const std::optional<mail::MailError>& error,
-                                     std::int64_t chunk, std::int64_t chunkCount)
+core::Status SliceWindowHost::mailed(const core::Status& mailing, std::int64_t chunk,
+                                     std::int64_t chunkCount)
 {
     m_window.showChunkCounter(settings::formatCount(chunk) + QStringLiteral(" of ") +
                               settings::formatCount(chunkCount));
-    if (!error)
+    if (mailing)
         return {};
-    if (error->number != mail::kMailCancelled) {
-        const QString text = QString::fromStdString(error->description);
+    if (mailing.error().kind != core::ErrorKind::Cancelled) {
+        const QString text = QString::fromStdString(mailing.error().describe());
         m_notice.tell(m_window, text);
         m_window.context().services.showMessage(m_window.dialogParent(), text,
                                                 QStringLiteral("Mail Error"), MessageIcon::Critical,
                                                 MessageButtons::Ok);
     }
-    return core::Error{core::ErrorKind::Other, {}, error->description};
+    return mailing;
 }
 
 void SliceWindowHost::finished(const core::SlicePlan& plan)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/SliceRun.h"
-#include "mail/MailError.h"
 #include "ui/commands/LongRunNotice.h"
 
 #include <QString>
@@ -43,8 +42,7 @@ public:
 private:
     // Says why mailing ended the run, unless the user ended it; the counter
     // goes back to the chunk it told before the message.
-    core::Status mailed(const std::optional<mail::MailError>& error, std::int64_t chunk,
-                        std::int64_t chunkCount);
+    core::Status mailed(const core::Status& mailing, std::int64_t chunk, std::int64_t chunkCount);
 
     RunWindow& m_window;
     SliceMailStage* m_mail;

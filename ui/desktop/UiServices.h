@@ -30,7 +30,7 @@ struct Volume
 
 // Tries a logon with a profile, without keeping the connection: nothing
 // when it worked.
-using MailLogonTest = std::function<std::optional<mail::MailError>(const mail::MailProfile&)>;
+using MailLogonTest = std::function<core::Status(const mail::MailProfile&)>;
 
 // Every question to the user and every touch of the desktop goes through
 // here, so that a test can answer and read what was asked without a screen.

@@ -106,7 +106,8 @@ bool FtpUpload::hostKeyTrusted()
     waitWhileExecuting();
     const std::string offered = m_session->offeredHostKey();
     if (offered.empty()) {
-        const std::string why = m_session->stopReason().value_or("the server did not answer");
+        const auto stopped = m_session->stopReason();
+        const std::string why = stopped ? stopped->describe() : "the server did not answer";
         m_context.services.showMessage(
             m_window, QStringLiteral("Nothing was uploaded:") + kNewLine + text(why), kTitle,
             MessageIcon::Critical, MessageButtons::Ok);
@@ -192,12 +193,13 @@ QString FtpUpload::completionText() const
                       kNewLine;
     const auto named = std::min<std::size_t>(missing.size(), kNamedFailures);
     for (std::size_t i = 0; i < named; ++i)
-        message +=
-            kNewLine + text(missing[i].name) + QStringLiteral(": ") + text(missing[i].failure);
+        message += kNewLine + text(missing[i].name) + QStringLiteral(": ") +
+                   text(missing[i].outcome.error().describe());
     if (missing.size() > named)
         message += kNewLine + QStringLiteral("and %1 more").arg(missing.size() - named);
     if (const auto reason = m_session->stopReason())
-        message += kNewLine + kNewLine + QStringLiteral("The upload ended early: ") + text(*reason);
+        message += kNewLine + kNewLine + QStringLiteral("The upload ended early: ") +
+                   text(reason->describe());
     return message;
 }
 

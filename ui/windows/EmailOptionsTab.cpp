@@ -118,8 +118,8 @@ void EmailOptionsTab::chkEnableSliceToEmail_Click()
 {
     mail::MailSession& session = m_context.mailSession;
     if (session.sessionId() == 0 && chkEnableSliceToEmail->checkState() == Qt::Checked) {
-        if (const auto error = signOnToMail(m_context, this))
-            handleMailError(*error, false);
+        if (const auto signedOn = signOnToMail(m_context, this); !signedOn)
+            handleMailError(signedOn.error(), false);
         return;
     }
     if (session.sessionId() != 0 && chkEnableSliceToEmail->checkState() == Qt::Unchecked)
@@ -131,8 +131,8 @@ void EmailOptionsTab::chkEnableSliceToEmail_Click()
 void EmailOptionsTab::btnAddressBook_Click()
 {
     if (m_context.mailSession.sessionId() == 0) {
-        if (const auto error = signOnToMail(m_context, this)) {
-            handleMailError(*error, true);
+        if (const auto signedOn = signOnToMail(m_context, this); !signedOn) {
+            handleMailError(signedOn.error(), true);
             return;
         }
     }
@@ -140,20 +140,19 @@ void EmailOptionsTab::btnAddressBook_Click()
                                                  QStringLiteral("/addressbook.vcf"));
 }
 
-void EmailOptionsTab::handleMailError(const mail::MailError& error, bool cancelIsSilent)
+void EmailOptionsTab::handleMailError(const core::Error& error, bool cancelIsSilent)
 {
-    if (error.number == mail::kMailCancelled && cancelIsSilent)
+    const int number = mail::mailErrorNumber(error);
+    if (number == mail::kMailCancelled && cancelIsSilent)
         return;
-    if (error.number == mail::kMailLogonFailed) {
+    if (number == mail::kMailLogonFailed) {
         chkEnableSliceToEmail->setChecked(false);
         m_context.settings.write(settings::key::kSliceToEmail, storedState(chkEnableSliceToEmail));
         return;
     }
-    m_context.services.showMessage(this,
-                                   QString::fromStdString(error.description) + QLatin1Char(' ') +
-                                       QString::number(error.number),
-                                   QStringLiteral("An Error Has Occurred"), MessageIcon::Critical,
-                                   MessageButtons::Ok);
+    m_context.services.showMessage(
+        this, QString::fromStdString(error.describe()) + QLatin1Char(' ') + QString::number(number),
+        QStringLiteral("An Error Has Occurred"), MessageIcon::Critical, MessageButtons::Ok);
 }
 
 } // namespace quarvel::ui

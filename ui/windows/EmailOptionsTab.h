@@ -47,7 +47,7 @@ private:
     void btnAddressBook_Click();
     // A refused logon clears the box and stores that; other errors are
     // shown, except a cancel where silent says so.
-    void handleMailError(const mail::MailError& error, bool cancelIsSilent);
+    void handleMailError(const core::Error& error, bool cancelIsSilent);
 
     AppContext& m_context;
 };

@@ -160,10 +160,10 @@ void MailLogonDialog::btnTest_Click()
 {
     lblResult->setText(QStringLiteral("Trying to sign on..."));
     lblResult->repaint();
-    const auto error = m_test(profile());
-    lblResult->setText(error ? fromUtf8(error->description) + QLatin1Char(' ') +
-                                   QString::number(error->number)
-                             : QStringLiteral("The logon worked."));
+    const core::Status tried = m_test(profile());
+    lblResult->setText(tried ? QStringLiteral("The logon worked.")
+                             : fromUtf8(tried.error().describe()) + QLatin1Char(' ') +
+                                   QString::number(mail::mailErrorNumber(tried.error())));
 }
 
 } // namespace quarvel::ui

@@ -13,7 +13,7 @@ const QString kTitle = QStringLiteral("Mail Logon");
 
 } // namespace
 
-std::optional<mail::MailError> signOnToMail(AppContext& context, QWidget* parent)
+core::Status signOnToMail(AppContext& context, QWidget* parent)
 {
     const settings::Reading<mail::MailProfile> stored = settings::loadMailProfile(context.settings);
     mail::MailProfile profile = stored.value;
@@ -29,16 +29,16 @@ std::optional<mail::MailError> signOnToMail(AppContext& context, QWidget* parent
             return mail::MailSession(limits).signOn(tried);
         };
         if (!context.services.askMailLogon(parent, profile, test))
-            return mail::MailError{mail::kMailCancelled, "The mail logon was cancelled."};
+            return core::Error::cancelled("The mail logon was cancelled.");
     }
-    if (auto error = context.mailSession.signOn(profile))
-        return error;
+    if (auto signedOn = context.mailSession.signOn(profile); !signedOn)
+        return signedOn;
     if (const auto problem = settings::saveMailProfile(context.settings, profile)) {
         if (reportSettingProblem(context, parent, *problem, kTitle))
             if (const auto again = settings::saveMailProfile(context.settings, profile))
                 (void)reportSettingProblem(context, parent, *again, kTitle);
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace quarvel::ui

@@ -15,9 +15,12 @@ Options of a serving server:
   --refuse ADDRESS    RCPT TO this address is answered 550 (repeatable)
   --drop-after BYTES  after 354 the server reads BYTES of the message and hangs up
   --stall-data        after 354 the server reads the message and never answers
+  --hostile-auth-reply a refused AUTH is answered with C1 controls (raw and UTF-8), DEL,
+                      and the client's AUTH PLAIN base64 and password echoed back
 """
 import argparse
 import asyncio
+import base64
 import logging
 import os
 import ssl
@@ -36,14 +39,20 @@ def make_cert(folder):
 
 
 class Authenticator:
-    def __init__(self, user, password):
+    def __init__(self, user, password, hostile):
         self.user = user.encode()
         self.password = password.encode()
+        self.hostile = hostile
 
     def __call__(self, server, session, envelope, mechanism, auth_data):
         ok = (isinstance(auth_data, LoginPassword) and auth_data.login == self.user
               and auth_data.password == self.password)
-        return AuthResult(success=ok, handled=False)
+        if ok or not self.hostile or not isinstance(auth_data, LoginPassword):
+            return AuthResult(success=ok, handled=False)
+        plain = base64.b64encode(b"\0" + auth_data.login + b"\0" + auth_data.password)
+        server.transport.write(b"535 5.7.8 \x9b31mred\xc2\x9b2J\x7f " + plain + b" " +
+                               auth_data.password + b"\r\n")
+        return AuthResult(success=False, handled=True)
 
 
 class Keeper:
@@ -110,7 +119,7 @@ async def serve(args):
         if not args.no_tls:
             context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
             context.load_cert_chain(args.cert, args.key)
-        authenticator = Authenticator(args.user, args.password)
+        authenticator = Authenticator(args.user, args.password, args.hostile_auth_reply)
         handler = Keeper(args.save, args.refuse)
         extra = {}
         kind = SMTP
@@ -146,6 +155,7 @@ def main():
     parser.add_argument("--refuse", action="append", default=[])
     parser.add_argument("--drop-after", type=int)
     parser.add_argument("--stall-data", action="store_true")
+    parser.add_argument("--hostile-auth-reply", action="store_true")
     args = parser.parse_args()
     if args.make_cert:
         make_cert(args.make_cert)
