@@ -13,6 +13,7 @@
 #include "core/FileOps.h"
 #include "core/RoomCheck.h"
 #include "mail/AddressBook.h"
+#include "settings/Trash.h"
 
 #include <array>
 #include <cstdlib>
@@ -139,7 +140,9 @@ int sliceCommand(std::span<const std::string> words)
     const std::string splicer =
         programDir.empty() ? programDir : core::joinPath(programDir, core::kSplicerName);
     // Weighed before the purge question and the mail server's sign-on.
-    if (const auto room = core::checkRoom(checked, splicer); room && !room->enough()) {
+    const bool purgeDeletes = !settings::prepareTrashFor(checked.workDir);
+    if (const auto room = core::checkRoom(checked, splicer, purgeDeletes);
+        room && !room->enough()) {
         printError("not enough room in " + checked.workDir + ": the chunk set needs " +
                    std::to_string(room->needed) + " bytes, and " + std::to_string(room->available) +
                    " bytes are free");

@@ -48,7 +48,8 @@ std::int64_t freedByPurge(const std::string& workDir, std::int64_t block)
 
 } // namespace
 
-std::optional<RoomCheck> checkRoom(const SlicePlan& plan, const std::string& splicerPath)
+std::optional<RoomCheck> checkRoom(const SlicePlan& plan, const std::string& splicerPath,
+                                   bool purgeDeletes)
 {
     const auto room = diskRoomOf(existingFolderOf(plan.workDir));
     if (!room)
@@ -63,7 +64,7 @@ std::optional<RoomCheck> checkRoom(const SlicePlan& plan, const std::string& spl
             check.needed += inBlocks(length.value(), block);
     }
     check.available = room.value().freeBytes;
-    if (isDirectory(plan.workDir))
+    if (purgeDeletes && isDirectory(plan.workDir))
         check.available += freedByPurge(plan.workDir, block);
     return check;
 }

@@ -15,7 +15,8 @@ struct RoomCheck
     // Chunks, descriptor and the copied kit programs, each file rounded up
     // to the file system's block.
     std::int64_t needed = 0;
-    // Free now, plus what the purge frees by deleting the folder's files.
+    // Free now, plus what the purge frees when it deletes the folder's
+    // files for good (a trash on the same file system frees nothing).
     std::int64_t available = 0;
 
     bool enough() const { return needed <= available; }
@@ -23,8 +24,11 @@ struct RoomCheck
 
 // Weighs plan, whose run copies the kit programs of splicerPath (see
 // kitPrograms), against the file system of its working directory, or of the
-// nearest folder above it while it does not exist yet. Nothing when that file
-// system cannot tell its room: the run then learns it as it writes.
-std::optional<RoomCheck> checkRoom(const SlicePlan& plan, const std::string& splicerPath);
+// nearest folder above it while it does not exist yet. purgeDeletes: the
+// purge deletes for good rather than moving the files to a trash. Nothing
+// when that file system cannot tell its room: the run then learns it as it
+// writes.
+std::optional<RoomCheck> checkRoom(const SlicePlan& plan, const std::string& splicerPath,
+                                   bool purgeDeletes);
 
 } // namespace quarvel::core

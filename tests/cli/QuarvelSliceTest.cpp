@@ -287,12 +287,14 @@ TEST_F(SliceRoom, TooLittleRoomIsRefusedBeforeThePurge)
     EXPECT_EQ(run.out, "status 1\nold.bin\n");
 }
 
-TEST_F(SliceRoom, RoomThatThePurgeFreesIsCounted)
+// The purge moves old.bin into the medium's trash, on the same small disk:
+// it frees nothing, so the room it holds is not counted as free.
+TEST_F(SliceRoom, RoomHeldByTheTrashIsNotCountedAsFreed)
 {
     const auto run = sliceInside(900000);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "status 0\nchunk1\nchunk10\nchunk2\nchunk3\nchunk4\nchunk5\nchunk6\n"
-                       "chunk7\nchunk8\nchunk9\nslice.dat\n");
+    EXPECT_NE(run.err.find("quarvel: not enough room in " + m_disk + "/work"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out, "status 1\nold.bin\n");
 }
 
 TEST(SliceOnATerminal, TheLastLineNamesTheFolder)

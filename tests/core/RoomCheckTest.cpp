@@ -31,13 +31,13 @@ TEST(RoomCheckTest, CountsEveryFileInWholeBlocks)
     const std::int64_t descriptor = (descriptorLength(3) + 4095) / 4096 * 4096;
     {
         FixedDiskRoom disk(DiskRoom{1 << 20, 1});
-        const auto check = checkRoom(plan, "");
+        const auto check = checkRoom(plan, "", true);
         ASSERT_TRUE(check);
         EXPECT_EQ(check->needed, 25000 + descriptorLength(3));
         EXPECT_EQ(check->available, 1 << 20);
     }
     FixedDiskRoom disk(DiskRoom{1 << 20, 4096});
-    const auto check = checkRoom(plan, "");
+    const auto check = checkRoom(plan, "", true);
     ASSERT_TRUE(check);
     EXPECT_EQ(check->needed, 2 * 12288 + 8192 + descriptor);
     // The working directory does not exist yet: its parent is asked.
@@ -52,9 +52,9 @@ TEST(RoomCheckTest, CountsTheKitProgramsThatExist)
     writePatternFile(dir.file("program/Mendrel"), 3000);
     FixedDiskRoom disk(DiskRoom{1 << 20, 1});
     const std::int64_t set = 1000 + descriptorLength(2);
-    EXPECT_EQ(checkRoom(plan, dir.file("program/Mendrel"))->needed, set + 3000);
+    EXPECT_EQ(checkRoom(plan, dir.file("program/Mendrel"), true)->needed, set + 3000);
     writePatternFile(dir.file("program/Mendrel.exe"), 700);
-    EXPECT_EQ(checkRoom(plan, dir.file("program/Mendrel"))->needed, set + 3700);
+    EXPECT_EQ(checkRoom(plan, dir.file("program/Mendrel"), true)->needed, set + 3700);
 }
 
 TEST(RoomCheckTest, ThePurgeGivesBackWhatItDeletes)
@@ -69,10 +69,12 @@ TEST(RoomCheckTest, ThePurgeGivesBackWhatItDeletes)
     writePatternFile(dir.file("work/sub/inner"), 9000);
     const SlicePlan plan = planFor(dir, dir.file("work"), 20000, 10000);
     FixedDiskRoom disk(DiskRoom{15000, 512});
-    const auto check = checkRoom(plan, "");
+    const auto check = checkRoom(plan, "", true);
     ASSERT_TRUE(check);
     EXPECT_EQ(check->available, 15000 + 5120 + 512);
     EXPECT_EQ(disk.askedAbout, std::vector<std::string>{dir.file("work")});
+    // Files moved to a trash on the same disk give nothing back.
+    EXPECT_EQ(checkRoom(plan, "", false)->available, 15000);
 }
 
 TEST(RoomCheckTest, EnoughIsTheRoomOrMore)
@@ -82,7 +84,7 @@ TEST(RoomCheckTest, EnoughIsTheRoomOrMore)
     const std::int64_t needed = 2048 + descriptorLength(3);
     for (const std::int64_t free : {needed - 1, needed, needed + 1}) {
         FixedDiskRoom disk(DiskRoom{free, 1});
-        EXPECT_EQ(checkRoom(plan, "")->enough(), free >= needed) << free;
+        EXPECT_EQ(checkRoom(plan, "", true)->enough(), free >= needed) << free;
     }
 }
 
@@ -91,14 +93,14 @@ TEST(RoomCheckTest, AFileSystemThatCannotTellGivesNoVerdict)
     TempDir dir;
     const SlicePlan plan = planFor(dir, dir.file("work"), 2048, 1024);
     FixedDiskRoom disk(std::nullopt);
-    EXPECT_FALSE(checkRoom(plan, ""));
+    EXPECT_FALSE(checkRoom(plan, "", true));
 }
 
 TEST(RoomCheckTest, TheRealFileSystemAnswers)
 {
     TempDir dir;
     const SlicePlan plan = planFor(dir, dir.path() + "/a/b/work", 2048, 1024);
-    const auto check = checkRoom(plan, "");
+    const auto check = checkRoom(plan, "", true);
     ASSERT_TRUE(check);
     EXPECT_GE(check->needed, 2048 + descriptorLength(3));
     EXPECT_GT(check->available, 0);

@@ -269,15 +269,15 @@ private Q_SLOTS:
                      quarvel::test::readWholeFile(fx.files.file(std::string("work/") + name)));
     }
 
-    // The purge gives back 5,000 Bytes: 30,000 free in all, against the
-    // set's 25,000 and its descriptor.
+    // The set's 25,000 Bytes and its descriptor against the free room; the
+    // purge moves "old" into the trash on the same disk, which frees nothing.
     void tooLittleRoomIsRefusedBeforeThePurge_data()
     {
         QTest::addColumn<qint64>("free");
         QTest::addColumn<bool>("refused");
         const qint64 needed = 25000 + quarvel::core::descriptorLength(3);
-        QTest::newRow("one byte short") << needed - 5000 - 1 << true;
-        QTest::newRow("just enough") << needed - 5000 << false;
+        QTest::newRow("one byte short") << needed - 1 << true;
+        QTest::newRow("just enough") << needed << false;
     }
     void tooLittleRoomIsRefusedBeforeThePurge()
     {
@@ -293,7 +293,7 @@ private Q_SLOTS:
         QCOMPARE(fx.env.services.messages.size(), 1);
         const auto& message = fx.env.services.messages.first();
         const QString needed = QLocale().toString(25000 + quarvel::core::descriptorLength(3));
-        const QString available = QLocale().toString(free + 5000);
+        const QString available = QLocale().toString(free);
         if (refused) {
             QCOMPARE(message.title, QStringLiteral("Slice Error"));
             QCOMPARE(message.icon, MessageIcon::Critical);

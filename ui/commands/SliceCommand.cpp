@@ -3,6 +3,7 @@
 #include "mail/MailSession.h"
 #include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
+#include "settings/Trash.h"
 #include "settings/UploadSettingsReader.h"
 #include "ui/AppContext.h"
 #include "ui/commands/RunWindow.h"
@@ -211,7 +212,8 @@ std::optional<core::SlicePlan> askForPlan(RunWindow& window)
     auto& plan = std::get<core::SlicePlan>(planned);
     QString question = confirmationText(plan, window.sliceSizeText(), phrases);
     // Weighed before anything is purged: a set that cannot fit is not begun.
-    if (const auto room = core::checkRoom(plan, toNativePath(splicerPath(context)))) {
+    const bool purgeDeletes = !settings::prepareTrashFor(plan.workDir);
+    if (const auto room = core::checkRoom(plan, toNativePath(splicerPath(context)), purgeDeletes)) {
         if (!room->enough()) {
             const Refusal refusal = roomRefusal(*room);
             context.services.showMessage(window.dialogParent(), refusal.text, refusal.title,
