@@ -13,7 +13,8 @@ namespace {
 
 std::span<const SettingKey<kind::Text>> keysOf(RecentKind kind)
 {
-    return kind == RecentKind::Files ? std::span(key::kRecentFiles) : std::span(key::kRecentFolders);
+    return kind == RecentKind::Files ? std::span(key::kRecentFiles)
+                                     : std::span(key::kRecentFolders);
 }
 
 bool stillThere(RecentKind kind, const QString& entry)

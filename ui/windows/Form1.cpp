@@ -180,7 +180,8 @@ void Form1::createControls()
         textButton(this, "BtnCancel", QStringLiteral("Cancel"), twipsRect(3960, 2040, 855, 375));
     BtnCancel->setFont(captionFont());
 
-    m_recentFiles = new RecentList(*txtSourceFile, [this](const QString& path) { useSourceFile(path); });
+    m_recentFiles =
+        new RecentList(*txtSourceFile, [this](const QString& path) { useSourceFile(path); });
     m_recentFolders = new RecentList(
         *TxtWorkDirectory, [this](const QString& folder) { useWorkingDirectory(folder); });
 
