@@ -278,7 +278,7 @@ private Q_SLOTS:
         QVERIFY(shown.size() >= 3);
         QCOMPARE(shown.first(), std::optional<double>(0.0));
         QCOMPARE(shown[shown.size() - 2], std::optional<double>(1.0));
-        QCOMPARE(shown.last(), std::optional<double>());
+        QVERIFY(!shown.last().has_value());
     }
 
     void secondRunWhileSplicingIsRefused()
