@@ -44,8 +44,12 @@ bool prepareTrashFor(const std::string& folder)
     // Qt puts a file it cannot place in a trash into "files" of the current
     // folder: the trash must exist before anything is moved.
     const bool made = QDir().mkpath(trash + "/files") && QDir().mkpath(trash + "/info");
-    return made &&
-           QFile::setPermissions(trash, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // On a medium whose top others may write, a ".Trash-UID" someone else
+    // made would hand them the purged files.
+    const QFileInfo created(trash);
+    if (!made || created.isSymLink() || created.ownerId() != ::getuid())
+        return false;
+    return QFile::setPermissions(trash, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 core::Status moveToTrash(const std::string& path)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 using quarvel::test::readWholeFile;
@@ -160,6 +162,22 @@ TEST_F(SlicePurge, YesMovesTheOldFilesToTheTrashAndSlices)
     EXPECT_EQ(readWholeFile(m_home.trashedFile("old.txt")), "keep me");
     EXPECT_FALSE(fs::exists(m_home.trashedFile(".Movie.avi.part0")));
     EXPECT_EQ(fs::file_size(chunkPath(m_work, 3)), 5000u);
+}
+
+// A trash folder that someone else owns is never handed the user's files.
+TEST_F(SlicePurge, TrashOwnedBySomeoneElseIsNotUsed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can give the trash folder another owner";
+    const fs::path trash = fs::path(m_home.trashedFile("x")).parent_path().parent_path();
+    fs::create_directories(trash / "files");
+    fs::create_directories(trash / "info");
+    for (const fs::path& folder : {trash, trash / "files", trash / "info"})
+        ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    const auto run = m_home.run({"slice", m_source, "--size", "10000", "--dir", m_work, "--yes"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_FALSE(fs::exists(m_old));
+    EXPECT_FALSE(fs::exists(m_home.trashedFile("old.txt")));
 }
 
 TEST_F(SlicePurge, NameTheRunWritesHeldByAFolderIsRefusedBeforeThePurge)
