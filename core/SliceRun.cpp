@@ -36,6 +36,7 @@ private:
     Status checkPurgeable(const std::vector<std::string>& files) const;
     Status checkSourceUnchanged() const;
     bool openFiles();
+    Status openChunk(const std::string& path);
     SliceOutcome copyChunks();
     bool copySplicers(const std::string& splicerPath);
     bool copySplicer(const std::string& splicerPath);
@@ -181,6 +182,19 @@ Status SliceRunner::checkNamesFree() const
     return {};
 }
 
+// Others get no more access to a chunk while it is written than to the
+// source; the owner keeps write access until the chunk is whole, so that a
+// Retry can open it again.
+Status SliceRunner::openChunk(const std::string& path)
+{
+    auto chunk = BinaryFile::openForUpdate(path);
+    if (!chunk)
+        return chunk.error();
+    m_chunk.emplace(std::move(chunk.value()));
+    constexpr std::uint32_t kOwnerWrite = 0200;
+    return setPermissions(path, m_sourcePermissions | kOwnerWrite);
+}
+
 SliceRunner::Preparation SliceRunner::prepareWorkDir()
 {
     const std::string& dir = m_plan.workDir;
@@ -266,13 +280,7 @@ bool SliceRunner::openFiles()
         return fail(sourceChanged());
 
     const std::string chunkPath = joinPath(m_plan.workDir, chunkName(1));
-    Status opened = writeWithRetry([&]() -> Status {
-        auto chunk = BinaryFile::openForUpdate(chunkPath);
-        if (!chunk)
-            return chunk.error();
-        m_chunk.emplace(std::move(chunk.value()));
-        return {};
-    });
+    Status opened = writeWithRetry([&] { return openChunk(chunkPath); });
     if (!opened)
         return fail(opened.error());
 
@@ -372,13 +380,7 @@ SliceOutcome SliceRunner::copyChunks()
             return SliceOutcome::Finished;
         }
         const std::string nextPath = joinPath(m_plan.workDir, chunkName(static_cast<int>(chunk)));
-        Status opened = writeWithRetry([&]() -> Status {
-            auto next = BinaryFile::openForUpdate(nextPath);
-            if (!next)
-                return next.error();
-            m_chunk.emplace(std::move(next.value()));
-            return {};
-        });
+        Status opened = writeWithRetry([&] { return openChunk(nextPath); });
         if (!opened)
             return failed(opened.error());
         m_progress.chunkValue = 0;

@@ -424,8 +424,15 @@ TEST(SliceRunTest, ChunksTakeTheSourcesPermissionBits)
     writePatternFile(dir.file("src"), 2500);
     fs::permissions(dir.file("src"), fs::perms::owner_read | fs::perms::owner_write);
     ScriptedSliceHost host;
+    // While chunk2 is written, others can read it no more than the source.
+    fs::perms whileWritten = fs::perms::unknown;
+    host.onYield = [&](int n) {
+        if (n == 1)
+            whileWritten = fs::status(dir.file("work/chunk2")).permissions();
+    };
     const SlicePlan plan = planFor(dir.file("src"), dir.file("work"), 1000);
     ASSERT_EQ(runSlice(plan, host, ""), SliceOutcome::Finished);
+    EXPECT_EQ(whileWritten, fs::perms::owner_read | fs::perms::owner_write);
     for (const char* chunk : {"chunk1", "chunk2", "chunk3"})
         EXPECT_EQ(fs::status(dir.file("work/") + chunk).permissions(),
                   fs::perms::owner_read | fs::perms::owner_write)
