@@ -113,7 +113,6 @@ bool isOrdinaryFileItself(const std::string& path)
 
 bool isReadOnlyFile(const std::string& path)
 {
-    constexpr std::uint32_t kOwnerWrite = 0200;
     const auto status = platform::statusOf(path, true);
     return status && status.value().type == platform::FileType::Regular &&
            (status.value().permissions & kOwnerWrite) == 0;

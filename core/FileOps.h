@@ -233,6 +233,8 @@ bool isReadOnlyFile(const std::string& path);
 // The permission bits that travel with a file's bytes (read, write and run
 // for owner, group and others), never a set-id or sticky bit.
 inline constexpr std::uint32_t kTravellingPermissions = 0777;
+// The owner's write bit, kept while a file is being written.
+inline constexpr std::uint32_t kOwnerWrite = 0200;
 // The permission bits of path (links followed), and setting them.
 Result<std::uint32_t> permissionsOf(const std::string& path);
 Status setPermissions(const std::string& path, std::uint32_t permissions);

@@ -191,7 +191,6 @@ Status SliceRunner::openChunk(const std::string& path)
     if (!chunk)
         return chunk.error();
     m_chunk.emplace(std::move(chunk.value()));
-    constexpr std::uint32_t kOwnerWrite = 0200;
     return setPermissions(path, m_sourcePermissions | kOwnerWrite);
 }
 

@@ -153,7 +153,15 @@ std::optional<SpliceOutcome> SpliceRunner::copyChunk(const Descriptor& descripto
     if (i == 1) {
         const auto permissions = permissionsOf(opened.path);
         if (permissions)
-            m_permissions = permissions.value();
+            m_permissions = permissions.value() & kTravellingPermissions;
+        // Others read the file being rebuilt no more than its chunks.
+        if (Status moded = m_permissions
+                               ? setPermissions(output.path(), *m_permissions | kOwnerWrite)
+                               : Status{};
+            !moded) {
+            m_host.writeFailed(moded.error());
+            return SpliceOutcome::WriteFailed;
+        }
     }
     m_host.chunkStarted(i, n);
     if (!m_host.yieldBeforeCopy())
@@ -209,7 +217,7 @@ SpliceOutcome SpliceRunner::finish(const Descriptor& descriptor, BinaryFile& out
     if (done)
         done = output.close();
     if (done && m_permissions)
-        done = setPermissions(output.path(), *m_permissions & kTravellingPermissions);
+        done = setPermissions(output.path(), *m_permissions);
     if (done)
         done = renameFile(output.path(), outputPath);
     if (done)

@@ -357,7 +357,16 @@ TEST(SpliceRunTest, RebuildTakesTheModeOfChunkOne)
     ASSERT_EQ(runSlice(std::get<SlicePlan>(made), slicer, ""), SliceOutcome::Finished);
     const std::string work = dir.file("work");
     ScriptedSpliceHost host;
+    // While it is rebuilt, others can read the file no more than chunk 1.
+    fs::perms whileRebuilt = fs::perms::unknown;
+    host.afterChunk = [&](std::int64_t chunk) {
+        for (const auto& entry : fs::directory_iterator(work))
+            if (chunk == 1 && entry.path().filename().string().starts_with(".f.part"))
+                whileRebuilt = entry.status().permissions();
+        return true;
+    };
     ASSERT_EQ(runSplice(work, host).outcome, SpliceOutcome::Verified);
+    EXPECT_EQ(whileRebuilt, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(fs::status(work + "/f").permissions(),
               fs::perms::owner_read | fs::perms::owner_write);
 
