@@ -4,9 +4,9 @@
 
 #include "mail/AddressBook.h"
 #include "mail/MailSession.h"
-#include "mail/RunSizeCheck.h"
 #include "settings/MailProfileStore.h"
 #include "settings/SettingsStore.h"
+#include "settings/SliceMailPreparation.h"
 
 #include <cstdlib>
 
@@ -39,26 +39,18 @@ std::optional<mail::MailProfile> storedProfile(const settings::SettingsStore& st
 
 // A message the server would refuse is found now, not after the purge and
 // half the set.
-bool fitsSizeLimit(std::int64_t limit, const SliceMailing& mailing, const core::SlicePlan& plan)
+void reportSizeRefusal(const mail::RunSizeCheck& check, std::int64_t sliceSize)
 {
-    const auto check = mail::checkRunSize(limit, mailing.profile.from, mailing.request,
-                                          plan.sliceSize, plan.chunkCount);
     const std::string takes =
-        "the mail server takes messages of at most " + std::to_string(limit) + " bytes";
-    if (!check.chunksFit) {
-        printError(takes + ", too few for chunks of " + std::to_string(plan.sliceSize) +
-                   " bytes; " +
+        "the mail server takes messages of at most " + std::to_string(check.limit) + " bytes";
+    if (!check.chunksFit)
+        printError(takes + ", too few for chunks of " + std::to_string(sliceSize) + " bytes; " +
                    (check.largestSlice > 0 ? "the largest slice size that fits is " +
                                                  std::to_string(check.largestSlice) + " bytes"
                                            : std::string("no slice size fits")));
-        return false;
-    }
-    if (!check.kitFits) {
+    else
         printError(takes + ", too few for the additional files, which need up to " +
                    std::to_string(check.kitMessageBytes) + " bytes");
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -71,27 +63,26 @@ std::optional<SliceMailing> prepareSliceMailing(const std::string& recipient,
     auto profile = storedProfile(store);
     if (!profile)
         return std::nullopt;
-    SliceMailing mailing{{mail::MailMode::Immediately, recipient,
-                          store.read(settings::key::kAdditionalMessage).toStdString(),
-                          plan.sourceName, plan.workDir, programDir},
-                         std::move(*profile)};
 
     // Signing on proves the server, its certificate and the login; each
     // message then opens a transfer of its own with the same profile.
     mail::MailSession session;
-    if (const auto signedOn = session.signOn(mailing.profile); !signedOn) {
+    if (const auto signedOn = session.signOn(*profile); !signedOn) {
         // A refused logon is described by the server's reply alone.
         const core::Error& error = signedOn.error();
         printError(error.kind == core::ErrorKind::LogonRefused
-                       ? "Signing on as " + mailing.profile.user + " failed: " + error.describe()
+                       ? "Signing on as " + profile->user + " failed: " + error.describe()
                        : error.describe());
         return std::nullopt;
     }
-    const auto limit = session.sizeLimit();
+    settings::SliceMailPreparation preparation = settings::prepareSliceMail(
+        store, session, mail::MailMode::Immediately, recipient, plan, programDir);
     session.signOff();
-    if (limit && !fitsSizeLimit(*limit, mailing, plan))
+    if (preparation.sizeRefusal) {
+        reportSizeRefusal(*preparation.sizeRefusal, plan.sliceSize);
         return std::nullopt;
-    return mailing;
+    }
+    return SliceMailing{std::move(preparation.request), std::move(*profile)};
 }
 
 } // namespace quarvel::cli

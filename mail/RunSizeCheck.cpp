@@ -13,6 +13,7 @@ RunSizeCheck checkRunSize(std::int64_t limit, const std::string& fromAddress,
                           std::int64_t chunkCount)
 {
     RunSizeCheck check;
+    check.limit = limit;
     // The last chunk's subject has the most digits.
     const MailMessage chunkMessage{request.to,
                                    chunkSubject(request.sourceName, chunkCount, chunkCount),

@@ -11,6 +11,8 @@ namespace quarvel::mail {
 // out before anything is written.
 struct RunSizeCheck
 {
+    // The server's limit, in bytes of a message.
+    std::int64_t limit = 0;
     bool chunksFit = true;
     // The largest slice size whose chunk messages fit; -1 when none does.
     std::int64_t largestSlice = 0;

@@ -2,9 +2,9 @@
 
 #include "mail/AddressBook.h"
 #include "mail/MailSession.h"
-#include "mail/RunSizeCheck.h"
 #include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
+#include "settings/SliceMailPreparation.h"
 #include "ui/AppContext.h"
 #include "ui/commands/RunWindow.h"
 #include "ui/desktop/MessageTexts.h"
@@ -48,17 +48,11 @@ std::optional<std::string> resolvedRecipient(RunWindow& window)
 
 // A chunk size or a rebuild kit that the server's limit cannot pass is
 // refused now, rather than after the chunks before it were mailed.
-bool fitsServerLimit(RunWindow& window, const mail::ChunkMailRequest& request,
-                     const core::SlicePlan& plan)
+void refuseOversizedRun(RunWindow& window, const mail::RunSizeCheck& check,
+                        const core::SlicePlan& plan)
 {
-    const mail::MailSession& session = window.context().mailSession;
-    const std::optional<std::int64_t> limit = session.sizeLimit();
-    if (!limit)
-        return true;
-    const mail::RunSizeCheck check = mail::checkRunSize(*limit, session.profile().from, request,
-                                                        plan.sliceSize, plan.chunkCount);
     const QString limitText = QStringLiteral("The mail server takes messages of at most %1 bytes")
-                                  .arg(settings::formatCount(*limit));
+                                  .arg(settings::formatCount(check.limit));
     if (!check.chunksFit) {
         const QString advice =
             check.largestSlice > 0
@@ -71,19 +65,15 @@ bool fitsServerLimit(RunWindow& window, const mail::ChunkMailRequest& request,
                        .arg(settings::formatCount(plan.sliceSize)) +
                    kNewLine + advice,
                QStringLiteral("Slice Error"));
-        return false;
+        return;
     }
-    if (!check.kitFits) {
-        refuse(window,
-               limitText +
-                   QStringLiteral(", too few for the additional files (about %1 bytes in a "
-                                  "message)")
-                       .arg(settings::formatCount(check.kitMessageBytes)) +
-                   kNewLine + QStringLiteral("Please choose another mail server"),
-               QStringLiteral("Slice Error"));
-        return false;
-    }
-    return true;
+    refuse(window,
+           limitText +
+               QStringLiteral(", too few for the additional files (about %1 bytes in a "
+                              "message)")
+                   .arg(settings::formatCount(check.kitMessageBytes)) +
+               kNewLine + QStringLiteral("Please choose another mail server"),
+           QStringLiteral("Slice Error"));
 }
 
 } // namespace
@@ -93,13 +83,12 @@ std::optional<mail::ChunkMailRequest> prepareSliceMailing(RunWindow& window,
 {
     AppContext& context = window.context();
     const settings::SettingsStore& settings = context.settings;
-    mail::ChunkMailRequest request;
-    request.mode =
+    const mail::MailMode mode =
         mail::mailMode(settings.read(settings::key::kSliceToEmail).text().toStdString(),
                        settings.read(settings::key::kEmailImmediately).text().toStdString(),
                        settings.read(settings::key::kShowAllEmails));
-    if (request.mode == mail::MailMode::Off)
-        return request;
+    if (mode == mail::MailMode::Off)
+        return mail::ChunkMailRequest{};
 
     if (context.mailSession.sessionId() == 0) {
         if (const auto signedOn = signOnToMail(context, window.dialogParent()); !signedOn) {
@@ -108,17 +97,17 @@ std::optional<mail::ChunkMailRequest> prepareSliceMailing(RunWindow& window,
             return std::nullopt;
         }
     }
-    const std::optional<std::string> to = resolvedRecipient(window);
+    std::optional<std::string> to = resolvedRecipient(window);
     if (!to)
         return std::nullopt;
-    request.to = *to;
-    request.additionalMessage = settings.read(settings::key::kAdditionalMessage).toStdString();
-    request.sourceName = plan.sourceName;
-    request.workDir = plan.workDir;
-    request.programDir = toNativePath(context.programFolder);
-    if (!fitsServerLimit(window, request, plan))
+    settings::SliceMailPreparation preparation =
+        settings::prepareSliceMail(settings, context.mailSession, mode, std::move(*to), plan,
+                                   toNativePath(context.programFolder));
+    if (preparation.sizeRefusal) {
+        refuseOversizedRun(window, *preparation.sizeRefusal, plan);
         return std::nullopt;
-    return request;
+    }
+    return std::move(preparation.request);
 }
 
 } // namespace quarvel::ui
