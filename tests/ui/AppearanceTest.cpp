@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 using quarvel::test::controls;
 using quarvel::test::UiTestEnvironment;
 using quarvel::ui::Form1;
@@ -41,6 +43,17 @@ QString writePicture(const UiTestEnvironment& env, const QString& name, int widt
     image.fill(Qt::darkCyan);
     image.save(path, "BMP");
     return path;
+}
+
+// A FIFO and a sparse file far larger than any picture, in the skins folder.
+void makeNonPictureFiles(const UiTestEnvironment& env)
+{
+    QDir().mkpath(env.path(QStringLiteral("program/skins")));
+    QVERIFY(::mkfifo(QFile::encodeName(env.path(QStringLiteral("program/skins/pipe.bmp"))), 0600) ==
+            0);
+    QFile huge(env.path(QStringLiteral("program/skins/huge.bmp")));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize(qint64{65} << 20));
 }
 
 SettingsTab& settingsTab(Form1& form)
@@ -293,6 +306,28 @@ private Q_SLOTS:
         QVERIFY(env.services.messages.isEmpty());
     }
 
+    // Neither waits on the file nor reads it into memory.
+    void pictureFileOutOfBoundsIsRefusedByName_data()
+    {
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("a FIFO") << "program/skins/pipe.bmp";
+        QTest::newRow("too large") << "program/skins/huge.bmp";
+    }
+    void pictureFileOutOfBoundsIsRefusedByName()
+    {
+        QFETCH(QString, picture);
+        UiTestEnvironment env;
+        makeNonPictureFiles(env);
+        Form1 form(env.context);
+        env.services.chosenFiles.push_back(env.path(picture));
+        click(settingsTab(form).btnSkin);
+        QVERIFY(settingsTab(form).Image1->pixmap().isNull());
+        QVERIFY(form.chosenSkinFile().isEmpty());
+        QCOMPARE(env.services.messages.size(), 1);
+        QCOMPARE(env.services.messages.first().title, QStringLiteral("Skin"));
+        QVERIFY(env.services.messages.first().text.contains(env.path(picture)));
+    }
+
     void resetThenOkStoresNoPicture()
     {
         UiTestEnvironment env;
@@ -320,6 +355,8 @@ private Q_SLOTS:
         QTest::newRow("the skins folder") << "program/skins/";
         QTest::newRow("not a picture") << "program/skins/notes.txt";
         QTest::newRow("missing") << "program/skins/gone.bmp";
+        QTest::newRow("a FIFO") << "program/skins/pipe.bmp";
+        QTest::newRow("too large") << "program/skins/huge.bmp";
     }
     void unloadableStoredSkinStartsWithoutPicture()
     {
@@ -330,6 +367,7 @@ private Q_SLOTS:
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("not a picture");
         text.close();
+        makeNonPictureFiles(env);
         env.settings.WriteSetting(QStringLiteral("Skin"), env.path(skin));
         Form1 form(env.context);
         QVERIFY(controls(form).Image1->pixmap().isNull());

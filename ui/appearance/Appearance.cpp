@@ -15,7 +15,9 @@ void restoreAppearance(SkinnableWindow& window)
 {
     const settings::SettingsStore& settings = window.context().settings;
     const bool stretch = settings.read(settings::key::kStretchSkin);
-    window.setBackgroundPicture(loadPicture(settings.read(settings::key::kSkin)), stretch);
+    // A stored picture that is gone or unreadable starts the window without one.
+    const auto picture = loadPicture(settings.read(settings::key::kSkin));
+    window.setBackgroundPicture(picture ? picture.value() : QPixmap(), stretch);
 
     // The dialog's load, on this first use, takes the picture into its preview.
     SettingsTab& preview = *window.optionsDialog().settingsTab;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Error.h"
+
 #include <QPixmap>
 #include <QString>
 
@@ -8,10 +10,11 @@
 // The background pictures ("skins") on disk.
 namespace quarvel::ui {
 
-// The picture in the file at path, or a null pixmap when path names no file
-// or a file that no image reader understands (the content decides, not the
-// name's ending).
-QPixmap loadPicture(const QString& path);
+// The picture in the file at path, or a null pixmap for a file that no image
+// reader understands (the content decides, not the name's ending). A path
+// that names no regular file of a picture's size (a FIFO, a device, a folder)
+// is an error naming it, found without waiting on it.
+core::Result<QPixmap> loadPicture(const QString& path);
 
 // Copies picture into skinsFolder under its own name, unless a file of that
 // name is there already (which then stands for it). Gives the path in the

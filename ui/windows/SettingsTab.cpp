@@ -8,6 +8,7 @@
 #include "ui/appearance/ColourNumber.h"
 #include "ui/appearance/SkinFiles.h"
 #include "ui/appearance/SkinnableWindow.h"
+#include "ui/desktop/MessageTexts.h"
 #include "ui/desktop/UiServices.h"
 #include "ui/windows/Fonts.h"
 #include "ui/windows/PlaceControl.h"
@@ -113,10 +114,18 @@ void SettingsTab::btnSkin_Click()
         this, kSkinDialogTitle, kSkinDialogFilter, m_window.skinsFolder());
     if (!chosen)
         return;
-    const QPixmap picture = loadPicture(*chosen);
-    if (picture.isNull())
+    const auto picture = loadPicture(*chosen);
+    if (!picture) {
+        m_window.context().services.showMessage(
+            this,
+            QStringLiteral("The picture cannot be shown:") + kNewLine +
+                QString::fromStdString(picture.error().describe()),
+            QStringLiteral("Skin"), MessageIcon::Exclamation, MessageButtons::Ok);
         return;
-    Image1->setPixmap(picture);
+    }
+    if (picture.value().isNull())
+        return;
+    Image1->setPixmap(picture.value());
     m_window.setChosenSkinFile(*chosen);
     m_skinCleared = false;
 }
