@@ -6,6 +6,7 @@
 #include "transfer/CallbackGuard.h"
 #include "transfer/CertificateFile.h"
 #include "transfer/CurlLibrary.h"
+#include "transfer/TimeLimits.h"
 
 #include <algorithm>
 #include <array>
@@ -392,9 +393,16 @@ core::Error UploadSession::describeFailure(CURLcode result, const std::string& r
     }
     if (!readError.empty())
         return core::Error::other(readError);
-    text = curl_easy_strerror(result);
-    if (m_errorText[0] != '\0' && text != m_errorText)
-        text += ": " + m_replies.clean(m_errorText);
+    if (result == CURLE_OPERATION_TIMEDOUT) {
+        const Timeouts& limits = m_settings.timeouts;
+        text = "the server " + transfer::timeLimitWords(m_errorText, {limits.connect.count(),
+                                                                      limits.serverResponse.count(),
+                                                                      limits.lowSpeedTime.count()});
+    } else {
+        text = curl_easy_strerror(result);
+        if (m_errorText[0] != '\0' && text != m_errorText)
+            text += ": " + m_replies.clean(m_errorText);
+    }
     if (!reply.empty())
         text += " (server: " + reply + ")";
     core::Error error = core::Error::other(text);

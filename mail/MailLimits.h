@@ -1,14 +1,10 @@
 #pragma once
 
+#include "transfer/TimeLimits.h"
+
 namespace quarvel::mail {
 
 // How long a mail connection waits before it calls a server gone.
-struct MailLimits
-{
-    long connectSeconds = 30;
-    long responseSeconds = 60;
-    // Below one byte a second for this long is a stalled connection.
-    long lowSpeedSeconds = 60;
-};
+using MailLimits = transfer::TimeLimits;
 
 } // namespace quarvel::mail

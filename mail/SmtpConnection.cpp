@@ -46,26 +46,6 @@ int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) noex
     });
 }
 
-// Which of the limits ended a transfer with CURLE_OPERATION_TIMEDOUT, in
-// words with its number of seconds; libcurl tells them apart only in its
-// error text. No overall limit is set, so libcurl's "Operation timed out"
-// is the connect limit running out while the server has not yet greeted.
-std::string timeLimitWords(const char* errorBuffer, const MailLimits& limits)
-{
-    const std::string_view text(errorBuffer);
-    if (text.find("Connection time") != std::string_view::npos ||
-        text.find("Operation timed out") != std::string_view::npos ||
-        text.find("Resolving timed out") != std::string_view::npos)
-        return "did not answer within " + std::to_string(limits.connectSeconds) +
-               " seconds of connecting";
-    if (text.find("too slow") != std::string_view::npos)
-        return "stalled: nothing went through for " + std::to_string(limits.lowSpeedSeconds) +
-               " seconds";
-    if (text.find("response timeout") != std::string_view::npos)
-        return "did not answer within " + std::to_string(limits.responseSeconds) + " seconds";
-    return "did not answer in time";
-}
-
 // The system's store is no file of the user's, but read the same careful way.
 constexpr std::int64_t kLargestSystemBundle = 16 << 20;
 
@@ -202,7 +182,8 @@ core::Error describeTransferFailure(CURLcode code, const char* errorBuffer,
         return failure("The mail server " + server + " refused the connection" + detail + ".");
     case CURLE_OPERATION_TIMEDOUT:
         return failure(withServerReply("The mail server " + server + " " +
-                                           timeLimitWords(errorBuffer, limits) + detail + ".",
+                                           transfer::timeLimitWords(errorBuffer, limits) + detail +
+                                           ".",
                                        transcript));
     case CURLE_USE_SSL_FAILED:
         return failure(withServerReply("The mail server " + server +

@@ -200,7 +200,7 @@ TEST(Upload, SilentOrAbsentServerEndsTheUploadWithinItsTimeout)
         "ftp_server.py", std::vector<std::string>{scratch.path(), "stall"});
     const std::string port = silent->value("PORT");
     // Accepts and never answers, then is gone altogether.
-    for (const char* expected : {"imeout", "connect"}) {
+    for (const char* expected : {"the server did not answer within 1 seconds", "connect"}) {
         UploadSettings settings;
         settings.host = "127.0.0.1:" + port;
         settings.security = FtpSecurity::None;
