@@ -1,7 +1,8 @@
 // The name-level file operations of FileOps.h: lengths, listings,
 // case-insensitive lookup, creating, removing and copying files.
 #include "core/FileOps.h"
-#include "core/TextCase.h"
+
+#include "core/ChunkSet.h"
 #include "core/platform/Platform.h"
 
 #include <algorithm>
@@ -63,14 +64,10 @@ std::string findNameIgnoringCase(const std::string& directory, const std::string
         return {};
     if (platform::statusOf(joinPath(directory, name), false))
         return platform::storedSpelling(directory, name);
-    auto names = listNames(directory);
-    if (!names)
-        return {};
-    for (const std::string& candidate : names.value()) {
-        if (equalIgnoringAsciiCase(candidate, name))
-            return candidate;
-    }
-    return {};
+    // A folder scanned for one name costs no more as an index, and the rule
+    // stays the one every lookup in a set applies.
+    const auto index = NameIndex::of(directory);
+    return index ? index.value().find(name) : std::string{};
 }
 
 std::string pathIgnoringCase(const std::string& directory, const std::string& name)
