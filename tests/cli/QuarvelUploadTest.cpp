@@ -113,6 +113,22 @@ TEST_F(QuarvelFtpUpload, RefusedLoginFailsAndNamesEveryFile)
     EXPECT_TRUE(quarvel::test::namesIn(scratch.root).empty());
 }
 
+// The controls a hostile server puts in its reply, raw and in UTF-8.
+const char* const kTerminalControls[] = {"\x1b", "\x7f", "\xc2\x9b", "\xe2\x80\xae"};
+
+TEST_F(QuarvelFtpUpload, HostileRefusalReachesTheTerminalStrippedAndMasked)
+{
+    home.set({{"FTPpassword", kPassword}, {"FTPremotedirectory", "hostile"}});
+
+    const auto run = home.sliceAndUpload(scratch.source, scratch.work);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.err.find("553"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("refused for"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(kPassword), std::string::npos) << run.err;
+    for (const char* control : kTerminalControls)
+        EXPECT_EQ(run.err.find(control), std::string::npos) << run.err;
+}
+
 TEST(QuarvelUpload, UnknownSftpHostKeyIsRefusedWithItsFingerprint)
 {
     const Scratch scratch;

@@ -191,6 +191,21 @@ private Q_SLOTS:
         QVERIFY(quarvel::test::namesIn(upload.root).empty());
     }
 
+    void hostileRefusalIsShownStrippedAndMasked()
+    {
+        Upload upload;
+        upload.set("FTPremotedirectory", "hostile");
+        upload.start();
+        QVERIFY(upload.finished());
+        const QStringList texts = upload.messageTexts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].contains(QStringLiteral("553")), qPrintable(texts[0]));
+        QVERIFY(texts[0].contains(QStringLiteral("refused for")));
+        QVERIFY(!texts[0].contains(QString::fromStdString(kPassword)));
+        for (const QChar control : {QChar(0x1b), QChar(0x7f), QChar(0x9b), QChar(0x202e)})
+            QVERIFY(!texts[0].contains(control));
+    }
+
     void newSftpHostKeyIsTrustedOnTheUsersWord()
     {
         Upload upload(true);

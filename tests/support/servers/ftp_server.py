@@ -69,12 +69,18 @@ def serve(root, mode, user, password):
         authorizer.add_anonymous(root, perm="elradfmwMT")
 
     def with_quota(base):
-        # A name holding "full" meets a full disk, as a server reports it.
+        # A name holding "full" meets a full disk, as a server reports it; a
+        # path holding "hostile" gets a refusal that carries terminal
+        # controls (C1 CSI, ESC, DEL, a bidi override) and the password.
         class QuotaHandler(base):
             def ftp_STOR(self, file, mode="w"):
                 if "full" in os.path.basename(file):
                     self.respond("552 Requested file action aborted. Exceeded storage "
                                  "allocation.")
+                    return None
+                if "hostile" in file:
+                    self.respond("553 \u009b2J\x1b[31m\x7f\u202e refused for " + password +
+                                 " here")
                     return None
                 return super().ftp_STOR(file, mode)
         return QuotaHandler
