@@ -12,7 +12,7 @@ packages=(
     qt6-base-dev libgtest-dev libgmock-dev libsodium-dev libcurl4-openssl-dev
     libfltk1.3-dev libx11-dev libxext-dev libxft-dev libxrender-dev libxfixes-dev
     libxcursor-dev libxinerama-dev libfontconfig1-dev
-    python3-pyftpdlib python3-aiosmtpd fonts-comic-neue xvfb xdotool hyperfine time
+    python3-pyftpdlib python3-aiosmtpd fonts-comic-neue xvfb xdotool hyperfine time xxhash
     g++-mingw-w64-x86-64
     libbsd-dev libmd-dev
     g++-mingw-w64-x86-64-posix wine64 wine icoutils

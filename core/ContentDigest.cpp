@@ -8,6 +8,24 @@
 
 namespace quarvel::core {
 
+#if QUARVEL_XXH3_AVX2
+namespace detail {
+void updateXxh3WithAvx2(void* state, const void* data, std::size_t size);
+} // namespace detail
+
+namespace {
+
+// The same digest twice as fast where the processor has AVX2; the
+// portable build stays at SSE2, which every x86-64 processor has.
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+} // namespace
+#endif
+
 struct ContentDigest::State
 {
     XXH3_state_t xxh;
@@ -29,6 +47,12 @@ void ContentDigest::reset()
 
 void ContentDigest::update(std::span<const std::byte> bytes)
 {
+#if QUARVEL_XXH3_AVX2
+    if (hasAvx2()) {
+        detail::updateXxh3WithAvx2(&m_state->xxh, bytes.data(), bytes.size());
+        return;
+    }
+#endif
     XXH3_128bits_update(&m_state->xxh, bytes.data(), bytes.size());
 }
 
