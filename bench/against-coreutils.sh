@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Speed and peak memory of quarvel against split and cat, in the same run:
-# slicing against `split -b`, splicing against `cat chunk1 .. chunkN`, with
+# Speed and peak memory of quarvel against split, xxhsum and cat, in the same
+# run: slicing against `split -b`, verifying against `xxhsum -H2` of the
+# chunks, splicing against `cat chunk1 .. chunkN`, with
 # digests on (quarvel always takes them), in two shapes:
 #   a 1 GiB file at the "100Mb ZIP" preset (11 chunks), and
 #   a 200 MB file at 100 KB slices (about 2,000 chunks), and
@@ -10,7 +11,7 @@
 # are timed with a `sync` after them too; the verdict uses that fair pair and
 # the bare ratio is shown beside it. The files live under $TMPDIR (default
 # /tmp), which should lie on the disk being measured; RUNS sets the timed runs.
-# Needs hyperfine and /usr/bin/time (both in dev.sh).
+# Needs hyperfine, xxhsum and /usr/bin/time (all in dev.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -66,6 +67,20 @@ measure() { # label bytes-of-file slice-size-argument slice-bytes
     r=$(ratio "$q" "$ss")
     printf '%-22s %-6s %9.3f %9.3f %9.3f %10s %6s %7s %12s %12s   %s\n' "$label" slice "$q" "$s" \
         "$ss" "$r" "$(ratio "$q" "$s")" "<=0.8" "$q_rss" "$s_rss" "$(verdict "$r" 0.8)"
+
+    # Verifying: quarvel checks every chunk against its digest; xxhsum hashes
+    # the same chunk files (the shell expands their names, in chunk order or
+    # not, which costs xxhsum nothing).
+    local xxh_all="xxhsum -H2 '$set_dir'/chunk* >/dev/null"
+    hyperfine --style none --warmup 1 --runs "$runs" --export-csv "$work/verify.csv" \
+        "'$quarvel' verify '$set_dir'" \
+        "$xxh_all" >/dev/null
+    q=$(mean_of "$work/verify.csv" 1) s=$(mean_of "$work/verify.csv" 2)
+    q_rss=$(peak_kib "$quarvel" verify "$set_dir")
+    s_rss=$(peak_kib sh -c "$xxh_all")
+    r=$(ratio "$q" "$s")
+    printf '%-22s %-6s %9.3f %9.3f %9s %10s %6s %7s %12s %12s   %s\n' "$label" verify "$q" "$s" \
+        - "$r" "$r" "<=1.1" "$q_rss" "$s_rss" "$(verdict "$r" 1.1)"
 
     # Splicing: quarvel rebuilds inside the set, cat writes beside it. The
     # shell expands split's names (chunkaaaaa ..) in their order, so that
