@@ -10,6 +10,7 @@
 
 #include <filesystem>
 
+using quarvel::core::KitChoice;
 using quarvel::mail::checkRunSize;
 using quarvel::mail::ChunkMailer;
 using quarvel::mail::ChunkMailHost;
@@ -39,6 +40,18 @@ const std::string kTextB =
     "     These are additional files that are required for the file slices you have been "
     "receiving.  Save the attached files into the same directory as the 'Chunk' files and "
     "double click the 'Mendrel.exe program to rebuild the original file.";
+
+const std::string kLinuxSentence =
+    "  On Linux, save 'Mendrel' into the same directory as the 'Chunk' files, make it executable "
+    "with 'chmod +x Mendrel' and run it there to rebuild the original file.";
+
+// Text A as a kit of three files reads it.
+std::string textAForThreeFiles()
+{
+    std::string text = kTextA;
+    text.replace(text.find("both"), 4, "all");
+    return text + kLinuxSentence;
+}
 
 // Sends through a real server; the compose window answers as scripted.
 class TestHost : public ChunkMailHost
@@ -99,10 +112,21 @@ protected:
         return server;
     }
 
-    ChunkMailRequest request(MailMode mode) const
+    ChunkMailRequest request(MailMode mode, KitChoice kit = KitChoice::Both) const
     {
         return {mode,        "bob@example.org",     "Hello",
-                "Movie.avi", m_folder.file("work"), m_folder.file("program")};
+                "Movie.avi", m_folder.file("work"), m_folder.file("program"),
+                kit};
+    }
+
+    // The attachment names of message number, in order.
+    std::vector<std::string> attachmentNames(int number) const
+    {
+        const auto message = m_mail.message(number);
+        std::vector<std::string> names;
+        for (int i = 1; i <= std::stoi(message.field("attachments")); ++i)
+            names.push_back(message.field("attachment-" + std::to_string(i) + ".name"));
+        return names;
     }
 
     // Mails the three chunks and the kit; the first failure, if any.
@@ -158,7 +182,7 @@ TEST_F(ChunkMailerTest, ThreeChunksSentImmediatelyGiveFourMessagesInOrder)
     }
     const auto kit = m_mail.message(4);
     EXPECT_EQ(kit.field("subject"), "Movie.avi - Additional files");
-    EXPECT_EQ(kit.field("text"), kTextA);
+    EXPECT_EQ(kit.field("text"), textAForThreeFiles());
     ASSERT_EQ(kit.field("attachments"), "3");
     const std::vector<std::pair<std::string, std::string>> expected{
         {"Mendrel.exe", program("Mendrel.exe")},
@@ -170,6 +194,64 @@ TEST_F(ChunkMailerTest, ThreeChunksSentImmediatelyGiveFourMessagesInOrder)
         EXPECT_TRUE(kit.field("attachment-" + n + ".bin") == readWholeFile(expected[i].second))
             << expected[i].first;
     }
+}
+
+struct KitCase
+{
+    const char* label;
+    KitChoice kit;
+    std::vector<std::string> attachments;
+    std::string text;
+};
+
+class ChunkMailerKitTest : public ChunkMailerTest, public testing::WithParamInterface<KitCase>
+{
+};
+
+TEST_P(ChunkMailerKitTest, CarriesTheChosenProgramsAndSaysHowToStartThem)
+{
+    writePatternFile(program("Mendrel.exe"), 3000, 11);
+    writePatternFile(program("Mendrel"), 4000, 12);
+    const auto server = startServer();
+    ChunkMailer mailer(request(MailMode::Immediately, GetParam().kit), *m_host);
+    const auto error = failureOf(mailer.setWritten());
+    ASSERT_FALSE(error) << error->describe();
+    EXPECT_EQ(m_host->missingBoxes, 0);
+    ASSERT_EQ(m_mail.count(), 1);
+    EXPECT_EQ(m_mail.message(1).field("text"), GetParam().text);
+    EXPECT_EQ(attachmentNames(1), GetParam().attachments);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kits, ChunkMailerKitTest,
+    testing::Values(
+        KitCase{"Windows", KitChoice::Windows, {"Mendrel.exe", "slice.dat"}, kTextA},
+        KitCase{"Linux", KitChoice::Linux, {"Mendrel", "slice.dat"}, kTextA + kLinuxSentence},
+        KitCase{"Both",
+                KitChoice::Both,
+                {"Mendrel.exe", "Mendrel", "slice.dat"},
+                textAForThreeFiles()}),
+    [](const testing::TestParamInfo<KitCase>& each) { return each.param.label; });
+
+// The programs as built, beside this test's program folder.
+TEST_F(ChunkMailerTest, TheBuiltKitPassesATenMegabyteServer)
+{
+    constexpr std::int64_t kLimit = 10'000'000;
+    const auto server = startServer({"--size-limit", std::to_string(kLimit)});
+    ChunkMailRequest mailed = request(MailMode::Immediately);
+    mailed.programDir = QUARVEL_BUILT_PROGRAM_DIR;
+    const auto check = checkRunSize(kLimit, "alice@example.org", mailed, 1'000'000, 3);
+    EXPECT_TRUE(check.kitFits) << check.kitMessageBytes;
+    ChunkMailer mailer(mailed, *m_host);
+    const auto error = failureOf(mailer.setWritten());
+    ASSERT_FALSE(error) << error->describe();
+    ASSERT_EQ(m_mail.count(), 1);
+    const auto names = attachmentNames(1);
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names.end()[-2], "Mendrel");
+    EXPECT_TRUE(
+        m_mail.message(1).field("attachment-" + std::to_string(names.size() - 1) + ".bin") ==
+        readWholeFile(std::string(QUARVEL_BUILT_PROGRAM_DIR) + "/Mendrel"));
 }
 
 struct ShowCase
@@ -195,7 +277,7 @@ TEST_P(ChunkMailerShowTest, ShowsTheMessagesTheSettingsName)
     ASSERT_EQ(m_mail.count(), 4);
     // What the user sent from the window is what arrives.
     EXPECT_EQ(m_mail.message(1).field("text"), " Hello (edited)");
-    EXPECT_EQ(m_mail.message(4).field("text"), kTextB + " (edited)");
+    EXPECT_EQ(m_mail.message(4).field("text"), kTextB + kLinuxSentence + " (edited)");
     const auto kit = m_mail.message(4);
     ASSERT_EQ(kit.field("attachments"), "2");
     EXPECT_EQ(kit.field("attachment-1.name"), "Mendrel");
