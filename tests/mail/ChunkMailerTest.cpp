@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 using quarvel::core::KitChoice;
 using quarvel::mail::checkRunSize;
@@ -294,6 +295,62 @@ INSTANTIATE_TEST_SUITE_P(
                              {"Movie.avi - Chunk 1 of 3", "Movie.avi - Chunk 2 of 3",
                               "Movie.avi - Chunk 3 of 3", "Movie.avi - Additional files"}}),
     [](const testing::TestParamInfo<ShowCase>& each) { return each.param.label; });
+
+// The lines of the server's command log (--log).
+std::vector<std::string> logLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::istringstream log(readWholeFile(path));
+    for (std::string line; std::getline(log, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST_F(ChunkMailerTest, ARunSignsOnOnceAndResetsBetweenMessages)
+{
+    writePatternFile(program("Mendrel"), 4000, 12);
+    const auto server = startServer({"--log", m_folder.file("commands.log")});
+    ChunkMailer mailer(request(MailMode::Immediately), *m_host);
+    const auto error = mailSet(mailer);
+    ASSERT_FALSE(error) << error->describe();
+    EXPECT_TRUE(m_sender->close([](std::int64_t, std::int64_t) { return true; }).ok());
+    ASSERT_EQ(m_mail.count(), 4);
+    EXPECT_EQ(logLines(m_folder.file("commands.log")),
+              (std::vector<std::string>{"AUTH", "DATA", "RSET", "DATA", "RSET", "DATA", "RSET",
+                                        "DATA", "QUIT"}));
+}
+
+TEST_F(ChunkMailerTest, AConnectionTheServerClosedIsOpenedAgain)
+{
+    const auto server =
+        startServer({"--hang-up-after-message", "--log", m_folder.file("commands.log")});
+    ChunkMailer mailer(request(MailMode::Immediately), *m_host);
+    for (int chunk = 1; chunk <= 2; ++chunk) {
+        const auto error =
+            failureOf(mailer.chunkWritten(work("chunk" + std::to_string(chunk)), chunk, 3));
+        ASSERT_FALSE(error) << error->describe();
+    }
+    ASSERT_EQ(m_mail.count(), 2);
+    EXPECT_EQ(logLines(m_folder.file("commands.log")),
+              (std::vector<std::string>{"AUTH", "DATA", "AUTH", "DATA"}));
+}
+
+// Without the cancel reaching it, the QUIT would wait for the hour the
+// limits allow, and the test would run out of time.
+TEST_F(ChunkMailerTest, CancelEndsAQuitThatHangs)
+{
+    const auto server = startServer({"--stall-quit"});
+    MessageSender patient(m_worker, quarvel::test::testMailProfile(server->port(), m_folder.path()),
+                          quarvel::mail::MailLimits{30, 3600, 3600});
+    const auto keepWaiting = [](std::int64_t, std::int64_t) { return true; };
+    ASSERT_TRUE(patient.send(MailMessage{"bob@example.org", "s", "t", {}}, keepWaiting).ok());
+    int polls = 0;
+    const auto closed =
+        failureOf(patient.close([&](std::int64_t, std::int64_t) { return ++polls < 3; }));
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(mailErrorNumber(*closed), kMailCancelled) << closed->describe();
+    EXPECT_EQ(m_mail.count(), 1);
+}
 
 TEST_F(ChunkMailerTest, AClosedComposeWindowEndsTheMailing)
 {
