@@ -13,6 +13,7 @@
 #include "core/FileOps.h"
 #include "core/RoomCheck.h"
 #include "mail/AddressBook.h"
+#include "settings/SettingsStore.h"
 #include "settings/Trash.h"
 
 #include <array>
@@ -141,7 +142,8 @@ int sliceCommand(std::span<const std::string> words)
         programDir.empty() ? programDir : core::joinPath(programDir, core::kSplicerName);
     // Weighed before the purge question and the mail server's sign-on.
     const bool purgeDeletes = !settings::prepareTrashFor(checked.workDir);
-    if (const auto room = core::checkRoom(checked, splicer, purgeDeletes);
+    const core::KitChoice kit = settings::SettingsStore().read(settings::key::kKitPrograms).value;
+    if (const auto room = core::checkRoom(checked, splicer, purgeDeletes, kit);
         room && !room->enough()) {
         printError("not enough room in " + checked.workDir + ": the chunk set needs " +
                    std::to_string(room->needed) + " bytes, and " + std::to_string(room->available) +
@@ -151,7 +153,7 @@ int sliceCommand(std::span<const std::string> words)
     const auto host = sliceHost(arguments.has("yes"), mailTo, checked, programDir);
     if (!host)
         return kFailure;
-    if (core::runSlice(checked, *host, splicer) != core::SliceOutcome::Finished)
+    if (core::runSlice(checked, *host, splicer, kit) != core::SliceOutcome::Finished)
         return kFailure;
     // The folder the run wrote, not the text as given.
     return arguments.has("upload") ? uploadSlicedSet(checked.workDir, source) : kSuccess;

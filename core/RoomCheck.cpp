@@ -49,7 +49,7 @@ std::int64_t freedByPurge(const std::string& workDir, std::int64_t block)
 } // namespace
 
 std::optional<RoomCheck> checkRoom(const SlicePlan& plan, const std::string& splicerPath,
-                                   bool purgeDeletes)
+                                   bool purgeDeletes, KitChoice kit)
 {
     const auto room = diskRoomOf(existingFolderOf(plan.workDir));
     if (!room)
@@ -59,7 +59,7 @@ std::optional<RoomCheck> checkRoom(const SlicePlan& plan, const std::string& spl
     check.needed = plan.fullChunks * inBlocks(plan.sliceSize, block) +
                    inBlocks(plan.remainder, block) +
                    inBlocks(descriptorLength(plan.chunkCount), block);
-    for (const std::string& program : kitPrograms(splicerPath)) {
+    for (const std::string& program : kitPrograms(splicerPath, kit)) {
         if (const auto length = fileLength(program); length && isOrdinaryFile(program))
             check.needed += inBlocks(length.value(), block);
     }

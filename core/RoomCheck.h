@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/KitChoice.h"
 #include "core/SlicePlan.h"
 
 #include <cstdint>
@@ -22,13 +23,13 @@ struct RoomCheck
     bool enough() const { return needed <= available; }
 };
 
-// Weighs plan, whose run copies the kit programs of splicerPath (see
+// Weighs plan, whose run copies the kit programs of splicerPath and kit (see
 // kitPrograms), against the file system of its working directory, or of the
 // nearest folder above it while it does not exist yet. purgeDeletes: the
 // purge deletes for good rather than moving the files to a trash. Nothing
 // when that file system cannot tell its room: the run then learns it as it
 // writes.
 std::optional<RoomCheck> checkRoom(const SlicePlan& plan, const std::string& splicerPath,
-                                   bool purgeDeletes);
+                                   bool purgeDeletes, KitChoice kit = KitChoice::Both);
 
 } // namespace quarvel::core

@@ -21,7 +21,7 @@ class SliceRunner
 public:
     SliceRunner(const SlicePlan& plan, SliceHost& host) : m_plan(plan), m_host(host) {}
 
-    SliceOutcome run(const std::string& splicerPath);
+    SliceOutcome run(const std::string& splicerPath, KitChoice kit);
 
 private:
     enum class Preparation
@@ -38,7 +38,7 @@ private:
     bool openFiles();
     Status openChunk(const std::string& path);
     SliceOutcome copyChunks();
-    bool copySplicers(const std::string& splicerPath);
+    bool copySplicers(const std::string& splicerPath, KitChoice kit);
     bool copySplicer(const std::string& splicerPath);
 
     // Repeats a write while the disk is full and the host asks for a retry.
@@ -389,11 +389,9 @@ SliceOutcome SliceRunner::copyChunks()
     return SliceOutcome::Finished;
 }
 
-// Mendrel.exe travels too, from beside the splicer: the sender cannot know
-// the recipient's system.
-bool SliceRunner::copySplicers(const std::string& splicerPath)
+bool SliceRunner::copySplicers(const std::string& splicerPath, KitChoice kit)
 {
-    for (const std::string& program : kitPrograms(splicerPath)) {
+    for (const std::string& program : kitPrograms(splicerPath, kit)) {
         if (!copySplicer(program))
             return false;
     }
@@ -415,7 +413,7 @@ bool SliceRunner::copySplicer(const std::string& splicerPath)
     return copied || fail(copied.error());
 }
 
-SliceOutcome SliceRunner::run(const std::string& splicerPath)
+SliceOutcome SliceRunner::run(const std::string& splicerPath, KitChoice kit)
 {
     if (!splicerPath.empty())
         m_splicerFolder = std::filesystem::path(splicerPath).parent_path().string();
@@ -433,7 +431,7 @@ SliceOutcome SliceRunner::run(const std::string& splicerPath)
         return copied;
     if (Status closed = m_source->close(); !closed)
         return failed(closed.error());
-    if (!copySplicers(splicerPath))
+    if (!copySplicers(splicerPath, kit))
         return SliceOutcome::Failed;
     // "Finished" is said only once the set is on the disk: users take the
     // medium out right then.
@@ -445,17 +443,21 @@ SliceOutcome SliceRunner::run(const std::string& splicerPath)
 
 } // namespace
 
-std::vector<std::string> kitPrograms(const std::string& splicerPath)
+std::vector<std::string> kitPrograms(const std::string& splicerPath, KitChoice kit)
 {
     if (splicerPath.empty())
         return {};
-    return {splicerPath, joinPath(std::filesystem::path(splicerPath).parent_path().string(),
-                                  kWindowsSplicerName)};
+    const std::string folder = std::filesystem::path(splicerPath).parent_path().string();
+    std::vector<std::string> programs;
+    for (const char* name : kitProgramNames(kit))
+        programs.push_back(joinPath(folder, name));
+    return programs;
 }
 
-SliceOutcome runSlice(const SlicePlan& plan, SliceHost& host, const std::string& splicerPath)
+SliceOutcome runSlice(const SlicePlan& plan, SliceHost& host, const std::string& splicerPath,
+                      KitChoice kit)
 {
-    return SliceRunner(plan, host).run(splicerPath);
+    return SliceRunner(plan, host).run(splicerPath, kit);
 }
 
 } // namespace quarvel::core

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/FileOps.h"
+#include "core/KitChoice.h"
 #include "core/SlicePlan.h"
 
 #include <cstddef>
@@ -79,17 +80,18 @@ public:
     virtual void finished(const SlicePlan& plan) = 0;
 };
 
-// The kit programs a run copies beside the set: the unattended splicer at
-// splicerPath and Mendrel.exe from its folder, each when it exists then.
-std::vector<std::string> kitPrograms(const std::string& splicerPath);
+// The kit programs a run copies beside the set: those kit names, taken from
+// the folder of the unattended splicer at splicerPath, each when it exists
+// then. Nothing when splicerPath is empty.
+std::vector<std::string> kitPrograms(const std::string& splicerPath, KitChoice kit);
 
 // Carries out a confirmed plan: prepares the working directory, writes the
 // chunk set (chunks with the source's permission bits) with the
 // descriptor's record 3 last, only while the source is as it was when
-// opened, and copies the unattended splicer at splicerPath and Mendrel.exe
-// from its folder (each when it exists) beside it. A missing source file
+// opened, and copies the kit programs (kitPrograms) beside it. A missing source file
 // ends the run; a file that vanished during the purge or the splicer copy is
 // reported and the run goes on. Every file of the run is closed on return.
-SliceOutcome runSlice(const SlicePlan& plan, SliceHost& host, const std::string& splicerPath);
+SliceOutcome runSlice(const SlicePlan& plan, SliceHost& host, const std::string& splicerPath,
+                      KitChoice kit = KitChoice::Both);
 
 } // namespace quarvel::core

@@ -22,19 +22,43 @@ std::string additionalFilesSubject(const std::string& sourceName)
     return sourceName + " - Additional files";
 }
 
+namespace {
+
+// Text A's words for the files it names; "both" only where there are two.
+std::string placeTheFiles(std::size_t fileCount)
+{
+    switch (fileCount) {
+    case 1:
+        return "Place this file";
+    case 2:
+        return "Place both of these files";
+    default:
+        return "Place all of these files";
+    }
+}
+
+} // namespace
+
 // Five leading blanks, two after "receiving.", and the quote after "double
 // click the" left open, as the recipients have always read them.
-std::string additionalFilesText(bool sentImmediately)
+std::string additionalFilesText(bool sentImmediately, std::size_t fileCount,
+                                bool carriesLinuxProgram)
 {
     const std::string opening = "     These are additional files that are required for the file "
                                 "slices you have been receiving.  ";
     const std::string closing = " and double click the 'Mendrel.exe program to rebuild the "
                                 "original file.";
-    return opening +
-           (sentImmediately
-                ? "Place both of these files into the save directory as the 'Chunk' files"
-                : "Save the attached files into the same directory as the 'Chunk' files") +
-           closing;
+    std::string text =
+        opening +
+        (sentImmediately
+             ? placeTheFiles(fileCount) + " into the save directory as the 'Chunk' files"
+             : "Save the attached files into the same directory as the 'Chunk' files") +
+        closing;
+    if (carriesLinuxProgram)
+        text += "  On Linux, save 'Mendrel' into the same directory as the 'Chunk' files, make "
+                "it executable with 'chmod +x Mendrel' and run it there to rebuild the original "
+                "file.";
+    return text;
 }
 
 std::string missingAttachmentText()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,8 +18,11 @@ std::string chunkText(const std::string& additionalMessage);
 std::string chunkAttachmentName(std::int64_t chunk);
 // "Movie.avi - Additional files"
 std::string additionalFilesSubject(const std::string& sourceName);
-// Text A when the messages are sent at once, text B when they are shown.
-std::string additionalFilesText(bool sentImmediately);
+// Text A when the messages are sent at once, text B when they are shown,
+// for a message of fileCount attachments; a kit with the Linux program
+// adds how to start it.
+std::string additionalFilesText(bool sentImmediately, std::size_t fileCount,
+                                bool carriesLinuxProgram);
 
 inline constexpr const char* kMissingAttachmentTitle = "Missing Attachment";
 std::string missingAttachmentText();

@@ -43,12 +43,12 @@ core::Status ChunkMailer::setWritten()
     if (m_request.mode == MailMode::Off)
         return {};
     const bool immediately = m_request.mode == MailMode::Immediately;
-    RebuildKit kit = rebuildKit(m_request.programDir, m_request.workDir);
+    RebuildKit kit = rebuildKit(m_request.programDir, m_request.workDir, m_request.kit);
     if (!kit.programFound)
         m_host.missingAttachment();
-    MailMessage message{m_request.to, additionalFilesSubject(m_request.sourceName),
-                        additionalFilesText(immediately), std::move(kit.attachments)};
-    return deliver(std::move(message), !immediately, "the additional files");
+    return deliver(
+        additionalFilesMessage(m_request.to, m_request.sourceName, immediately, std::move(kit)),
+        !immediately, "the additional files");
 }
 
 core::Status ChunkMailer::deliver(MailMessage message, bool show, const std::string& what)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/KitChoice.h"
 #include "mail/MailError.h"
 #include "mail/MailMessage.h"
 
@@ -48,6 +49,7 @@ struct ChunkMailRequest
     std::string sourceName;
     std::string workDir;
     std::string programDir;
+    core::KitChoice kit = core::KitChoice::Both;
 };
 
 // The mail stage of one slice run: a message per chunk as soon as it is

@@ -2,7 +2,6 @@
 
 #include "mail/AddressBook.h"
 #include "mail/HeaderText.h"
-#include "transfer/CurlLibrary.h"
 
 #include <cstdio>
 #include <ctime>
@@ -25,8 +24,10 @@ bool append(curl_slist*& list, const std::string& line)
 
 } // namespace
 
-MessageDelivery::MessageDelivery(MailProfile profile, MailMessage message, MailLimits limits)
-    : m_profile(std::move(profile)), m_message(std::move(message)), m_limits(limits)
+MessageDelivery::MessageDelivery(MailProfile profile, MailMessage message, MailLimits limits,
+                                 bool keepConnection)
+    : m_profile(std::move(profile)), m_message(std::move(message)), m_limits(limits),
+      m_keepConnection(keepConnection)
 {}
 
 MessageDelivery::~MessageDelivery()
@@ -53,12 +54,7 @@ core::Status MessageDelivery::prepare()
                                       stream.error().describe() + ").");
         m_attachments.push_back(std::make_unique<Base64FileStream>(std::move(stream.value())));
     }
-    if (const core::Status& ready = transfer::curlLibrary(); !ready)
-        return ready;
-    m_curl = curl_easy_init();
-    if (!m_curl)
-        return core::Error::other("The mail connection could not be prepared (libcurl).");
-    if (auto set = setServerOptions(m_curl, m_profile, m_limits, m_transcript, m_errorBuffer); !set)
+    if (auto set = newServerHandle(m_curl, m_profile, m_limits, m_transcript, m_errorBuffer); !set)
         return set;
 
     const bool enveloped = append(m_recipients, m_message.to);
@@ -78,10 +74,9 @@ core::Status MessageDelivery::prepare()
     options.set(CURLOPT_NOPROGRESS, 0L);
     options.set(CURLOPT_XFERINFOFUNCTION, &MessageDelivery::onProgress);
     options.set(CURLOPT_XFERINFODATA, this);
-    // The connection closes with this handle, whose limits and cancel reach
-    // the QUIT: a connection left in the worker's cache would say QUIT
-    // later, blocking, without either.
-    options.set(CURLOPT_FORBID_REUSE, 1L);
+    // A connection that closes with this handle says QUIT within its limits
+    // and cancel; one that stays open is closed by a later job that has them.
+    options.set(CURLOPT_FORBID_REUSE, m_keepConnection ? 0L : 1L);
     if (auto built = buildBody(); !built)
         return built;
     options.set(CURLOPT_MIMEPOST, m_mime);

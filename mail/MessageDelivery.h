@@ -16,15 +16,19 @@
 namespace quarvel::mail {
 
 // One message on its way to the server, as a job for the transfer worker:
-// a connection of its own made from the signed-on session's profile
-// (libcurl lends a connect-only connection to no transfer), MAIL FROM with
+// on a connection made from the signed-on session's profile (libcurl lends
+// a connect-only connection to no transfer), or on the worker's open one
+// to that server when keepConnection is set, MAIL FROM with
 // SIZE= where the server takes it, RCPT TO, and DATA with a MIME body
 // (libcurl's MIME API) whose attachments are base64-encoded while they
 // stream from disk. The owner starts it, polls it and may cancel it.
 class MessageDelivery final : public transfer::TransferJob
 {
 public:
-    MessageDelivery(MailProfile profile, MailMessage message, MailLimits limits = {});
+    // keepConnection: the connection stays open for the next job (which
+    // must close it, see SmtpCommand); otherwise it ends with this message.
+    MessageDelivery(MailProfile profile, MailMessage message, MailLimits limits = {},
+                    bool keepConnection = false);
     ~MessageDelivery() override;
     MessageDelivery(const MessageDelivery&) = delete;
     MessageDelivery& operator=(const MessageDelivery&) = delete;
@@ -71,6 +75,7 @@ private:
     MailProfile m_profile;
     MailMessage m_message;
     MailLimits m_limits;
+    bool m_keepConnection;
     CURL* m_curl = nullptr;
     curl_mime* m_mime = nullptr;
     curl_slist* m_headers = nullptr;

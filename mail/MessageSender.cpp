@@ -1,9 +1,9 @@
 #include "mail/MessageSender.h"
 
 #include "mail/MessageDelivery.h"
+#include "mail/SmtpCommand.h"
 
 #include <chrono>
-#include <memory>
 
 namespace quarvel::mail {
 namespace {
@@ -18,21 +18,56 @@ MessageSender::MessageSender(transfer::TransferWorker& worker, MailProfile profi
     : m_worker(worker), m_profile(std::move(profile)), m_limits(limits)
 {}
 
-core::Status MessageSender::send(const MailMessage& message, const Waiter& wait)
+MessageSender::~MessageSender()
 {
-    auto delivery = std::make_shared<MessageDelivery>(m_profile, message, m_limits);
-    if (auto prepared = delivery->prepare(); !prepared)
+    // Left open only when the owner did not close it; a failure here has
+    // nobody to tell.
+    static_cast<void>(close([](std::int64_t, std::int64_t) { return true; }));
+}
+
+template <typename Job>
+core::Status MessageSender::run(const std::shared_ptr<Job>& job, const Waiter& wait)
+{
+    if (auto prepared = job->prepare(); !prepared)
         return prepared;
-    const auto id = m_worker.start(delivery);
+    const auto id = m_worker.start(job);
+    m_connectionOpen = true;
     bool cancelled = false;
     while (!m_worker.waitFor(id, kPoll)) {
-        if (!cancelled && !wait(delivery->bytesSent(), delivery->bytesToSend())) {
-            delivery->requestCancel();
+        if (!cancelled && !wait(job->bytesSent(), job->bytesToSend())) {
+            job->requestCancel();
             m_worker.cancel(id);
             cancelled = true;
         }
     }
-    return delivery->outcome();
+    // A cancelled transfer leaves its connection closed.
+    if (cancelled)
+        m_connectionOpen = false;
+    return job->outcome();
+}
+
+core::Status MessageSender::send(const MailMessage& message, const Waiter& wait)
+{
+    // The last message's transaction is cleared, whatever became of it. A
+    // RSET that fails found the connection closed by the server (libcurl
+    // does not see a TLS connection's end before it uses it): the message
+    // goes on a new one.
+    if (m_connectionOpen) {
+        auto reset = run(std::make_shared<SmtpCommand>(m_profile, m_limits, "RSET", false), wait);
+        if (!reset && reset.error().kind == core::ErrorKind::Cancelled)
+            return reset;
+    }
+    return run(std::make_shared<MessageDelivery>(m_profile, message, m_limits, true), wait);
+}
+
+core::Status MessageSender::close(const Waiter& wait)
+{
+    if (!m_connectionOpen)
+        return {};
+    auto closing = std::make_shared<SmtpCommand>(m_profile, m_limits, "NOOP", true);
+    core::Status closed = run(closing, wait);
+    m_connectionOpen = false;
+    return closed;
 }
 
 } // namespace quarvel::mail

@@ -8,17 +8,24 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quarvel::mail {
 
-// Sends one message at a time on the transfer worker with the signed-on
-// session's profile, and waits for it while the caller keeps its window
-// alive.
+// Sends the messages of one run, one at a time, on the transfer worker
+// with the signed-on session's profile, and waits for each while the
+// caller keeps its window alive. The messages share one connection and one
+// login: RSET between them, a new connection only when the server has
+// closed the old one. close() ends it.
 class MessageSender
 {
 public:
     MessageSender(transfer::TransferWorker& worker, MailProfile profile, MailLimits limits = {});
+    // Closes a connection still open, waiting as long as the limits allow.
+    ~MessageSender();
+    MessageSender(const MessageSender&) = delete;
+    MessageSender& operator=(const MessageSender&) = delete;
 
     // Called between polls with the bytes sent and the message's size;
     // false cancels the send.
@@ -27,13 +34,19 @@ public:
     // Ok when the server took the message; otherwise what failed, or
     // Cancelled when wait asked to stop.
     core::Status send(const MailMessage& message, const Waiter& wait);
+    // Says QUIT on the run's connection, if one is open; wait may cancel a
+    // QUIT that hangs.
+    core::Status close(const Waiter& wait);
 
     const MailProfile& profile() const { return m_profile; }
 
 private:
+    template <typename Job> core::Status run(const std::shared_ptr<Job>& job, const Waiter& wait);
+
     transfer::TransferWorker& m_worker;
     MailProfile m_profile;
     MailLimits m_limits;
+    bool m_connectionOpen = false; // as far as this side knows
 };
 
 } // namespace quarvel::mail

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/KitChoice.h"
 #include "mail/MailMessage.h"
 
 #include <string>
@@ -7,16 +8,22 @@
 
 namespace quarvel::mail {
 
-// What the additional-files message carries: every rebuild program that
-// lies in the program's folder, the Windows build first, then the Linux
-// build (the sender cannot know the recipient's system), then the set's
-// descriptor.
+// What the additional-files message carries: each rebuild program of the
+// kit choice that lies in the program's folder, the Windows build first,
+// then the set's descriptor.
 struct RebuildKit
 {
     std::vector<MailAttachment> attachments;
-    bool programFound = false; // false: slice.dat alone
+    bool programFound = false;        // false: slice.dat alone
+    bool carriesLinuxProgram = false; // its reader must make it executable
 };
 
-RebuildKit rebuildKit(const std::string& programDir, const std::string& workDir);
+RebuildKit rebuildKit(const std::string& programDir, const std::string& workDir,
+                      core::KitChoice choice);
+
+// The additional-files message of a set made from sourceName, to the
+// address to, with kit and text A (sentImmediately) or B.
+MailMessage additionalFilesMessage(const std::string& to, const std::string& sourceName,
+                                   bool sentImmediately, RebuildKit kit);
 
 } // namespace quarvel::mail

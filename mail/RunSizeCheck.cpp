@@ -22,7 +22,7 @@ RunSizeCheck checkRunSize(std::int64_t limit, const std::string& fromAddress,
     check.largestSlice = largestAttachmentWithin(limit, fromAddress, chunkMessage);
     check.chunksFit = sliceSize <= check.largestSlice;
 
-    RebuildKit kit = rebuildKit(request.programDir, request.workDir);
+    RebuildKit kit = rebuildKit(request.programDir, request.workDir, request.kit);
     std::vector<std::int64_t> lengths;
     for (const MailAttachment& attachment : kit.attachments) {
         const auto length = core::fileLength(attachment.path);
@@ -31,9 +31,8 @@ RunSizeCheck checkRunSize(std::int64_t limit, const std::string& fromAddress,
                           : length ? length.value()
                                    : 0);
     }
-    const MailMessage kitMessage{request.to, additionalFilesSubject(request.sourceName),
-                                 additionalFilesText(request.mode == MailMode::Immediately),
-                                 std::move(kit.attachments)};
+    const MailMessage kitMessage = additionalFilesMessage(
+        request.to, request.sourceName, request.mode == MailMode::Immediately, std::move(kit));
     check.kitMessageBytes = messageSizeBound(fromAddress, kitMessage, lengths);
     check.kitFits = check.kitMessageBytes <= limit;
     return check;

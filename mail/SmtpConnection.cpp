@@ -2,6 +2,7 @@
 
 #include "core/FileOps.h"
 #include "transfer/CertificateFile.h"
+#include "transfer/CurlLibrary.h"
 
 #include <cctype>
 #include <cstdint>
@@ -96,6 +97,17 @@ core::Status addUserCertificates(CURL* curl, CurlOptions& options, const std::st
 }
 
 } // namespace
+
+core::Status newServerHandle(CURL*& curl, const MailProfile& profile, const MailLimits& limits,
+                             ServerTranscript& transcript, char* errorBuffer)
+{
+    if (const core::Status& ready = transfer::curlLibrary(); !ready)
+        return ready;
+    curl = curl_easy_init();
+    if (!curl)
+        return core::Error::other("The mail connection could not be prepared (libcurl).");
+    return setServerOptions(curl, profile, limits, transcript, errorBuffer);
+}
 
 std::string serverName(const MailProfile& profile)
 {

@@ -50,6 +50,11 @@ private:
 core::Status setServerOptions(CURL* curl, const MailProfile& profile, const MailLimits& limits,
                               ServerTranscript& transcript, char* errorBuffer);
 
+// A new handle in curl (which the caller frees, also after a failure) set
+// up by setServerOptions.
+core::Status newServerHandle(CURL*& curl, const MailProfile& profile, const MailLimits& limits,
+                             ServerTranscript& transcript, char* errorBuffer);
+
 // "server:port", as messages name the server.
 std::string serverName(const MailProfile& profile);
 

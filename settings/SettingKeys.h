@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/KitChoice.h"
 #include "ftp/UploadSettings.h"
 #include "mail/MailProfile.h"
 #include "settings/ContactDetails.h"
@@ -59,6 +60,10 @@ struct FtpSecurity // "tls", "tls-if-offered" or "none"
 struct MailSecurity // "starttls", "tls" or "none"
 {
     using Default = mail::MailSecurity;
+};
+struct KitChoice // "both", "windows" or "linux"
+{
+    using Default = core::KitChoice;
 };
 struct Port // 1 to 65535; the default 0 stands for the security's usual port
 {
@@ -143,6 +148,9 @@ inline constexpr SettingKey<kind::Text> kAdditionalMessage{Settings, "Additional
 inline constexpr SettingKey<kind::Boolean> kShowAllEmails{Settings, "ShowAllEmails", true};
 inline constexpr SettingKey<kind::Boolean> kShowFirstAndLastEmails{Settings, "ShowFirst&LastEmails",
                                                                    false};
+// The rebuild programs a slice run copies beside the set and mails.
+inline constexpr SettingKey<kind::KitChoice> kKitPrograms{Settings, "KitPrograms",
+                                                          core::KitChoice::Both};
 
 // Uploading the set.
 inline constexpr SettingKey<kind::BoundedText> kFtpHost{Settings, "FTPhost", ""};

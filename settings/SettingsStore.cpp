@@ -1,5 +1,6 @@
 #include "settings/SettingsStore.h"
 
+#include "settings/KitChoiceWords.h"
 #include "settings/SecurityChoices.h"
 #include "settings/SettingValues.h"
 
@@ -205,6 +206,12 @@ Reading<mail::MailSecurity> SettingsStore::read(const SettingKey<kind::MailSecur
                       QStringLiteral("it must be ") + QLatin1String(kMailSecurityWords));
 }
 
+Reading<core::KitChoice> SettingsStore::read(const SettingKey<kind::KitChoice>& key) const
+{
+    return readParsed(key, parseKitChoice,
+                      QStringLiteral("it must be ") + QLatin1String(kKitChoiceWords));
+}
+
 Reading<int> SettingsStore::read(const SettingKey<kind::Port>& key) const
 {
     const auto parsePort = [](const QString& text) -> std::optional<int> {
@@ -238,6 +245,11 @@ void SettingsStore::write(const SettingKey<kind::FtpSecurity>& key, ftp::FtpSecu
 void SettingsStore::write(const SettingKey<kind::MailSecurity>& key, mail::MailSecurity security)
 {
     storeText(key.group, key.name, mailSecurityWord(security));
+}
+
+void SettingsStore::write(const SettingKey<kind::KitChoice>& key, core::KitChoice choice)
+{
+    storeText(key.group, key.name, kitChoiceWord(choice));
 }
 
 void SettingsStore::write(const SettingKey<kind::Port>& key, int port)

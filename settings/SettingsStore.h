@@ -57,6 +57,7 @@ public:
     std::int32_t read(const SettingKey<kind::Colour>& key) const;
     Reading<ftp::FtpSecurity> read(const SettingKey<kind::FtpSecurity>& key) const;
     Reading<mail::MailSecurity> read(const SettingKey<kind::MailSecurity>& key) const;
+    Reading<core::KitChoice> read(const SettingKey<kind::KitChoice>& key) const;
     // 0 (the security's usual port) while absent or not understood.
     Reading<int> read(const SettingKey<kind::Port>& key) const;
 
@@ -73,6 +74,7 @@ public:
     void write(const SettingKey<kind::Colour>& key, std::int32_t colour);
     void write(const SettingKey<kind::FtpSecurity>& key, ftp::FtpSecurity security);
     void write(const SettingKey<kind::MailSecurity>& key, mail::MailSecurity security);
+    void write(const SettingKey<kind::KitChoice>& key, core::KitChoice choice);
     void write(const SettingKey<kind::Port>& key, int port);
     // Stores the protected form. When the vault cannot protect it, nothing
     // is stored (the old value stays) and the problem names the key file.

@@ -55,6 +55,10 @@ TEST(RoomCheckTest, CountsTheKitProgramsThatExist)
     EXPECT_EQ(checkRoom(plan, dir.file("program/Mendrel"), true)->needed, set + 3000);
     writePatternFile(dir.file("program/Mendrel.exe"), 700);
     EXPECT_EQ(checkRoom(plan, dir.file("program/Mendrel"), true)->needed, set + 3700);
+    EXPECT_EQ(checkRoom(plan, dir.file("program/Mendrel"), true, KitChoice::Windows)->needed,
+              set + 700);
+    EXPECT_EQ(checkRoom(plan, dir.file("program/Mendrel"), true, KitChoice::Linux)->needed,
+              set + 3000);
 }
 
 TEST(RoomCheckTest, ThePurgeGivesBackWhatItDeletes)

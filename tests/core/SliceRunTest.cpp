@@ -108,6 +108,27 @@ TEST(SliceRunTest, WritesWorkedExamplesAndPlacesTheSplicer)
     }
 }
 
+TEST(SliceRunTest, CopiesOnlyTheChosenKitPrograms)
+{
+    const struct
+    {
+        KitChoice kit;
+        std::vector<std::string> names;
+    } cases[] = {{KitChoice::Windows, {"Mendrel.exe", "chunk1", "chunk2", "slice.dat"}},
+                 {KitChoice::Linux, {"Mendrel", "chunk1", "chunk2", "slice.dat"}},
+                 {KitChoice::Both, {"Mendrel", "Mendrel.exe", "chunk1", "chunk2", "slice.dat"}}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        writePatternFile(dir.file("src"), 1500);
+        writePatternFile(dir.file("Mendrel"), 300, 9);
+        writePatternFile(dir.file("Mendrel.exe"), 200, 5);
+        ScriptedSliceHost host;
+        const SlicePlan plan = planFor(dir.file("src"), dir.file("work"), 1000);
+        ASSERT_EQ(runSlice(plan, host, dir.file("Mendrel"), c.kit), SliceOutcome::Finished);
+        EXPECT_EQ(namesIn(dir.file("work")), c.names);
+    }
+}
+
 TEST(SliceRunTest, WorkingDirectoryWithoutFilesIsUsedWithoutQuestion)
 {
     TempDir dir;

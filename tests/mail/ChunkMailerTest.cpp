@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
+using quarvel::core::KitChoice;
 using quarvel::mail::checkRunSize;
 using quarvel::mail::ChunkMailer;
 using quarvel::mail::ChunkMailHost;
@@ -39,6 +41,18 @@ const std::string kTextB =
     "     These are additional files that are required for the file slices you have been "
     "receiving.  Save the attached files into the same directory as the 'Chunk' files and "
     "double click the 'Mendrel.exe program to rebuild the original file.";
+
+const std::string kLinuxSentence =
+    "  On Linux, save 'Mendrel' into the same directory as the 'Chunk' files, make it executable "
+    "with 'chmod +x Mendrel' and run it there to rebuild the original file.";
+
+// Text A as a kit of three files reads it.
+std::string textAForThreeFiles()
+{
+    std::string text = kTextA;
+    text.replace(text.find("both"), 4, "all");
+    return text + kLinuxSentence;
+}
 
 // Sends through a real server; the compose window answers as scripted.
 class TestHost : public ChunkMailHost
@@ -99,10 +113,21 @@ protected:
         return server;
     }
 
-    ChunkMailRequest request(MailMode mode) const
+    ChunkMailRequest request(MailMode mode, KitChoice kit = KitChoice::Both) const
     {
         return {mode,        "bob@example.org",     "Hello",
-                "Movie.avi", m_folder.file("work"), m_folder.file("program")};
+                "Movie.avi", m_folder.file("work"), m_folder.file("program"),
+                kit};
+    }
+
+    // The attachment names of message number, in order.
+    std::vector<std::string> attachmentNames(int number) const
+    {
+        const auto message = m_mail.message(number);
+        std::vector<std::string> names;
+        for (int i = 1; i <= std::stoi(message.field("attachments")); ++i)
+            names.push_back(message.field("attachment-" + std::to_string(i) + ".name"));
+        return names;
     }
 
     // Mails the three chunks and the kit; the first failure, if any.
@@ -158,7 +183,7 @@ TEST_F(ChunkMailerTest, ThreeChunksSentImmediatelyGiveFourMessagesInOrder)
     }
     const auto kit = m_mail.message(4);
     EXPECT_EQ(kit.field("subject"), "Movie.avi - Additional files");
-    EXPECT_EQ(kit.field("text"), kTextA);
+    EXPECT_EQ(kit.field("text"), textAForThreeFiles());
     ASSERT_EQ(kit.field("attachments"), "3");
     const std::vector<std::pair<std::string, std::string>> expected{
         {"Mendrel.exe", program("Mendrel.exe")},
@@ -170,6 +195,64 @@ TEST_F(ChunkMailerTest, ThreeChunksSentImmediatelyGiveFourMessagesInOrder)
         EXPECT_TRUE(kit.field("attachment-" + n + ".bin") == readWholeFile(expected[i].second))
             << expected[i].first;
     }
+}
+
+struct KitCase
+{
+    const char* label;
+    KitChoice kit;
+    std::vector<std::string> attachments;
+    std::string text;
+};
+
+class ChunkMailerKitTest : public ChunkMailerTest, public testing::WithParamInterface<KitCase>
+{
+};
+
+TEST_P(ChunkMailerKitTest, CarriesTheChosenProgramsAndSaysHowToStartThem)
+{
+    writePatternFile(program("Mendrel.exe"), 3000, 11);
+    writePatternFile(program("Mendrel"), 4000, 12);
+    const auto server = startServer();
+    ChunkMailer mailer(request(MailMode::Immediately, GetParam().kit), *m_host);
+    const auto error = failureOf(mailer.setWritten());
+    ASSERT_FALSE(error) << error->describe();
+    EXPECT_EQ(m_host->missingBoxes, 0);
+    ASSERT_EQ(m_mail.count(), 1);
+    EXPECT_EQ(m_mail.message(1).field("text"), GetParam().text);
+    EXPECT_EQ(attachmentNames(1), GetParam().attachments);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kits, ChunkMailerKitTest,
+    testing::Values(
+        KitCase{"Windows", KitChoice::Windows, {"Mendrel.exe", "slice.dat"}, kTextA},
+        KitCase{"Linux", KitChoice::Linux, {"Mendrel", "slice.dat"}, kTextA + kLinuxSentence},
+        KitCase{"Both",
+                KitChoice::Both,
+                {"Mendrel.exe", "Mendrel", "slice.dat"},
+                textAForThreeFiles()}),
+    [](const testing::TestParamInfo<KitCase>& each) { return each.param.label; });
+
+// The programs as built, beside this test's program folder.
+TEST_F(ChunkMailerTest, TheBuiltKitPassesATenMegabyteServer)
+{
+    constexpr std::int64_t kLimit = 10'000'000;
+    const auto server = startServer({"--size-limit", std::to_string(kLimit)});
+    ChunkMailRequest mailed = request(MailMode::Immediately);
+    mailed.programDir = QUARVEL_BUILT_PROGRAM_DIR;
+    const auto check = checkRunSize(kLimit, "alice@example.org", mailed, 1'000'000, 3);
+    EXPECT_TRUE(check.kitFits) << check.kitMessageBytes;
+    ChunkMailer mailer(mailed, *m_host);
+    const auto error = failureOf(mailer.setWritten());
+    ASSERT_FALSE(error) << error->describe();
+    ASSERT_EQ(m_mail.count(), 1);
+    const auto names = attachmentNames(1);
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names.end()[-2], "Mendrel");
+    EXPECT_TRUE(
+        m_mail.message(1).field("attachment-" + std::to_string(names.size() - 1) + ".bin") ==
+        readWholeFile(std::string(QUARVEL_BUILT_PROGRAM_DIR) + "/Mendrel"));
 }
 
 struct ShowCase
@@ -195,7 +278,7 @@ TEST_P(ChunkMailerShowTest, ShowsTheMessagesTheSettingsName)
     ASSERT_EQ(m_mail.count(), 4);
     // What the user sent from the window is what arrives.
     EXPECT_EQ(m_mail.message(1).field("text"), " Hello (edited)");
-    EXPECT_EQ(m_mail.message(4).field("text"), kTextB + " (edited)");
+    EXPECT_EQ(m_mail.message(4).field("text"), kTextB + kLinuxSentence + " (edited)");
     const auto kit = m_mail.message(4);
     ASSERT_EQ(kit.field("attachments"), "2");
     EXPECT_EQ(kit.field("attachment-1.name"), "Mendrel");
@@ -212,6 +295,62 @@ INSTANTIATE_TEST_SUITE_P(
                              {"Movie.avi - Chunk 1 of 3", "Movie.avi - Chunk 2 of 3",
                               "Movie.avi - Chunk 3 of 3", "Movie.avi - Additional files"}}),
     [](const testing::TestParamInfo<ShowCase>& each) { return each.param.label; });
+
+// The lines of the server's command log (--log).
+std::vector<std::string> logLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::istringstream log(readWholeFile(path));
+    for (std::string line; std::getline(log, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST_F(ChunkMailerTest, ARunSignsOnOnceAndResetsBetweenMessages)
+{
+    writePatternFile(program("Mendrel"), 4000, 12);
+    const auto server = startServer({"--log", m_folder.file("commands.log")});
+    ChunkMailer mailer(request(MailMode::Immediately), *m_host);
+    const auto error = mailSet(mailer);
+    ASSERT_FALSE(error) << error->describe();
+    EXPECT_TRUE(m_sender->close([](std::int64_t, std::int64_t) { return true; }).ok());
+    ASSERT_EQ(m_mail.count(), 4);
+    EXPECT_EQ(logLines(m_folder.file("commands.log")),
+              (std::vector<std::string>{"AUTH", "DATA", "RSET", "DATA", "RSET", "DATA", "RSET",
+                                        "DATA", "QUIT"}));
+}
+
+TEST_F(ChunkMailerTest, AConnectionTheServerClosedIsOpenedAgain)
+{
+    const auto server =
+        startServer({"--hang-up-after-message", "--log", m_folder.file("commands.log")});
+    ChunkMailer mailer(request(MailMode::Immediately), *m_host);
+    for (int chunk = 1; chunk <= 2; ++chunk) {
+        const auto error =
+            failureOf(mailer.chunkWritten(work("chunk" + std::to_string(chunk)), chunk, 3));
+        ASSERT_FALSE(error) << error->describe();
+    }
+    ASSERT_EQ(m_mail.count(), 2);
+    EXPECT_EQ(logLines(m_folder.file("commands.log")),
+              (std::vector<std::string>{"AUTH", "DATA", "AUTH", "DATA"}));
+}
+
+// Without the cancel reaching it, the QUIT would wait for the hour the
+// limits allow, and the test would run out of time.
+TEST_F(ChunkMailerTest, CancelEndsAQuitThatHangs)
+{
+    const auto server = startServer({"--stall-quit"});
+    MessageSender patient(m_worker, quarvel::test::testMailProfile(server->port(), m_folder.path()),
+                          quarvel::mail::MailLimits{30, 3600, 3600});
+    const auto keepWaiting = [](std::int64_t, std::int64_t) { return true; };
+    ASSERT_TRUE(patient.send(MailMessage{"bob@example.org", "s", "t", {}}, keepWaiting).ok());
+    int polls = 0;
+    const auto closed =
+        failureOf(patient.close([&](std::int64_t, std::int64_t) { return ++polls < 3; }));
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(mailErrorNumber(*closed), kMailCancelled) << closed->describe();
+    EXPECT_EQ(m_mail.count(), 1);
+}
 
 TEST_F(ChunkMailerTest, AClosedComposeWindowEndsTheMailing)
 {

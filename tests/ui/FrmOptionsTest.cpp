@@ -5,6 +5,8 @@
 #include "ui/windows/EmailOptionsTab.h"
 #include "ui/windows/Form1.h"
 #include "ui/windows/FtpOptionsTab.h"
+#include "ui/windows/KitChoiceBox.h"
+#include "ui/windows/SettingsTab.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -310,6 +312,44 @@ private Q_SLOTS:
         QVERIFY(dialog.ftp().chkGenerateHTML->isChecked());
         click(dialog.email().chkEmailImmediately);
         QVERIFY(!dialog.email().optShowAllEmails->isEnabled());
+    }
+
+    // The rebuild kit's choice on the Settings tab: shown as stored (an
+    // unknown word as "both"), stored on Apply as the user left it.
+    void kitChoiceLoadsAndSaves_data()
+    {
+        QTest::addColumn<QString>("storedWord");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("absent") << kAbsent << "both"
+                                << "Windows"
+                                << "windows";
+        QTest::newRow("linux") << "linux"
+                               << "Linux"
+                               << "Linux"
+                               << "linux";
+        QTest::newRow("unknown word") << "mac"
+                                      << "both"
+                                      << "both"
+                                      << "both";
+    }
+    void kitChoiceLoadsAndSaves()
+    {
+        QFETCH(QString, storedWord);
+        QFETCH(QString, shown);
+        QFETCH(QString, picked);
+        QFETCH(QString, saved);
+        UiTestEnvironment env;
+        if (storedWord != kAbsent)
+            store(env, QStringLiteral("KitPrograms"), storedWord);
+        Dialog dialog(env);
+        QComboBox* choice = dialog.options().settingsTab->kitChoice->cboKitPrograms;
+        QCOMPARE(choice->currentText(), shown);
+        QCOMPARE(stored(env, QStringLiteral("KitPrograms")), storedWord);
+        choice->setCurrentIndex(choice->findText(picked));
+        click(dialog.options().btnApply);
+        QCOMPARE(stored(env, QStringLiteral("KitPrograms")), saved);
     }
 
     void garbageLoadsDefaultsSilently_data()

@@ -346,6 +346,21 @@ private Q_SLOTS:
         QVERIFY((copied.permissions() & fs::perms::owner_exec) != fs::perms::none);
     }
 
+    // KitPrograms "windows": the Linux program stays at home.
+    void onlyTheChosenKitProgramsAreCopied()
+    {
+        SliceFixture fx(20000);
+        const std::string folder = fx.env.context.programFolder.toStdString();
+        quarvel::test::writeTextFile(folder + "/Mendrel", "linux");
+        quarvel::test::writeTextFile(folder + "/Mendrel.exe", "windows");
+        fx.env.settings.WriteSetting(QStringLiteral("KitPrograms"), QStringLiteral("windows"));
+        fx.env.services.answers = {MessageAnswer::Yes};
+        quarvel::ui::SliceFile(fx.form);
+        QCOMPARE(quarvel::test::readWholeFile(fx.files.file("work/Mendrel.exe")),
+                 std::string("windows"));
+        QVERIFY(!fs::exists(fx.files.file("work/Mendrel")));
+    }
+
     void failureBeforeCopyingLeavesTheCounter()
     {
         SliceFixture fx(25000);

@@ -213,7 +213,9 @@ std::optional<core::SlicePlan> askForPlan(RunWindow& window)
     QString question = confirmationText(plan, window.sliceSizeText(), phrases);
     // Weighed before anything is purged: a set that cannot fit is not begun.
     const bool purgeDeletes = !settings::prepareTrashFor(plan.workDir);
-    if (const auto room = core::checkRoom(plan, toNativePath(splicerPath(context)), purgeDeletes)) {
+    if (const auto room =
+            core::checkRoom(plan, toNativePath(splicerPath(context)), purgeDeletes,
+                            context.settings.read(settings::key::kKitPrograms).value)) {
         if (!room->enough()) {
             const Refusal refusal = roomRefusal(*room);
             context.services.showMessage(window.dialogParent(), refusal.text, refusal.title,
@@ -250,7 +252,8 @@ void SliceFile(RunWindow& window)
         mailStage.emplace(window, *mailRequest, window.context().mailSession.profile());
     SliceWindowHost host(window, mailStage ? &*mailStage : nullptr);
     const core::SliceOutcome outcome =
-        core::runSlice(*plan, host, toNativePath(splicerPath(window.context())));
+        core::runSlice(*plan, host, toNativePath(splicerPath(window.context())),
+                       window.context().settings.read(settings::key::kKitPrograms).value);
     if (outcome == core::SliceOutcome::Cancelled) {
         window.resetProgress();
         window.showChunkCounter(QStringLiteral("0 of 0"));

@@ -24,7 +24,21 @@ core::Status SliceMailStage::chunkWritten(const std::string& chunkPath, std::int
 
 core::Status SliceMailStage::setWritten()
 {
-    return m_mailer.setWritten();
+    core::Status sent = m_mailer.setWritten();
+    // Every message is with the server by now: how the QUIT ends changes
+    // nothing, but Cancel still reaches one that hangs.
+    if (sent)
+        static_cast<void>(m_sender.close(waiter()));
+    return sent;
+}
+
+mail::MessageSender::Waiter SliceMailStage::waiter()
+{
+    return [this](std::int64_t sent, std::int64_t total) {
+        m_window.showChunkProgress(total, sent);
+        m_window.context().services.yieldToEventLoop();
+        return !(m_window.takeCancelRequest() && askToCancel(m_window));
+    };
 }
 
 std::optional<mail::MailMessage> SliceMailStage::compose(const mail::MailMessage& message)
@@ -39,12 +53,7 @@ core::Status SliceMailStage::send(const mail::MailMessage& message)
 {
     m_window.showChunkCounter(QStringLiteral("Mailing ") + QString::fromStdString(message.subject));
     m_window.showChunkProgress(1, 0);
-    UiServices& services = m_window.context().services;
-    return m_sender.send(message, [this, &services](std::int64_t sent, std::int64_t total) {
-        m_window.showChunkProgress(total, sent);
-        services.yieldToEventLoop();
-        return !(m_window.takeCancelRequest() && askToCancel(m_window));
-    });
+    return m_sender.send(message, waiter());
 }
 
 void SliceMailStage::missingAttachment()

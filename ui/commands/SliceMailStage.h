@@ -12,7 +12,7 @@ class RunWindow;
 // The mail stage of a slice run in the main window: the compose window when
 // a message is shown, the bytes sent on the chunk bar, Cancel with the run's
 // cancel question, and the "Missing Attachment" box. Messages go out one at
-// a time, each on its own connection made from the signed-on profile.
+// a time on one connection made from the signed-on profile.
 class SliceMailStage : private mail::ChunkMailHost
 {
 public:
@@ -28,6 +28,8 @@ private:
     std::optional<mail::MailMessage> compose(const mail::MailMessage& message) override;
     core::Status send(const mail::MailMessage& message) override;
     void missingAttachment() override;
+    // Shows the bytes sent, keeps the window alive, and asks to cancel.
+    mail::MessageSender::Waiter waiter();
 
     RunWindow& m_window;
     transfer::TransferWorker m_worker;

@@ -6,6 +6,7 @@
 #include "ui/windows/EmailOptionsTab.h"
 #include "ui/windows/Fonts.h"
 #include "ui/windows/FtpOptionsTab.h"
+#include "ui/windows/KitChoiceBox.h"
 #include "ui/windows/PlaceControl.h"
 #include "ui/windows/SettingsTab.h"
 #include "ui/windows/Twips.h"
@@ -88,6 +89,7 @@ void frmOptions::connectHandlers()
 void frmOptions::Form_Load()
 {
     settingsTab->takeFromMainWindow();
+    settingsTab->kitChoice->load();
     emailOptionsTab->load();
     ftpOptionsTab->load();
 }
@@ -95,6 +97,7 @@ void frmOptions::Form_Load()
 void frmOptions::saveOptions()
 {
     settingsTab->applyToMainWindow();
+    settingsTab->kitChoice->save();
     emailOptionsTab->save();
     ftpOptionsTab->save();
 }

@@ -11,6 +11,7 @@
 #include "ui/desktop/MessageTexts.h"
 #include "ui/desktop/UiServices.h"
 #include "ui/windows/Fonts.h"
+#include "ui/windows/KitChoiceBox.h"
 #include "ui/windows/PlaceControl.h"
 #include "ui/windows/Twips.h"
 
@@ -96,6 +97,8 @@ void SettingsTab::createControls(QPoint pageOrigin)
     btnButtonTextColour = captionButton(this, "btnButtonTextColour", QStringLiteral("Btn colour"),
                                         QStringLiteral("Allows you to select the button colour"),
                                         onPage(3960, 1200, 1335, 375));
+    kitChoice = placeControl(new KitChoiceBox(m_window.context().settings, this), "kitChoice",
+                             onPage(120, 3240, 3135, 315));
 }
 
 void SettingsTab::takeFromMainWindow()

@@ -10,6 +10,7 @@ class QPushButton;
 namespace quarvel::ui {
 
 class ColourBox;
+class KitChoiceBox;
 class SkinnableWindow;
 
 // The options dialog's "Settings" page: the working copy of the main
@@ -41,6 +42,7 @@ public:
     QPushButton* btnFontColour;
     ColourBox* Picture1;
     QPushButton* btnButtonTextColour;
+    KitChoiceBox* kitChoice;
 
 private:
     void createControls(QPoint pageOrigin);

@@ -15,6 +15,9 @@ Options of a serving server:
   --refuse ADDRESS    RCPT TO this address is answered 550 (repeatable)
   --drop-after BYTES  after 354 the server reads BYTES of the message and hangs up
   --stall-data        after 354 the server reads the message and never answers
+  --log FILE          each AUTH, DATA, RSET and QUIT of every client appended to FILE, a line each
+  --stall-quit        QUIT is never answered
+  --hang-up-after-message  the server closes the connection after each message it takes
   --hostile-auth-reply a refused AUTH is answered with C1 controls (raw and UTF-8), DEL,
                       and the client's AUTH PLAIN base64 and password echoed back
 """
@@ -38,13 +41,21 @@ def make_cert(folder):
         check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
+def note(log, verb):
+    if log:
+        with open(log, "a") as file:
+            file.write(verb + "\n")
+
+
 class Authenticator:
-    def __init__(self, user, password, hostile):
+    def __init__(self, user, password, hostile, log):
         self.user = user.encode()
         self.password = password.encode()
         self.hostile = hostile
+        self.log = log
 
     def __call__(self, server, session, envelope, mechanism, auth_data):
+        note(self.log, "AUTH")
         ok = (isinstance(auth_data, LoginPassword) and auth_data.login == self.user
               and auth_data.password == self.password)
         if ok or not self.hostile or not isinstance(auth_data, LoginPassword):
@@ -88,7 +99,35 @@ def write_whole(path, content):
     os.rename(path + ".part", path)
 
 
-class DroppingSMTP(SMTP):
+class LoggingSMTP(SMTP):
+    """Notes the commands a test counts; may fall silent at QUIT."""
+
+    def __init__(self, *args, log=None, stall_quit=False, hang_up=False, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.log = log
+        self.stall_quit = stall_quit
+        self.hang_up = hang_up
+
+    async def smtp_DATA(self, arg):
+        note(self.log, "DATA")
+        await super().smtp_DATA(arg)
+        if self.hang_up:
+            self.transport.close()
+
+    async def smtp_RSET(self, arg):
+        note(self.log, "RSET")
+        await super().smtp_RSET(arg)
+
+    async def smtp_QUIT(self, arg):
+        note(self.log, "QUIT")
+        if self.stall_quit:
+            await self._reader.read()  # until the client leaves
+            self.transport.close()
+            return
+        await super().smtp_QUIT(arg)
+
+
+class DroppingSMTP(LoggingSMTP):
     """Takes the envelope, then leaves in the middle of the message, or
     takes the message and falls silent (drop_after None)."""
 
@@ -119,10 +158,11 @@ async def serve(args):
         if not args.no_tls:
             context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
             context.load_cert_chain(args.cert, args.key)
-        authenticator = Authenticator(args.user, args.password, args.hostile_auth_reply)
+        authenticator = Authenticator(args.user, args.password, args.hostile_auth_reply, args.log)
         handler = Keeper(args.save, args.refuse)
-        extra = {}
-        kind = SMTP
+        extra = {"log": args.log, "stall_quit": args.stall_quit,
+                 "hang_up": args.hang_up_after_message}
+        kind = LoggingSMTP
         if args.drop_after is not None or args.stall_data:
             kind = DroppingSMTP
             extra["drop_after"] = args.drop_after
@@ -156,6 +196,9 @@ def main():
     parser.add_argument("--drop-after", type=int)
     parser.add_argument("--stall-data", action="store_true")
     parser.add_argument("--hostile-auth-reply", action="store_true")
+    parser.add_argument("--log")
+    parser.add_argument("--stall-quit", action="store_true")
+    parser.add_argument("--hang-up-after-message", action="store_true")
     args = parser.parse_args()
     if args.make_cert:
         make_cert(args.make_cert)
