@@ -11,7 +11,10 @@ trap 'rm -rf "$headers"' EXIT
 ln -s "$xxhash" "$headers/xxhash.h"
 status=0
 while IFS= read -r file; do
-    "$compiler" -std=c++20 -fsyntax-only -Wall -Wextra -Werror -I"$root" -I"$binary" \
-        -idirafter "$headers" "$file" || status=1
+    # A file built for a vector extension gets it here too, as in the build.
+    extra=()
+    [[ $file == *Avx2.cpp ]] && extra=(-mavx2)
+    "$compiler" -std=c++20 -fsyntax-only -Wall -Wextra -Werror "${extra[@]}" -I"$root" \
+        -I"$binary" -idirafter "$headers" "$file" || status=1
 done < <(find "$source" -path "$source/platform" -prune -o -name '*.cpp' -print | sort)
 exit $status
