@@ -239,6 +239,34 @@ private Q_SLOTS:
         QVERIFY(!fs::exists(fx.files.file("work/Mendrel")));
     }
 
+    // The login is tried once the plan is confirmed, before the purge.
+    void refusedFtpLoginIsSaidBeforeAnythingIsWritten()
+    {
+        SliceFixture fx(20000);
+        TempDir serverRoot;
+        const ServerProcess server("ftp_server.py",
+                                   {serverRoot.path(), "plain", "uploader", "pa55word"});
+        const std::pair<const char*, std::string> settings[] = {
+            {"SliceToFTP", "1"},
+            {"FTPhost", "127.0.0.1:" + server.value("PORT")},
+            {"FTPuserID", "uploader"},
+            {"FTPpassword", "wrong-password"},
+            {"FTPsecurity", "none"}};
+        for (const auto& [key, value] : settings)
+            fx.env.settings.WriteSetting(QString::fromLatin1(key), q(value));
+        fx.env.services.answers = {MessageAnswer::Yes};
+        quarvel::ui::SliceFile(fx.form);
+        QCOMPARE(fx.env.services.messages.size(), 2);
+        QCOMPARE(fx.env.services.messages[1].title, QStringLiteral("FTP Upload Failed"));
+        QVERIFY2(fx.lastMessage().startsWith(
+                     QStringLiteral("The FTP login failed, so nothing was sliced:\n")) &&
+                     fx.lastMessage().contains(QStringLiteral("530")) &&
+                     !fx.lastMessage().contains(QStringLiteral("wrong-password")),
+                 qPrintable(fx.lastMessage()));
+        QVERIFY(!fs::exists(fx.files.file("work/chunk1")));
+        QVERIFY(fx.form.isEnabled());
+    }
+
     // The finished message announces the upload, which then sends the whole
     // set to a real server, and the options dialog's timer finishes it.
     void finishedRunIsUploaded()
