@@ -158,7 +158,12 @@ private Q_SLOTS:
         QCOMPARE(labels, (QStringList{"Uploading Mendrel", "Uploading chunk1", "Uploading chunk2",
                                       "Uploading chunk3", "Uploading slice.dat"}));
         // Bytes of the whole set: five files of the same length.
-        QCOMPARE(bar, (QList<int>{0, 2000, 4000, 6000, 8000}));
+        // When a file starts, the bar holds the files before it, and at most
+        // what the worker has sent of it already.
+        QCOMPARE(bar.size(), 5);
+        for (int i = 0; i < bar.size(); ++i)
+            QVERIFY2(bar[i] >= 2000 * i && bar[i] <= 2000 * (i + 1),
+                     qPrintable(QString::number(bar[i])));
         QCOMPARE(window->ProgressBar1->maximum(), 10000);
         QVERIFY(upload.timerUpload.isActive());
         QCOMPARE(upload.timerUpload.interval(), 2000);
