@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Upload speed of quarvel against curl -T on one 1 GiB chunk set, to local
-# servers (pyftpdlib plain and with explicit TLS, asyncssh SFTP) on 127.0.0.1,
-# in the same run.
+# Upload speed of quarvel against curl -T on one chunk set, to local servers
+# (pyftpdlib plain and with explicit TLS, asyncssh SFTP) on 127.0.0.1, in the
+# same run. quarvel reads every file's size back after it is stored; curl
+# does not.
 #   bench/upload-vs-curl.sh [QUARVEL]   default: build/bin/quarvel
+# SET chooses the set: "large" (default) is 1 GiB in "100Mb ZIP" chunks,
+# "many" is 2,000 chunks of 100 KB, where the round trips per file dominate.
 # quarvel slices and uploads in one command, so curl gets the same slice run
 # before it: both start on the same freshly written set, and each upload time
 # is its command's time less that of the slice alone. RUNS sets the timed
@@ -28,8 +31,12 @@ trap cleanup EXIT
 
 source="$work/original.bin"
 set_dir="$work/set"
-head -c $((1 << 30)) /dev/urandom >"$source"
-size="100Mb ZIP"
+case "${SET:-large}" in
+large) length=$((1 << 30)) size="100Mb ZIP" ;;
+many) length=$((2000 * 102400)) size="100Kb" ;;
+*) echo "SET is large or many, not ${SET}" >&2; exit 2 ;;
+esac
+head -c "$length" /dev/urandom >"$source"
 "$quarvel" slice "$source" --size "$size" --dir "$set_dir" --yes
 
 user=bench

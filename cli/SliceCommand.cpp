@@ -150,13 +150,18 @@ int sliceCommand(std::span<const std::string> words)
                    " bytes are free");
         return kFailure;
     }
+    // A wrong password or an unreachable server is said before anything is
+    // purged or written.
+    if (arguments.has("upload") && !uploadLoginWorks())
+        return kFailure;
     const auto host = sliceHost(arguments.has("yes"), mailTo, checked, programDir);
     if (!host)
         return kFailure;
     if (core::runSlice(checked, *host, splicer, kit) != core::SliceOutcome::Finished)
         return kFailure;
     // The folder the run wrote, not the text as given.
-    return arguments.has("upload") ? uploadSlicedSet(checked.workDir, source) : kSuccess;
+    return arguments.has("upload") ? uploadSet(checked.workDir, source, UploadSelection::Everything)
+                                   : kSuccess;
 }
 
 } // namespace quarvel::cli

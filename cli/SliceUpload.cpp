@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 
 namespace quarvel::cli {
@@ -28,7 +29,8 @@ std::optional<ftp::UploadSettings> storedSettings(const settings::SettingsStore&
         return std::nullopt;
     }
     const char* fromEnvironment = std::getenv("QUARVEL_FTP_PASSWORD");
-    if (fromEnvironment && store.read(settings::key::kFtpPassword).value.isEmpty())
+    if (fromEnvironment && !reading.value.anonymous &&
+        store.read(settings::key::kFtpPassword).value.isEmpty())
         reading.value.password = fromEnvironment;
     return reading.value;
 }
@@ -63,35 +65,92 @@ void writeLinks(const ftp::UploadTarget& target, const std::string& workDir,
         printError("links.htm: " + written.error().describe());
 }
 
-} // namespace
-
-int uploadSlicedSet(const std::string& workDir, const std::string& sourcePath)
+// The names of those files that the remote folder lacks or holds at
+// another size, or nothing when the folder cannot be listed (said).
+std::optional<std::vector<std::string>> missingOnes(ftp::UploadSession& session,
+                                                    const std::string& workDir,
+                                                    const std::vector<std::string>& names)
 {
-    const settings::SettingsStore store;
+    if (session.list())
+        session.waitWhileExecuting();
+    const auto remote = session.remoteFiles();
+    if (!remote) {
+        printError("upload: the remote folder cannot be listed: " + remote.error().describe());
+        return std::nullopt;
+    }
+    std::vector<std::int64_t> sizes;
+    for (const std::string& name : names) {
+        std::error_code failed;
+        const auto size = std::filesystem::file_size(core::joinPath(workDir, name), failed);
+        sizes.push_back(failed ? -1 : static_cast<std::int64_t>(size));
+    }
+    auto send = ftp::namesToSend(names, sizes, remote.value());
+    std::cout << names.size() - send.size() << " of " << names.size()
+              << " files are on the server already; sending " << send.size() << '\n';
+    return send;
+}
+
+// A session with the stored settings whose server is trusted, or null
+// with the reason printed.
+std::unique_ptr<ftp::UploadSession> trustedSession(const settings::SettingsStore& store,
+                                                   transfer::TransferWorker& worker)
+{
     const auto stored = storedSettings(store);
     if (!stored)
-        return kFailure;
-    const ftp::UploadSettings& settings = *stored;
-    if (settings.host.empty()) {
+        return nullptr;
+    if (stored->host.empty()) {
         printError("upload: no FTP host is set (FTPhost in " + store.fileName().toStdString() +
                    ")");
-        return kFailure;
+        return nullptr;
     }
-    transfer::TransferWorker worker;
-    auto opened = ftp::UploadSession::open(worker, settings);
+    auto opened = ftp::UploadSession::open(worker, *stored);
     if (!opened) {
         printError("upload: " + opened.error().describe());
+        return nullptr;
+    }
+    if (!hostKeyTrusted(*opened.value()))
+        return nullptr;
+    return std::move(opened.value());
+}
+
+} // namespace
+
+bool uploadLoginWorks()
+{
+    const settings::SettingsStore store;
+    transfer::TransferWorker worker;
+    const auto session = trustedSession(store, worker);
+    if (!session)
+        return false;
+    if (session->checkLogin())
+        session->waitWhileExecuting();
+    session->close();
+    if (const auto failed = session->stopReason()) {
+        printError("upload: the FTP login failed, so nothing was sliced: " + failed->describe());
+        return false;
+    }
+    return true;
+}
+
+int uploadSet(const std::string& workDir, const std::string& sourcePath, UploadSelection selection)
+{
+    const settings::SettingsStore store;
+    transfer::TransferWorker worker;
+    const auto opened = trustedSession(store, worker);
+    if (!opened)
+        return kFailure;
+    ftp::UploadSession& session = *opened;
+    const auto listed = core::listOrdinaryFiles(workDir);
+    if (!listed) {
+        printError("upload: " + listed.error().describe());
         return kFailure;
     }
-    ftp::UploadSession& session = *opened.value();
-    if (!hostKeyTrusted(session))
+    const auto names = selection == UploadSelection::Everything
+                           ? std::optional(listed.value())
+                           : missingOnes(session, workDir, listed.value());
+    if (!names)
         return kFailure;
-    const auto names = core::listOrdinaryFiles(workDir);
-    if (!names) {
-        printError("upload: " + names.error().describe());
-        return kFailure;
-    }
-    for (const std::string& name : names.value()) {
+    for (const std::string& name : *names) {
         if (!session.put(core::joinPath(workDir, name), name))
             break; // the upload has ended early
         session.waitWhileExecuting();
@@ -102,19 +161,19 @@ int uploadSlicedSet(const std::string& workDir, const std::string& sourcePath)
             printError(name + ": " + sent.error().describe());
     }
     session.close();
-    if (settings::linksPageWanted(store))
-        writeLinks(session.target(), workDir, sourcePath);
-
-    const auto missing = ftp::filesNotDelivered(session, names.value());
-    if (missing.empty())
+    const auto missing = ftp::filesNotDelivered(session, *names);
+    if (missing.empty()) {
+        if (settings::linksPageWanted(store))
+            writeLinks(session.target(), workDir, sourcePath);
         return kSuccess;
+    }
     std::string list;
     for (const ftp::FileResult& file : missing)
         list += (list.empty() ? "" : ", ") + file.name;
     if (const auto reason = session.stopReason())
         printError("upload ended early: " + reason->describe());
     printError("upload incomplete: " + std::to_string(missing.size()) + " of " +
-               std::to_string(names.value().size()) + " files did not arrive: " + list);
+               std::to_string(names->size()) + " files did not arrive: " + list);
     return kFailure;
 }
 

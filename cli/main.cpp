@@ -18,6 +18,8 @@ Commands:
   splice [DIR]   rebuild the original file from the chunk set in DIR
   info [DIR]     show the chunk set's descriptor and whether the set is complete
   verify [DIR]   check every chunk of the set by its length and digest
+  upload [DIR] [--all]
+                 upload the set in DIR again: the files the server lacks, or all
 
   -h, --help     show this help
   --version      show the version
@@ -42,6 +44,8 @@ int dispatch(const std::vector<std::string>& words)
         return infoCommand(rest);
     if (command == "verify")
         return verifyCommand(rest);
+    if (command == "upload")
+        return uploadCommand(rest);
     if (command == "--help" || command == "-h") {
         std::cout << kHelp;
         return kSuccess;

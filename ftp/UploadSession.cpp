@@ -1,11 +1,14 @@
 #include "ftp/UploadSession.h"
 
+#include "ftp/ArrivalProof.h"
 #include "ftp/HostKeyFingerprint.h"
 
 #include "core/FileOps.h"
 #include "transfer/CallbackGuard.h"
 #include "transfer/CertificateFile.h"
 #include "transfer/CurlLibrary.h"
+#include "transfer/LingeringClose.h"
+#include "transfer/SystemErrorText.h"
 #include "transfer/TimeLimits.h"
 
 #include <algorithm>
@@ -42,12 +45,16 @@ bool endsTheUpload(CURLcode result)
     }
 }
 
-bool isAnonymous(const std::string& user)
+// A line break in a login field would end the FTP command and start another.
+core::Status loginProblem(const UploadSettings& settings)
 {
-    std::string lower = user;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(c | 0x20); });
-    return user.empty() || lower == "anonymous";
+    const char* kWhy = " holds a control character (such as a line break), which could smuggle "
+                       "commands to the server; nothing was sent";
+    if (hasControlCharacter(settings.user))
+        return core::Error::invalid("FTP user name", std::string("the user name") + kWhy);
+    if (hasControlCharacter(settings.password))
+        return core::Error::invalid("FTP password", std::string("the password") + kWhy);
+    return {};
 }
 
 // A quoted path for libcurl's SFTP quote commands.
@@ -95,13 +102,15 @@ template <typename T> core::Status set(CURL* easy, CURLoption option, T value)
 } // namespace
 
 // One command on the session's handle: the file it reads from, if any.
+// FTP reads the stored file's size back with a command after the rename;
+// SFTP, whose quote commands cannot stat, asks in a second step.
 class UploadSession::Command : public transfer::TransferJob
 {
 public:
     Command(UploadSession& session, std::string name) : m_session(session), m_name(std::move(name))
     {}
 
-    core::Status openSource(const std::string& path, std::int64_t& length)
+    core::Status openSource(const std::string& path)
     {
         auto file = core::BinaryFile::openForReading(path);
         if (!file)
@@ -109,10 +118,12 @@ public:
         auto size = file.value().currentLength();
         if (!size)
             return size.error();
-        length = size.value();
+        m_length = size.value();
         m_source.emplace(std::move(file.value()));
         return {};
     }
+
+    std::int64_t length() const { return m_length; }
 
     static std::size_t read(char* buffer, std::size_t size, std::size_t count, void* self) noexcept
     {
@@ -129,14 +140,103 @@ public:
             });
     }
 
+    // The SFTP size check downloads from the local length on: nothing
+    // when the sizes agree, and a longer file is stopped at its first byte.
+    static std::size_t discard(char*, std::size_t, std::size_t, void*) noexcept { return 0; }
+
     CURL* easyHandle() override { return m_session.m_easy; }
-    void finished(CURLcode result) override { m_session.commandEnded(m_name, result, m_readError); }
+
+    bool continueAfter(CURLcode result) override
+    {
+        if (result != CURLE_OK || m_name.empty() || m_checkingSize ||
+            m_session.m_target.scheme() != UploadTarget::Scheme::Sftp)
+            return false;
+        m_checkingSize = true;
+        CURL* easy = m_session.m_easy;
+        return curl_easy_setopt(easy, CURLOPT_URL, m_session.m_target.urlFor(m_name).c_str()) ==
+                   CURLE_OK &&
+               curl_easy_setopt(easy, CURLOPT_UPLOAD, 0L) == CURLE_OK &&
+               curl_easy_setopt(easy, CURLOPT_POSTQUOTE, static_cast<curl_slist*>(nullptr)) ==
+                   CURLE_OK &&
+               curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Command::discard) == CURLE_OK &&
+               curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE,
+                                static_cast<curl_off_t>(m_length)) == CURLE_OK;
+    }
+
+    void finished(CURLcode result) override
+    {
+        if (m_name.empty() || (result != CURLE_OK && !m_checkingSize)) {
+            m_session.commandEnded(m_name, result, m_readError, {});
+            return;
+        }
+        if (!m_checkingSize) {
+            m_session.commandEnded(m_name, result, m_readError,
+                                   arrivalProven(m_length, m_session.statedRemoteSize()));
+            return;
+        }
+        const std::optional<std::int64_t> remote = sftpRemoteSize(result);
+        if (!remote && result != CURLE_OK)
+            m_session.commandEnded(m_name, result, m_readError, {});
+        else
+            m_session.commandEnded(m_name, CURLE_OK, m_readError, arrivalProven(m_length, remote));
+    }
 
 private:
+    // What the second SFTP step found out: the sizes agree (nothing to
+    // download), the server's is longer (stopped at the first byte) or
+    // shorter (libcurl names it when it refuses the offset).
+    std::optional<std::int64_t> sftpRemoteSize(CURLcode result) const
+    {
+        if (result == CURLE_OK)
+            return m_length;
+        curl_off_t rest = -1;
+        if (result == CURLE_WRITE_ERROR &&
+            curl_easy_getinfo(m_session.m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &rest) ==
+                CURLE_OK &&
+            rest > 0)
+            return m_length + rest;
+        if (result == CURLE_BAD_DOWNLOAD_RESUME) {
+            const std::string_view text = m_session.m_errorText;
+            const auto at = text.rfind("file size (");
+            if (at != std::string_view::npos)
+                return statedSize("213 " + std::string(text.substr(at + 11)));
+        }
+        return std::nullopt;
+    }
+
     UploadSession& m_session;
     std::string m_name; // empty for the host-key check
     std::optional<core::BinaryFile> m_source;
+    std::int64_t m_length = 0;
+    bool m_checkingSize = false;
     std::string m_readError;
+};
+
+// The listing of the remote folder, kept in memory up to a bound that no
+// set of 32,766 chunks comes near.
+class UploadSession::Listing : public transfer::TransferJob
+{
+public:
+    explicit Listing(UploadSession& session) : m_session(session) {}
+
+    static std::size_t write(char* data, std::size_t size, std::size_t count, void* self) noexcept
+    {
+        auto& listing = *static_cast<Listing*>(self);
+        return transfer::guardedCallback(listing.m_session.m_callbackFailure, std::size_t{0}, [&] {
+            constexpr std::size_t kLongest = 64 * 1024 * 1024;
+            if (listing.m_text.size() + size * count > kLongest)
+                return std::size_t{0};
+            listing.m_text.append(data, size * count);
+            return size * count;
+        });
+    }
+
+    CURL* easyHandle() override { return m_session.m_easy; }
+    void finished(CURLcode result) override { m_session.listingEnded(result, m_text); }
+
+private:
+    UploadSession& m_session;
+    std::string m_text;
 };
 
 core::Result<std::unique_ptr<UploadSession>> UploadSession::open(transfer::TransferWorker& worker,
@@ -147,6 +247,8 @@ core::Result<std::unique_ptr<UploadSession>> UploadSession::open(transfer::Trans
     auto target = UploadTarget::parse(settings.host, settings.remoteDirectory);
     if (!target)
         return target.error();
+    if (const core::Status login = loginProblem(settings); !login)
+        return login.error();
     std::unique_ptr<UploadSession> session(
         new UploadSession(worker, std::move(settings), std::move(target.value())));
     if (const core::Status configured = session->configure(); !configured)
@@ -175,7 +277,6 @@ core::Status UploadSession::configure()
     if (!m_easy)
         return core::Error::invalid("libcurl", "no transfer handle can be made");
     const Timeouts& limits = m_settings.timeouts;
-    const std::string user = m_settings.user.empty() ? "anonymous" : m_settings.user;
     core::Status status;
     const auto apply = [&](CURLoption option, auto value) {
         if (status)
@@ -183,7 +284,7 @@ core::Status UploadSession::configure()
     };
     apply(CURLOPT_NOSIGNAL, 1L);
     apply(CURLOPT_ERRORBUFFER, m_errorText);
-    apply(CURLOPT_USERNAME, user.c_str());
+    apply(CURLOPT_USERNAME, m_settings.user.c_str());
     apply(CURLOPT_PASSWORD, m_settings.password.c_str());
     apply(CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect.count()));
     apply(CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(limits.serverResponse.count()));
@@ -197,6 +298,8 @@ core::Status UploadSession::configure()
     apply(CURLOPT_NOPROGRESS, 0L);
     apply(CURLOPT_XFERINFOFUNCTION, &UploadSession::onProgress);
     apply(CURLOPT_XFERINFODATA, this);
+    apply(CURLOPT_CLOSESOCKETFUNCTION, &transfer::closeLingering);
+    apply(CURLOPT_CLOSESOCKETDATA, &m_abandoning);
     if (m_target.scheme() == UploadTarget::Scheme::Sftp) {
         apply(CURLOPT_PROTOCOLS_STR, "sftp");
         apply(CURLOPT_SSH_AUTH_TYPES,
@@ -209,7 +312,7 @@ core::Status UploadSession::configure()
         long useSsl = CURLUSESSL_ALL;
         if (m_settings.security == FtpSecurity::TlsIfOffered)
             useSsl = CURLUSESSL_TRY;
-        else if (m_settings.security == FtpSecurity::None || isAnonymous(m_settings.user))
+        else if (m_settings.security == FtpSecurity::None || m_settings.anonymous)
             useSsl = CURLUSESSL_NONE;
         apply(CURLOPT_USE_SSL, useSsl);
         apply(CURLOPT_SSL_VERIFYPEER, 1L);
@@ -239,8 +342,7 @@ bool UploadSession::put(const std::string& localPath, const std::string& name)
     };
     if (const std::string problem = remoteNameProblem(name); !problem.empty())
         return refuse(core::Error::other(problem));
-    std::int64_t length = 0;
-    if (const core::Status opened = command->openSource(localPath, length); !opened)
+    if (const core::Status opened = command->openSource(localPath); !opened)
         return refuse(opened.error());
 
     std::vector<std::string> renameCommands;
@@ -251,7 +353,7 @@ bool UploadSession::put(const std::string& localPath, const std::string& name)
                           "rename " + quoted(m_target.sftpPathFor(temporaryName(name))) + " " +
                               finalPath};
     } else {
-        renameCommands = {"RNFR " + temporaryName(name), "RNTO " + name};
+        renameCommands = {"RNFR " + temporaryName(name), "RNTO " + name, "SIZE " + name};
     }
     curl_slist* rename = commandList(renameCommands);
     curl_slist_free_all(m_afterTransfer);
@@ -266,7 +368,10 @@ bool UploadSession::put(const std::string& localPath, const std::string& name)
     apply(CURLOPT_UPLOAD, 1L);
     apply(CURLOPT_READFUNCTION, &Command::read);
     apply(CURLOPT_READDATA, command.get());
-    apply(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(length));
+    apply(CURLOPT_WRITEFUNCTION, &Command::discard); // a listing may have set its own
+    apply(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(command->length()));
+    apply(CURLOPT_RESUME_FROM_LARGE, curl_off_t{0}); // the SFTP size check set it
+    apply(CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
     apply(CURLOPT_POSTQUOTE, m_afterTransfer);
     if (!rename || !status)
         return refuse(core::Error::other(rename ? status.error().reason : "out of memory"));
@@ -280,19 +385,83 @@ bool UploadSession::checkHostKey()
     if (executing() || m_target.scheme() != UploadTarget::Scheme::Sftp ||
         !m_settings.hostKey.empty())
         return false;
+    return startLogin();
+}
+
+bool UploadSession::checkLogin()
+{
+    return !executing() && !stopReason() && startLogin();
+}
+
+// Connects and logs in, in the login folder (the remote folder may not be
+// there before the first upload makes it), and transfers nothing.
+bool UploadSession::startLogin()
+{
     core::Status status;
     const auto apply = [&](CURLoption option, auto value) {
         if (status)
             status = set(m_easy, option, value);
     };
-    apply(CURLOPT_URL, (m_target.origin() + "/~/").c_str());
+    const bool sftp = m_target.scheme() == UploadTarget::Scheme::Sftp;
+    apply(CURLOPT_URL, (m_target.origin() + (sftp ? "/~/" : "/")).c_str());
     apply(CURLOPT_UPLOAD, 0L);
     apply(CURLOPT_NOBODY, 1L);
     apply(CURLOPT_POSTQUOTE, static_cast<curl_slist*>(nullptr));
+    apply(CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
     return status && startCommand(std::make_shared<Command>(*this, std::string()));
 }
 
-bool UploadSession::startCommand(std::shared_ptr<Command> command)
+bool UploadSession::list()
+{
+    if (executing() || stopReason())
+        return false;
+    auto listing = std::make_shared<Listing>(*this);
+    const bool sftp = m_target.scheme() == UploadTarget::Scheme::Sftp;
+    core::Status status;
+    const auto apply = [&](CURLoption option, auto value) {
+        if (status)
+            status = set(m_easy, option, value);
+    };
+    apply(CURLOPT_URL, m_target.urlFor("").c_str());
+    apply(CURLOPT_UPLOAD, 0L);
+    apply(CURLOPT_NOBODY, 0L);
+    apply(CURLOPT_RESUME_FROM_LARGE, curl_off_t{0});
+    apply(CURLOPT_POSTQUOTE, static_cast<curl_slist*>(nullptr));
+    apply(CURLOPT_CUSTOMREQUEST, sftp ? static_cast<const char*>(nullptr) : "MLSD");
+    apply(CURLOPT_WRITEFUNCTION, &Listing::write);
+    apply(CURLOPT_WRITEDATA, listing.get());
+    if (!status) {
+        std::lock_guard lock(m_mutex);
+        m_remoteFiles = status.error();
+        return false;
+    }
+    return startCommand(std::move(listing));
+}
+
+core::Result<RemoteSizes> UploadSession::remoteFiles() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_remoteFiles;
+}
+
+// On the worker's thread.
+void UploadSession::listingEnded(CURLcode result, const std::string& text)
+{
+    core::Result<RemoteSizes> files = RemoteSizes{};
+    if (result == CURLE_OK) {
+        files = m_target.scheme() == UploadTarget::Scheme::Sftp ? filesOfLongListing(text)
+                                                                : filesOfMlsd(text);
+    } else if (result != CURLE_REMOTE_ACCESS_DENIED && result != CURLE_REMOTE_FILE_NOT_FOUND) {
+        // A folder that is not there yet holds nothing; anything else fails.
+        files = describeFailure(result, {});
+    }
+    std::lock_guard lock(m_mutex);
+    if (!files && endsTheUpload(result))
+        m_stopReason = files.error();
+    m_remoteFiles = std::move(files);
+}
+
+bool UploadSession::startCommand(std::shared_ptr<transfer::TransferJob> command)
 {
     m_errorText[0] = '\0';
     m_bytesSent = 0;
@@ -300,6 +469,8 @@ bool UploadSession::startCommand(std::shared_ptr<Command> command)
     {
         std::lock_guard lock(m_mutex);
         m_replies.forgetLastLine();
+        m_statedSize.reset();
+        m_sizeAsked = false;
     }
     m_running = m_worker.start(std::move(command));
     return true;
@@ -348,22 +519,69 @@ void UploadSession::trustHostKey(const std::string& fingerprint)
     m_stopReason.reset();
 }
 
+void UploadSession::cancel()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopReason = core::Error::cancelled("the upload was cancelled");
+    }
+    m_abandoning = true;
+    if (m_running)
+        m_worker.cancel(*m_running);
+}
+
+bool UploadSession::removePartial(const std::string& name)
+{
+    if (executing() || !remoteNameProblem(name).empty())
+        return false;
+    m_abandoning = false;
+    // "*": a server that holds no such file is no failure.
+    const std::string command = m_target.scheme() == UploadTarget::Scheme::Sftp
+                                    ? "*rm " + quoted(m_target.sftpPathFor(temporaryName(name)))
+                                    : "*DELE " + temporaryName(name);
+    curl_slist* list = commandList({command});
+    if (!list)
+        return false;
+    curl_slist_free_all(m_afterTransfer);
+    m_afterTransfer = list;
+    core::Status status;
+    const auto apply = [&](CURLoption option, auto value) {
+        if (status)
+            status = set(m_easy, option, value);
+    };
+    apply(CURLOPT_URL, m_target.urlFor("").c_str());
+    apply(CURLOPT_UPLOAD, 0L);
+    apply(CURLOPT_NOBODY, 1L);
+    apply(CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+    apply(CURLOPT_POSTQUOTE, m_afterTransfer);
+    return status && startCommand(std::make_shared<Command>(*this, std::string()));
+}
+
 void UploadSession::close()
 {
     m_worker.closeConnections();
 }
 
+std::optional<std::int64_t> UploadSession::statedRemoteSize() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_statedSize;
+}
+
 // On the worker's thread.
 void UploadSession::commandEnded(const std::string& name, CURLcode result,
-                                 const std::string& readError)
+                                 const std::string& readError, core::Status arrival)
 {
-    core::Status outcome;
-    if (result != CURLE_OK)
+    core::Status outcome = std::move(arrival);
+    if (result == CURLE_ABORTED_BY_CALLBACK && m_abandoning)
+        outcome = core::Error::cancelled("cancelled while it was sent");
+    else if (result != CURLE_OK)
         outcome = describeFailure(result, readError);
     std::lock_guard lock(m_mutex);
     if (!name.empty())
         m_results.push_back({name, outcome});
-    if (!outcome && endsTheUpload(result))
+    // A command for no file (a login check) fails for the whole upload.
+    if (!outcome && (endsTheUpload(result) || name.empty()))
         m_stopReason = outcome.error();
 }
 
@@ -401,7 +619,7 @@ core::Error UploadSession::describeFailure(CURLcode result, const std::string& r
     } else {
         text = curl_easy_strerror(result);
         if (m_errorText[0] != '\0' && text != m_errorText)
-            text += ": " + m_replies.clean(m_errorText);
+            text += ": " + m_replies.clean(transfer::withSystemErrorTexts(m_errorText));
     }
     if (!reply.empty())
         text += " (server: " + reply + ")";
@@ -413,12 +631,22 @@ core::Error UploadSession::describeFailure(CURLcode result, const std::string& r
 int UploadSession::onDebug(CURL*, curl_infotype type, char* data, std::size_t size,
                            void* self) noexcept
 {
-    if (type != CURLINFO_HEADER_IN)
+    if (type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT)
         return 0;
     auto& session = *static_cast<UploadSession*>(self);
     return transfer::guardedCallback(session.m_callbackFailure, 0, [&] {
+        const std::string_view text(data, size);
         std::lock_guard lock(session.m_mutex);
-        session.m_replies.read(std::string_view(data, size));
+        if (type == CURLINFO_HEADER_OUT) {
+            session.m_sizeAsked = text.starts_with("SIZE ");
+            return 0;
+        }
+        // Only the answer to the size check counts, never a number in
+        // another reply.
+        if (session.m_sizeAsked)
+            session.m_statedSize = statedSize(text);
+        session.m_sizeAsked = false;
+        session.m_replies.read(text);
         return 0;
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Error.h"
+#include "ftp/RemoteListing.h"
 #include "ftp/UploadSettings.h"
 #include "ftp/UploadTarget.h"
 #include "transfer/CallbackGuard.h"
@@ -27,7 +28,9 @@ struct FileResult
 // The transfer control of an upload: one easy handle, so one connection and
 // one login serve the whole set. A command is started and then polled; only
 // one runs at a time. Each file travels under a temporary name and is renamed
-// once complete, so a failure never leaves a truncated file under its name.
+// once complete, so a failed transfer never leaves a truncated file under
+// its name; then the server's size of it is read back, and a file is
+// counted as arrived only when that size is the local one.
 class UploadSession
 {
 public:
@@ -49,6 +52,17 @@ public:
     // server's host key, which offeredHostKey() then gives. False, and
     // nothing started, for FTP or when a key is trusted already.
     bool checkHostKey();
+    // Starts a connection and login that sends nothing; a failure becomes
+    // stopReason(). False, and nothing started, while a command runs or
+    // once the session has stopped.
+    bool checkLogin();
+    // Starts listing the files of the remote folder, which remoteFiles()
+    // then gives. False, and nothing started, while a command runs or once
+    // the session has stopped.
+    bool list();
+    // What the last listing found: no files when the folder is not there
+    // yet, an error when the listing failed.
+    core::Result<RemoteSizes> remoteFiles() const;
     bool executing() const;
     // Blocks until the running command has ended; for callers without a window.
     void waitWhileExecuting();
@@ -68,16 +82,30 @@ public:
     void trustHostKey(const std::string& fingerprint);
     // Bytes of the running (or last) file sent so far.
     std::int64_t bytesSent() const { return m_bytesSent.load(); }
+    // Stops the running command at once (the file it sent ends as
+    // cancelled, its connection is dropped) and refuses every later put().
+    void cancel();
+    // Starts deleting what arrived of name under its temporary name; a
+    // server that holds nothing of it is no failure. False, and nothing
+    // started, while a command runs.
+    bool removePartial(const std::string& name);
     // Ends the connection (FTP: QUIT) once no command runs.
     void close();
 
 private:
     class Command;
+    class Listing;
 
     UploadSession(transfer::TransferWorker& worker, UploadSettings settings, UploadTarget target);
     core::Status configure();
-    bool startCommand(std::shared_ptr<Command> command);
-    void commandEnded(const std::string& name, CURLcode result, const std::string& readError);
+    bool startLogin();
+    bool startCommand(std::shared_ptr<transfer::TransferJob> command);
+    void listingEnded(CURLcode result, const std::string& text);
+    // arrival: whether the server holds the whole file, when the command
+    // itself succeeded.
+    void commandEnded(const std::string& name, CURLcode result, const std::string& readError,
+                      core::Status arrival);
+    std::optional<std::int64_t> statedRemoteSize() const;
     core::Error describeFailure(CURLcode result, const std::string& readError) const;
     bool hostKeyAccepted(const unsigned char* key, std::size_t length);
 
@@ -93,6 +121,7 @@ private:
     curl_slist* m_afterTransfer = nullptr; // the rename of the running command
     char m_errorText[CURL_ERROR_SIZE] = {};
     std::atomic<std::int64_t> m_bytesSent{0};
+    std::atomic<bool> m_abandoning{false}; // cancelled: connections close at once
     std::optional<transfer::TransferWorker::JobId> m_running;
     transfer::CallbackFailure m_callbackFailure; // of the running command
 
@@ -101,6 +130,9 @@ private:
     std::string m_offeredHostKey;
     std::vector<FileResult> m_results;
     std::optional<core::Error> m_stopReason;
+    bool m_sizeAsked = false;                 // the last command sent asks for a size
+    std::optional<std::int64_t> m_statedSize; // the answer, FTP only
+    core::Result<RemoteSizes> m_remoteFiles = RemoteSizes{};
 };
 
 } // namespace quarvel::ftp

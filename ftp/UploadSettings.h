@@ -29,7 +29,12 @@ enum class FtpSecurity
 struct UploadSettings
 {
     std::string host; // name, host:port, ftp://host[:port] or sftp://host[:port]
-    std::string user; // "anonymous" (any case) or empty: an anonymous login
+    // The "Anonymous" box alone makes a login anonymous: then user and
+    // password hold the anonymous name and address (never a stored
+    // password), and no TLS is needed as nothing secret is sent. Otherwise a
+    // user named "anonymous" is an ordinary user.
+    bool anonymous = false;
+    std::string user;
     std::string password;
     std::string remoteDirectory; // "pub/in"; empty for the login folder
     FtpSecurity security = FtpSecurity::Tls;

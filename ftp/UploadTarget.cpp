@@ -13,14 +13,6 @@ core::Error refused(const std::string& what, const std::string& why)
     return core::Error::invalid(what, why);
 }
 
-bool hasControlCharacter(const std::string& text)
-{
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7f;
-    });
-}
-
 bool isHostCharacter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -163,6 +155,14 @@ std::string escapePathPart(const std::string& part)
     std::string text(escaped);
     curl_free(escaped);
     return text;
+}
+
+bool hasControlCharacter(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
 }
 
 std::string remoteNameProblem(const std::string& name)

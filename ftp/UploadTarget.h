@@ -48,6 +48,10 @@ private:
 // percent-encoded.
 std::string escapePathPart(const std::string& part);
 
+// Whether text holds a C0 control character or DEL, any of which would end
+// or bend an FTP command line.
+bool hasControlCharacter(const std::string& text);
+
 // Why name cannot travel as a remote file name, or empty when it can: no
 // control characters (they would end an FTP command line), no "/".
 std::string remoteNameProblem(const std::string& name);

@@ -7,6 +7,7 @@ namespace quarvel::settings {
 
 inline constexpr char kHomepageAddress[] = "https://www.quarvel.example.com/";
 inline constexpr char kSupportAddress[] = "support@quarvel.example.com";
+inline constexpr char kAnonymousFtpUser[] = "anonymous";
 inline constexpr char kAnonymousFtpPassword[] = "guest@quarvel.example.com";
 
 } // namespace quarvel::settings

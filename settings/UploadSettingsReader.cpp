@@ -9,8 +9,14 @@ Reading<ftp::UploadSettings> readUploadSettings(const SettingsStore& store)
     ftp::UploadSettings settings;
     FirstProblem problems;
     settings.host = problems.take(store.read(key::kFtpHost)).toStdString();
-    settings.user = store.read(key::kFtpUserIdForUpload).toStdString();
-    settings.password = problems.take(store.read(key::kFtpPasswordForUpload)).toStdString();
+    settings.anonymous = store.read(key::kFtpAnonymous).isOne();
+    if (settings.anonymous) {
+        settings.user = kAnonymousFtpUser;
+        settings.password = kAnonymousFtpPassword;
+    } else {
+        settings.user = store.read(key::kFtpUserIdForUpload).toStdString();
+        settings.password = problems.take(store.read(key::kFtpPasswordForUpload)).toStdString();
+    }
     settings.remoteDirectory = store.read(key::kFtpRemoteDirectory).toStdString();
     settings.security = problems.take(store.read(key::kFtpSecurity));
     settings.hostKey = store.read(key::kFtpHostKey).toStdString();

@@ -14,6 +14,10 @@ public:
 
     // The prepared handle; the worker owns it until finished() is called.
     virtual CURL* easyHandle() = 0;
+    // Called when one step of the transfer has ended, before finished():
+    // true when the job has prepared its handle for a further step (on the
+    // same connection), which the worker then runs as part of this job.
+    virtual bool continueAfter(CURLcode) { return false; }
     // Called once when the transfer has ended, was cancelled
     // (CURLE_ABORTED_BY_CALLBACK) or could not be started (CURLE_FAILED_INIT).
     // An exception from it is swallowed by the worker: record what matters

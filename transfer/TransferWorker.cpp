@@ -19,6 +19,16 @@ void report(TransferJob& job, CURLcode result) noexcept
     }
 }
 
+// Whether job goes on with a further step; a job that throws does not.
+bool continues(TransferJob& job, CURLcode result) noexcept
+{
+    try {
+        return job.continueAfter(result);
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
 TransferWorker::TransferWorker()
@@ -233,17 +243,24 @@ bool TransferWorker::collectFinishedJobs(CURLM* multi)
         CURL* easy = message->easy_handle;
         const CURLcode result = message->data.result;
         JobId id = 0;
+        std::shared_ptr<TransferJob> job;
         {
             std::lock_guard lock(m_mutex);
-            for (const auto& [runningId, job] : m_running) {
-                if (job->easyHandle() == easy)
+            for (const auto& [runningId, runningJob] : m_running) {
+                if (runningJob->easyHandle() == easy) {
                     id = runningId;
+                    job = runningJob;
+                }
             }
         }
         if (curl_multi_remove_handle(multi, easy) != CURLM_OK)
             return false;
-        if (id != 0)
+        if (id == 0)
+            continue;
+        if (!continues(*job, result))
             end(id, result);
+        else if (curl_multi_add_handle(multi, easy) != CURLM_OK)
+            end(id, CURLE_FAILED_INIT);
     }
     return true;
 }

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 using quarvel::test::readWholeFile;
 using quarvel::test::ServerProcess;
@@ -98,18 +100,20 @@ TEST_F(QuarvelFtpUpload, TakesThePasswordFromTheEnvironmentWhenNoneIsSaved)
     EXPECT_FALSE(fs::exists(scratch.work + "/links.htm"));
 }
 
-TEST_F(QuarvelFtpUpload, RefusedLoginFailsAndNamesEveryFile)
+// The login is tried before anything is purged or written.
+TEST_F(QuarvelFtpUpload, RefusedLoginIsSaidBeforeAnythingIsSliced)
 {
     home.set({{"FTPpassword", "wrong-password"}});
+    fs::create_directory(scratch.work);
+    writePatternFile(scratch.work + "/keep.me", 10);
 
     const auto run = home.sliceAndUpload(scratch.source, scratch.work);
     EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.err.find("the FTP login failed, so nothing was sliced"), std::string::npos)
+        << run.err;
     EXPECT_NE(run.err.find("530"), std::string::npos) << run.err;
-    std::string every; // Mendrel is in the set only when it was built beside quarvel
-    for (const std::string& name : uploadedSet(scratch.work))
-        every += (every.empty() ? "" : ", ") + name;
-    EXPECT_NE(run.err.find("did not arrive: " + every + "\n"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("wrong-password"), std::string::npos);
+    EXPECT_EQ(quarvel::test::namesIn(scratch.work), std::vector<std::string>{"keep.me"});
     EXPECT_TRUE(quarvel::test::namesIn(scratch.root).empty());
 }
 
@@ -182,6 +186,112 @@ TEST_F(QuarvelFtpUpload, UnreadableStoredValueIsNamedInOneShortLine)
         EXPECT_TRUE(fs::is_empty(scratch.root));
         home.set({{"FTPhost", "127.0.0.1:" + server.value("PORT")}, {"FTPsecurity", "none"}});
     }
+}
+
+// The "Anonymous" box decides alone: the stored user and password stay home.
+TEST(QuarvelUpload, AnonymousBoxSendsTheAnonymousAddressAndNeverTheStoredPassword)
+{
+    const Scratch scratch;
+    const std::string log = scratch.dir.file("commands.log");
+    const ServerProcess server("ftp_server.py", {scratch.root, "plain", "--log=" + log});
+    const Home home;
+    home.set({{"FTPhost", "127.0.0.1:" + server.value("PORT")},
+              {"FTPanonymous", "1"},
+              {"FTPuserID", "bob"},
+              {"FTPpassword", "FtpSekr1t"},
+              {"FTPsecurity", "tls"}});
+
+    const auto run =
+        home.sliceAndUpload(scratch.source, scratch.work, {"QUARVEL_FTP_PASSWORD=EnvSekr1t"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const std::string commands = readWholeFile(log);
+    EXPECT_NE(commands.find("clear USER anonymous\nclear PASS guest@quarvel.example.com\n"),
+              std::string::npos)
+        << commands;
+    EXPECT_EQ(commands.find("Sekr1t"), std::string::npos) << commands;
+}
+
+// A server that keeps half of each file yet answers 226.
+TEST(QuarvelUpload, ShortFilesOnTheServerAreNamedAndNothingIsCalledUploaded)
+{
+    const Scratch scratch;
+    const ServerProcess server("ftp_server.py",
+                               {scratch.root, "plain", "uploader", kPassword, "--truncate"});
+    const Home home;
+    home.set({{"FTPhost", "127.0.0.1:" + server.value("PORT")},
+              {"FTPuserID", "uploader"},
+              {"FTPpassword", kPassword},
+              {"FTPsecurity", "none"},
+              {"HTMLlinks", "1"}});
+
+    const auto run = home.sliceAndUpload(scratch.source, scratch.work);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.err.find("chunk1: the server holds 5,000 of 10,000 bytes\n"), std::string::npos)
+        << run.err;
+    for (const std::string& name : uploadedSet(scratch.work))
+        EXPECT_NE(run.err.find(name + ": the server holds "), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("uploaded"), std::string::npos) << run.out;
+    EXPECT_FALSE(fs::exists(scratch.work + "/links.htm")); // not for an incomplete upload
+}
+
+// The names sent with STOR, in the order the log holds them.
+std::vector<std::string> storedNames(const std::string& log)
+{
+    std::vector<std::string> names;
+    std::istringstream lines(readWholeFile(log));
+    for (std::string line; std::getline(lines, line);) {
+        const std::string stor = "clear STOR .";
+        if (line.starts_with(stor) && line.ends_with(".part"))
+            names.push_back(line.substr(stor.size(), line.size() - stor.size() - 5));
+    }
+    return names;
+}
+
+TEST(QuarvelUpload, BrokenUploadIsFinishedBySendingOnlyWhatTheServerLacks)
+{
+    const Scratch scratch;
+    const std::string log = scratch.dir.file("commands.log");
+    const ServerProcess server("ftp_server.py", {scratch.root, "plain", "uploader", kPassword,
+                                                 "--drop-after=3", "--log=" + log});
+    const Home home;
+    home.set({{"FTPhost", "127.0.0.1:" + server.value("PORT")},
+              {"FTPuserID", "uploader"},
+              {"FTPpassword", kPassword},
+              {"FTPsecurity", "none"}});
+
+    const auto broken = home.sliceAndUpload(scratch.source, scratch.work);
+    EXPECT_EQ(broken.exitStatus, 1);
+    const auto names = uploadedSet(scratch.work);
+    const auto arrived = quarvel::test::namesIn(scratch.root);
+    ASSERT_EQ(arrived.size(), 3u) << broken.err;
+    std::vector<std::string> rest;
+    for (const std::string& name : names) {
+        if (std::find(arrived.begin(), arrived.end(), name) == arrived.end())
+            rest.push_back(name);
+    }
+
+    fs::remove(log);
+    const auto finished = home.run({"upload", scratch.work});
+    ASSERT_EQ(finished.exitStatus, 0) << finished.err;
+    EXPECT_NE(finished.out.find("3 of " + std::to_string(names.size()) +
+                                " files are on the server already; sending " +
+                                std::to_string(rest.size())),
+              std::string::npos)
+        << finished.out;
+    EXPECT_EQ(storedNames(log), rest);
+    for (const std::string& name : names)
+        EXPECT_TRUE(readWholeFile(scratch.root + "/" + name) ==
+                    readWholeFile(scratch.work + "/" + name))
+            << name;
+
+    // A file of another size is sent again; --all sends everything.
+    fs::resize_file(scratch.root + "/chunk2", 10);
+    fs::remove(log);
+    ASSERT_EQ(home.run({"upload", scratch.work}).exitStatus, 0);
+    EXPECT_EQ(storedNames(log), std::vector<std::string>{"chunk2"});
+    fs::remove(log);
+    ASSERT_EQ(home.run({"upload", scratch.work, "--all"}).exitStatus, 0);
+    EXPECT_EQ(storedNames(log), names);
 }
 
 TEST(QuarvelUpload, NoHostIsSaidAndFails)

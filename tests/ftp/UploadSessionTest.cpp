@@ -27,30 +27,39 @@ enum class Kind
     Sftp
 };
 
-// A real server on 127.0.0.1 whose files land in root.
+std::vector<std::string> joined(std::vector<std::string> words,
+                                const std::vector<std::string>& more)
+{
+    words.insert(words.end(), more.begin(), more.end());
+    return words;
+}
+
+// A real server on 127.0.0.1 whose files land in root, with the script's
+// options for misbehaviour.
 struct Server
 {
-    Server(Kind kind, const TempDir& scratch, const std::string& hostKeyName = "hostkey")
+    Server(Kind kind, const TempDir& scratch, const std::vector<std::string>& options = {},
+           const std::string& hostKeyName = "hostkey")
         : root(scratch.file("root"))
     {
         std::filesystem::create_directory(root);
         switch (kind) {
         case Kind::Plain:
             process = std::make_unique<ServerProcess>(
-                "ftp_server.py", std::vector<std::string>{root, "plain", kUser, kPassword});
+                "ftp_server.py", joined({root, "plain", kUser, kPassword}, options));
             break;
         case Kind::PlainAnonymous:
-            process = std::make_unique<ServerProcess>("ftp_server.py",
-                                                      std::vector<std::string>{root, "plain"});
+            process =
+                std::make_unique<ServerProcess>("ftp_server.py", joined({root, "plain"}, options));
             break;
         case Kind::Tls:
             process = std::make_unique<ServerProcess>(
-                "ftp_server.py", std::vector<std::string>{root, "tls", kUser, kPassword});
+                "ftp_server.py", joined({root, "tls", kUser, kPassword}, options));
             break;
         case Kind::Sftp:
             process = std::make_unique<ServerProcess>(
                 "sftp_server.py",
-                std::vector<std::string>{root, scratch.file(hostKeyName), kUser, kPassword});
+                joined({root, scratch.file(hostKeyName), kUser, kPassword}, options));
             break;
         }
         settings.host = (kind == Kind::Sftp ? "sftp://127.0.0.1:" : "127.0.0.1:") +
@@ -217,6 +226,167 @@ TEST(Upload, SilentOrAbsentServerEndsTheUploadWithinItsTimeout)
     }
 }
 
+TEST(Upload, FileTheServerHoldsOnlyInPartIsAFailureNamingBothSizes)
+{
+    for (const Kind kind : {Kind::Plain, Kind::Sftp}) {
+        TempDir scratch;
+        Server server(kind, scratch, {"--truncate"});
+        test::writePatternFile(scratch.file("chunk1"), 70000, 1);
+        test::writePatternFile(scratch.file("chunk2"), 737280, 2);
+        TransferWorker worker;
+        const auto session = openSession(worker, server.settings);
+        ASSERT_TRUE(session);
+        putAll(*session, scratch.path(), {"chunk1", "chunk2"});
+        EXPECT_EQ(failures(*session), "chunk1: the server holds 35,000 of 70,000 bytes\n"
+                                      "chunk2: the server holds 368,640 of 737,280 bytes\n");
+        EXPECT_FALSE(session->stopReason()); // the next file is tried all the same
+    }
+}
+
+// OpenSSL sends TLS 1.3 session tickets after each handshake; closing a data
+// connection with them unread once cut uploads short (kernel RST).
+TEST(Upload, EveryFileArrivesWholeOverTlsWithSessionTicketsOnDataConnections)
+{
+    TempDir scratch;
+    Server server(Kind::Tls, scratch, {"--tickets"});
+    std::vector<std::string> names;
+    for (unsigned i = 1; i <= 8; ++i) {
+        names.push_back("chunk" + std::to_string(i));
+        test::writePatternFile(scratch.file(names.back()), 737280, i);
+    }
+    TransferWorker worker;
+    const auto session = openSession(worker, server.settings);
+    ASSERT_TRUE(session);
+    putAll(*session, scratch.path(), names);
+    session->close();
+    EXPECT_EQ(failures(*session), "");
+    for (const std::string& name : names)
+        EXPECT_TRUE(test::readWholeFile(server.root + "/" + name) ==
+                    test::readWholeFile(scratch.file(name)))
+            << name;
+}
+
+TEST(Upload, ListingGivesTheRemoteFilesWithTheirSizesAndNothingForAFolderNotThereYet)
+{
+    for (const Kind kind : {Kind::Plain, Kind::Tls, Kind::Sftp}) {
+        TempDir scratch;
+        Server server(kind, scratch);
+        server.settings.remoteDirectory = "pub/in";
+        TransferWorker worker;
+        {
+            const auto session = openSession(worker, server.settings);
+            ASSERT_TRUE(session);
+            ASSERT_TRUE(session->list());
+            session->waitWhileExecuting();
+            ASSERT_TRUE(session->remoteFiles().ok()) << session->remoteFiles().error().describe();
+            EXPECT_TRUE(session->remoteFiles().value().empty());
+        }
+        test::writePatternFile(scratch.file("chunk1"), 12345, 1);
+        test::writeTextFile(scratch.file("a b"), "data");
+        const auto session = openSession(worker, server.settings);
+        ASSERT_TRUE(session);
+        putAll(*session, scratch.path(), {"chunk1", "a b"});
+        std::filesystem::create_directory(server.root + "/pub/in/folder");
+        ASSERT_TRUE(session->list());
+        session->waitWhileExecuting();
+        ASSERT_TRUE(session->remoteFiles().ok()) << session->remoteFiles().error().describe();
+        EXPECT_EQ(session->remoteFiles().value(), (RemoteSizes{{"a b", 4}, {"chunk1", 12345}}));
+    }
+}
+
+TEST(Upload, CancelStopsASlowTransferAndLeavesNoPartialFileOnTheServer)
+{
+    for (const Kind kind : {Kind::Plain, Kind::Sftp}) {
+        TempDir scratch;
+        Server server(kind, scratch,
+                      kind == Kind::Plain ? std::vector<std::string>{"--slow=65536"}
+                                          : std::vector<std::string>{});
+        // SFTP has no slow server: a file big enough to be caught in flight.
+        const std::int64_t length = kind == Kind::Plain ? 4 << 20 : 512 << 20;
+        test::writePatternFile(scratch.file("chunk1"), length, 1);
+        TransferWorker worker;
+        const auto session = openSession(worker, server.settings);
+        ASSERT_TRUE(session);
+        ASSERT_TRUE(session->put(scratch.file("chunk1"), "chunk1"));
+        while (session->bytesSent() == 0 && session->executing())
+            session->waitWhileExecuting(std::chrono::milliseconds(10));
+        ASSERT_TRUE(session->executing());
+        session->cancel();
+        session->waitWhileExecuting();
+        ASSERT_EQ(session->results().size(), 1u);
+        EXPECT_EQ(session->results()[0].outcome.error().kind, core::ErrorKind::Cancelled);
+        EXPECT_FALSE(session->put(scratch.file("chunk1"), "chunk1"));
+
+        ASSERT_TRUE(session->removePartial("chunk1"));
+        session->waitWhileExecuting();
+        EXPECT_EQ(test::namesIn(server.root), std::vector<std::string>{});
+    }
+}
+
+// With the "Anonymous" box off, a user named "anonymous" is an ordinary user:
+// the login goes inside TLS like any other.
+TEST(Upload, UserNamedAnonymousGetsTheTlsTheSettingAsksFor)
+{
+    TempDir scratch;
+    const std::string root = scratch.file("root");
+    const std::string log = scratch.file("commands.log");
+    std::filesystem::create_directory(root);
+    const ServerProcess process("ftp_server.py",
+                                {root, "tls", "Anonymous", kPassword, "--log=" + log});
+    test::writeTextFile(scratch.file("chunk1"), "data");
+    UploadSettings settings;
+    settings.host = "127.0.0.1:" + std::to_string(process.port());
+    settings.user = "Anonymous";
+    settings.password = kPassword;
+    settings.caFile = process.value("CA");
+    TransferWorker worker;
+    const auto session = openSession(worker, settings);
+    ASSERT_TRUE(session);
+    putAll(*session, scratch.path(), {"chunk1"});
+    session->close();
+    EXPECT_EQ(failures(*session), "");
+    const std::string commands = test::readWholeFile(log);
+    EXPECT_NE(commands.find("tls PASS " + kPassword + "\n"), std::string::npos) << commands;
+    EXPECT_EQ(commands.find("clear PASS"), std::string::npos) << commands;
+    EXPECT_EQ(commands.find("clear USER"), std::string::npos) << commands;
+}
+
+struct LoginCase
+{
+    const char* label;
+    const char* user;
+    const char* password;
+    const char* field;
+};
+
+class ControlCharacterIn : public testing::TestWithParam<LoginCase>
+{
+};
+
+TEST_P(ControlCharacterIn, LoginFieldIsRefusedByNameBeforeConnecting)
+{
+    TempDir scratch;
+    const std::string log = scratch.file("commands.log");
+    Server server(Kind::Plain, scratch, {"--log=" + log});
+    server.settings.user = GetParam().user;
+    server.settings.password = GetParam().password;
+    TransferWorker worker;
+    const auto opened = UploadSession::open(worker, server.settings);
+    ASSERT_FALSE(opened.ok());
+    const std::string why = opened.error().describe();
+    EXPECT_TRUE(why.starts_with(std::string(GetParam().field) + ": ")) << why;
+    EXPECT_EQ(why.find("DELE"), std::string::npos) << why;
+    EXPECT_FALSE(std::filesystem::exists(log)); // no connection was made
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, ControlCharacterIn,
+    testing::Values(LoginCase{"userCrLf", "bob\r\nDELE important.txt", "pw", "FTP user name"},
+                    LoginCase{"userLf", "bob\nDELE important.txt", "pw", "FTP user name"},
+                    LoginCase{"passwordCrLf", "bob", "pw\r\nDELE important.txt", "FTP password"},
+                    LoginCase{"passwordDel", "bob", "pw\x7f", "FTP password"}),
+    [](const auto& param) { return std::string(param.param.label); });
+
 TEST(Upload, ServerDiskFullIsNamedAndLeavesNothingUnderTheFilesName)
 {
     TempDir scratch;
@@ -292,7 +462,7 @@ TEST(Upload, UnknownSftpHostKeyIsOfferedThenTrustedThenAChangedKeyRefused)
         EXPECT_EQ(test::readWholeFile(server.root + "/chunk1"), "data");
     }
     TempDir other;
-    Server changed(Kind::Sftp, other, "another-key");
+    Server changed(Kind::Sftp, other, {}, "another-key");
     changed.settings.hostKey = trusted;
     const auto session = openSession(worker, changed.settings);
     putAll(*session, scratch.path(), {"chunk1"});

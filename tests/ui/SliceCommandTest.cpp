@@ -2,6 +2,7 @@
 #include "core/ChunkSet.h"
 #include "core/DescriptorExtension.h"
 #include "settings/SettingsStore.h"
+#include "tests/support/ChunkSetFixtures.h"
 #include "tests/support/FailingFileOpener.h"
 #include "tests/support/FixedDiskRoom.h"
 #include "tests/support/ServerProcess.h"
@@ -19,6 +20,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -237,6 +240,71 @@ private Q_SLOTS:
         QCOMPARE(controls(fx.form).comboSize->itemData(0).toLongLong(), 10000);
         QCOMPARE(fs::file_size(fx.files.file("work/chunk3")), 5000u);
         QVERIFY(!fs::exists(fx.files.file("work/Mendrel")));
+    }
+
+    // The login is tried once the plan is confirmed, before the purge.
+    void refusedFtpLoginIsSaidBeforeAnythingIsWritten()
+    {
+        SliceFixture fx(20000);
+        TempDir serverRoot;
+        const ServerProcess server("ftp_server.py",
+                                   {serverRoot.path(), "plain", "uploader", "pa55word"});
+        const std::pair<const char*, std::string> settings[] = {
+            {"SliceToFTP", "1"},
+            {"FTPhost", "127.0.0.1:" + server.value("PORT")},
+            {"FTPuserID", "uploader"},
+            {"FTPpassword", "wrong-password"},
+            {"FTPsecurity", "none"}};
+        for (const auto& [key, value] : settings)
+            fx.env.settings.WriteSetting(QString::fromLatin1(key), q(value));
+        fx.env.services.answers = {MessageAnswer::Yes};
+        quarvel::ui::SliceFile(fx.form);
+        QCOMPARE(fx.env.services.messages.size(), 2);
+        QCOMPARE(fx.env.services.messages[1].title, QStringLiteral("FTP Upload Failed"));
+        QVERIFY2(fx.lastMessage().startsWith(
+                     QStringLiteral("The FTP login failed, so nothing was sliced:\n")) &&
+                     fx.lastMessage().contains(QStringLiteral("530")) &&
+                     !fx.lastMessage().contains(QStringLiteral("wrong-password")),
+                 qPrintable(fx.lastMessage()));
+        QVERIFY(!fs::exists(fx.files.file("work/chunk1")));
+        QVERIFY(fx.form.isEnabled());
+    }
+
+    // As during a slice: the question, then the upload stops, what arrived
+    // of the file in flight goes, and the program ends.
+    void closingTheWindowDuringAnUploadAsksThenCancelsIt()
+    {
+        SliceFixture fx(20000);
+        TempDir serverRoot;
+        const ServerProcess server(
+            "ftp_server.py", {serverRoot.path(), "plain", "uploader", "pa55word", "--slow=2048"});
+        const std::pair<const char*, std::string> settings[] = {
+            {"SliceToFTP", "1"},
+            {"FTPhost", "127.0.0.1:" + server.value("PORT")},
+            {"FTPuserID", "uploader"},
+            {"FTPpassword", "pa55word"},
+            {"FTPsecurity", "none"}};
+        for (const auto& [key, value] : settings)
+            fx.env.settings.WriteSetting(QString::fromLatin1(key), q(value));
+        fx.env.services.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
+        fx.form.show();
+        bool closed = false;
+        fx.env.services.onYield = [&] {
+            const auto names = quarvel::test::namesIn(serverRoot.path());
+            const bool inFlight = std::any_of(names.begin(), names.end(), [](const auto& name) {
+                return name.ends_with(".part");
+            });
+            if (!closed && inFlight) {
+                closed = true;
+                fx.form.close();
+            }
+        };
+        quarvel::ui::SliceFile(fx.form);
+        QVERIFY(QTest::qWaitFor([&] { return fx.env.services.programEnded; }, 30000));
+        QVERIFY(closed);
+        QCOMPARE(fx.lastMessage(), QStringLiteral("Are you sure that you want to cancel ?"));
+        for (const std::string& name : quarvel::test::namesIn(serverRoot.path()))
+            QVERIFY2(!name.ends_with(".part"), name.c_str());
     }
 
     // The finished message announces the upload, which then sends the whole

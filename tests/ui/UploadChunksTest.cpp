@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -44,7 +45,7 @@ struct Upload
     QTimer timerUpload;
     quarvel::ui::UploadWatcher watcher{timerUpload, env.services};
 
-    explicit Upload(bool sftp = false)
+    explicit Upload(bool sftp = false, const std::vector<std::string>& options = {})
     {
         std::filesystem::create_directory(root);
         std::filesystem::create_directory(workDir.toStdString());
@@ -58,8 +59,9 @@ struct Upload
                 std::vector<std::string>{root, scratch.file("hostkey"), "uploader", kPassword});
             set("FTPhost", "sftp://127.0.0.1:" + server->value("PORT"));
         } else {
-            server = std::make_unique<ServerProcess>(
-                "ftp_server.py", std::vector<std::string>{root, "plain", "uploader", kPassword});
+            std::vector<std::string> arguments{root, "plain", "uploader", kPassword};
+            arguments.insert(arguments.end(), options.begin(), options.end());
+            server = std::make_unique<ServerProcess>("ftp_server.py", arguments);
             set("FTPhost", "127.0.0.1:" + server->value("PORT"));
         }
         set("FTPuserID", "uploader");
@@ -105,6 +107,25 @@ struct Upload
     }
 };
 
+// The names the server was asked to STOR, in order, from its command log.
+QStringList storedNames(const std::string& log)
+{
+    QStringList names;
+    const QString text = QString::fromStdString(readWholeFile(log));
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("clear STOR .")) &&
+            line.endsWith(QStringLiteral(".part")))
+            names << line.mid(12, line.size() - 12 - 5);
+    }
+    return names;
+}
+
+std::string scratchLog()
+{
+    static TempDir logs;
+    return logs.file("commands.log");
+}
+
 } // namespace
 
 class UploadChunksTest : public QObject
@@ -136,8 +157,14 @@ private Q_SLOTS:
                                             QString::fromStdString(upload.server->value("PORT")));
         QCOMPARE(labels, (QStringList{"Uploading Mendrel", "Uploading chunk1", "Uploading chunk2",
                                       "Uploading chunk3", "Uploading slice.dat"}));
-        QCOMPARE(bar, (QList<int>{1, 2, 3, 4, 5}));
-        QCOMPARE(window->ProgressBar1->maximum(), 5);
+        // Bytes of the whole set: five files of the same length.
+        // When a file starts, the bar holds the files before it, and at most
+        // what the worker has sent of it already.
+        QCOMPARE(bar.size(), 5);
+        for (int i = 0; i < bar.size(); ++i)
+            QVERIFY2(bar[i] >= 2000 * i && bar[i] <= 2000 * (i + 1),
+                     qPrintable(QString::number(bar[i])));
+        QCOMPARE(window->ProgressBar1->maximum(), 10000);
         QVERIFY(upload.timerUpload.isActive());
         QCOMPARE(upload.timerUpload.interval(), 2000);
 
@@ -186,6 +213,7 @@ private Q_SLOTS:
         QVERIFY(texts[0].contains(QStringLiteral("530")));
         QVERIFY(!texts[0].contains(QStringLiteral("wrong-password")));
         QCOMPARE(upload.env.services.messages[0].icon, MessageIcon::Exclamation);
+        QCOMPARE(upload.env.services.messages[0].title, QStringLiteral("FTP Upload Failed"));
         QVERIFY(upload.mainWindow.isEnabled());
         QTRY_VERIFY(!upload.mainWindow.findChild<frmFTPupload*>());
         QVERIFY(quarvel::test::namesIn(upload.root).empty());
@@ -204,6 +232,35 @@ private Q_SLOTS:
         QVERIFY(!texts[0].contains(QString::fromStdString(kPassword)));
         for (const QChar control : {QChar(0x1b), QChar(0x7f), QChar(0x9b), QChar(0x202e)})
             QVERIFY(!texts[0].contains(control));
+    }
+
+    void retrySendsOnlyTheFilesNotSentThenWritesTheLinksPage()
+    {
+        const std::string log = scratchLog();
+        Upload upload(false, {"--drop-after=3", "--log=" + log});
+        upload.set("HTMLlinks", "1");
+        upload.env.services.answers = {MessageAnswer::Retry};
+        QStringList firstRound;
+        upload.env.services.onMessage = [&](const auto& message) {
+            if (message.buttons == quarvel::ui::MessageButtons::RetryCancel) {
+                firstRound = storedNames(log);
+                std::filesystem::remove(log);
+            }
+        };
+        upload.start();
+        QVERIFY(upload.finished());
+        const auto& messages = upload.env.services.messages;
+        QCOMPARE(messages.size(), 3);
+        QCOMPARE(messages[0].title, QStringLiteral("FTP Upload Failed"));
+        QVERIFY2(messages[0].text.startsWith(
+                     QStringLiteral("FTP upload incomplete: 2 of 5 files did not arrive")),
+                 qPrintable(messages[0].text));
+        QCOMPARE(messages[1].text, QStringLiteral("FTP upload complete"));
+        QVERIFY(messages[2].text.startsWith(QStringLiteral("Links.htm has been created")));
+        QCOMPARE(firstRound.size(), 4); // three stored, the fourth met the dropped connection
+        QCOMPARE(storedNames(log), (QStringList{firstRound[3], QStringLiteral("slice.dat")}));
+        QVERIFY(upload.arrived(QString()));
+        QVERIFY(upload.mainWindow.isEnabled());
     }
 
     void newSftpHostKeyIsTrustedOnTheUsersWord()
@@ -248,6 +305,7 @@ private Q_SLOTS:
         Upload upload(true);
         const std::string pinned = "SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
         upload.set("FTPhostkey", pinned);
+        upload.env.services.answers = {MessageAnswer::Cancel}; // to the offer of Retry
         upload.start();
         QVERIFY(upload.finished());
         QVERIFY(upload.env.services.unexpectedQuestions.isEmpty());
@@ -293,6 +351,26 @@ private Q_SLOTS:
         env.settings.WriteSetting(QStringLiteral("FTPpassword"), QString());
         settings = quarvel::settings::readUploadSettings(env.settings).value;
         QCOMPARE(settings.password, std::string());
+        QVERIFY(!settings.anonymous);
+    }
+
+    void anonymousBoxAloneMakesAnAnonymousLoginWithoutTheStoredPassword()
+    {
+        UiTestEnvironment env;
+        env.settings.WriteSetting(QStringLiteral("FTPuserID"), QStringLiteral("bob"));
+        QVERIFY(!env.settings.writeSecret(quarvel::settings::key::kFtpPassword,
+                                          QStringLiteral("FtpSekr1t")));
+        env.settings.WriteSetting(QStringLiteral("FTPanonymous"), QStringLiteral("1"));
+        auto settings = quarvel::settings::readUploadSettings(env.settings).value;
+        QVERIFY(settings.anonymous);
+        QCOMPARE(settings.user, std::string("anonymous"));
+        QCOMPARE(settings.password, std::string(quarvel::settings::kAnonymousFtpPassword));
+
+        env.settings.WriteSetting(QStringLiteral("FTPanonymous"), QStringLiteral("0"));
+        env.settings.WriteSetting(QStringLiteral("FTPuserID"), QStringLiteral("Anonymous"));
+        settings = quarvel::settings::readUploadSettings(env.settings).value;
+        QVERIFY(!settings.anonymous); // the name alone is an ordinary user's
+        QCOMPARE(settings.password, std::string("FtpSekr1t"));
     }
 
     void circleBlinksEveryHalfSecond()
@@ -307,7 +385,52 @@ private Q_SLOTS:
         window.Timer1_Timer();
         QVERIFY(window.Shape1->fillIsSolid());
         QCOMPARE(window.lblUpload->text(), QStringLiteral("Uploading"));
-        QCOMPARE(window.size(), QSize(260, 57));
+        QCOMPARE(window.size(), QSize(260, 88));
+        QCOMPARE(window.btnCancel->text(), QStringLiteral("Cancel"));
+    }
+
+    void titleShowsTheHostWholeOrElidedInItsMiddle()
+    {
+        QWidget owner;
+        const QString host = QStringLiteral("ftp://upload.example.org:2121");
+        frmFTPupload window(host, &owner);
+        QCOMPARE(window.windowTitle(), QStringLiteral("FTP Upload to ") + host);
+        QVERIFY(window.width() > window.fontMetrics().horizontalAdvance(window.windowTitle()));
+
+        const QString endless = QStringLiteral("a") + QString(300, QLatin1Char('b')) +
+                                QStringLiteral(".example.org:2121");
+        frmFTPupload narrow(endless, &owner);
+        const QString title = narrow.windowTitle();
+        QVERIFY2(title.startsWith(QStringLiteral("FTP Upload to ab")) &&
+                     title.endsWith(QStringLiteral(".example.org:2121")) &&
+                     title.contains(QChar(0x2026)),
+                 qPrintable(title));
+        QVERIFY(narrow.fontMetrics().horizontalAdvance(title) <= frmFTPupload::kWidestTitle);
+    }
+
+    void cancelAsksThenStopsTheTransferAndLeavesNoPartialFile()
+    {
+        Upload upload(false, {"--slow=65536"});
+        quarvel::test::writePatternFile(upload.workDir.toStdString() + "/chunk1", 4 << 20, 3);
+        upload.env.services.answers = {MessageAnswer::Yes};
+        bool clicked = false;
+        upload.env.services.onYield = [&] {
+            auto* window = upload.mainWindow.findChild<frmFTPupload*>();
+            if (!clicked && window && std::filesystem::exists(upload.root + "/.chunk1.part")) {
+                clicked = true;
+                window->btnCancel->click();
+            }
+        };
+        upload.start();
+        QVERIFY(upload.finished());
+        QVERIFY(clicked);
+        const auto& messages = upload.env.services.messages;
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages[0].text, QStringLiteral("Are you sure that you want to cancel ?"));
+        QCOMPARE(messages[1].text,
+                 QStringLiteral("FTP upload cancelled: 4 of 5 files were not sent"));
+        QCOMPARE(quarvel::test::namesIn(upload.root), std::vector<std::string>{"Mendrel"});
+        QVERIFY(upload.mainWindow.isEnabled());
     }
 };
 

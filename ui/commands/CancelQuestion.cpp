@@ -6,14 +6,17 @@
 
 namespace quarvel::ui {
 
+bool askCancelQuestion(UiServices& services, QWidget* parent)
+{
+    return services.showMessage(parent, QStringLiteral("Are you sure that you want to cancel ?"),
+                                QStringLiteral("Cancel"), MessageIcon::Question,
+                                MessageButtons::YesNo) == MessageAnswer::Yes;
+}
+
 bool askToCancel(RunWindow& window)
 {
-    if (window.cancelConfirmed())
-        return true;
-    return window.context().services.showMessage(
-               window.dialogParent(), QStringLiteral("Are you sure that you want to cancel ?"),
-               QStringLiteral("Cancel"), MessageIcon::Question,
-               MessageButtons::YesNo) == MessageAnswer::Yes;
+    return window.cancelConfirmed() ||
+           askCancelQuestion(window.context().services, window.dialogParent());
 }
 
 } // namespace quarvel::ui

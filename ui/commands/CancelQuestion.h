@@ -1,10 +1,15 @@
 #pragma once
 
+class QWidget;
+
 namespace quarvel::ui {
 
 class RunWindow;
+class UiServices;
 
-// The question both runs ask after Cancel was clicked; true means stop.
+// The question every run asks after Cancel was clicked; true means stop.
+bool askCancelQuestion(UiServices& services, QWidget* parent);
+// The question of the slice and splice runs, unless already answered.
 bool askToCancel(RunWindow& window);
 
 } // namespace quarvel::ui

@@ -14,6 +14,7 @@
 #include "ui/desktop/MessageTexts.h"
 #include "ui/desktop/PathText.h"
 #include "ui/desktop/UiServices.h"
+#include "ui/upload/FtpUpload.h"
 #include "ui/upload/UploadChunks.h"
 
 #include "core/ChunkSet.h"
@@ -228,6 +229,12 @@ std::optional<core::SlicePlan> askForPlan(RunWindow& window)
         context.services.showMessage(window.dialogParent(), question, QStringLiteral("Slice Info"),
                                      MessageIcon::Information, MessageButtons::YesNo);
     if (answer != MessageAnswer::Yes)
+        return std::nullopt;
+    // Like the mail server's sign-on: a wrong password or an unreachable
+    // server is said before anything is purged or written.
+    if (settings::uploadWanted(context.settings) &&
+        !FtpUpload(context, window.dialogParent(), window.workingDirectory(), sourcePath)
+             .loginWorks())
         return std::nullopt;
     return plan;
 }

@@ -6,10 +6,14 @@
 #include "ui/windows/Twips.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace quarvel::ui {
 
@@ -18,19 +22,33 @@ frmFTPupload::frmFTPupload(const QString& host, QWidget* owner)
                          Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("frmFTPupload"));
-    setWindowTitle(QStringLiteral("FTP Upload to ") + host);
-    setFixedSize(twips(3900), twips(855));
+    // Wide enough for the host whole, as far as a small window can be; the
+    // window manager would otherwise cut the title where it likes.
+    const QString prefix = QStringLiteral("FTP Upload to ");
+    const QFontMetrics metrics(font());
+    const QString title =
+        prefix +
+        metrics.elidedText(host, Qt::ElideMiddle, kWidestTitle - metrics.horizontalAdvance(prefix));
+    setWindowTitle(title);
+    // Room for the title bar's buttons beside the text.
+    const int wide = std::max(twips(3900), metrics.horizontalAdvance(title) + 120);
+    setFixedSize(wide, twips(1320));
 
     lblUpload = placeControl(new QLabel(QStringLiteral("Uploading"), this), "lblUpload",
-                             twipsRect(120, 120, 3240, 255));
+                             QRect(twips(120), twips(120), wide - twips(660), twips(255)));
     lblUpload->setFont(namedFont(QStringLiteral("Arial"), 9.75, true));
     Shape1 = placeControl(new CircleShape(QColor(192, 0, 0), this), "Shape1",
-                          twipsRect(3480, 120, 255, 255));
+                          QRect(wide - twips(420), twips(120), twips(255), twips(255)));
     ProgressBar1 = placeControl(new QProgressBar(this), "ProgressBar1",
-                                QRect(0, height() - twips(255), width(), twips(255)));
+                                QRect(0, twips(480), wide, twips(255)));
     ProgressBar1->setMinimum(0);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
+    lblProgress = placeControl(new QLabel(this), "lblProgress",
+                               QRect(twips(120), twips(855), wide - twips(1335), twips(255)));
+    btnCancel = placeControl(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel",
+                             QRect(wide - twips(1095), twips(810), twips(975), twips(345)));
+    btnCancel->setAutoDefault(false);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -64,8 +82,10 @@ void frmFTPupload::closeEvent(QCloseEvent* event)
 
 void frmFTPupload::keyPressEvent(QKeyEvent* event)
 {
-    // Escape would reject the dialog; the upload cannot be cancelled.
-    if (event->key() != Qt::Key_Escape)
+    // Escape would reject the dialog behind the upload's back; Cancel asks.
+    if (event->key() == Qt::Key_Escape)
+        btnCancel->click();
+    else
         QDialog::keyPressEvent(event);
 }
 

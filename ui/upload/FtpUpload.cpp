@@ -4,6 +4,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/UploadSettingsReader.h"
 #include "ui/AppContext.h"
+#include "ui/commands/CancelQuestion.h"
 #include "ui/desktop/MessageTexts.h"
 #include "ui/desktop/PathText.h"
 #include "ui/desktop/UiServices.h"
@@ -15,15 +16,44 @@
 #include "ftp/UploadReport.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
+#include <QPushButton>
+
+#include <filesystem>
 
 namespace quarvel::ui {
 namespace {
 
 const QString kTitle = QStringLiteral("FTP Upload");
+const QString kFailedTitle = QStringLiteral("FTP Upload Failed");
 // At most this many files are named one by one in the completion message.
 constexpr int kNamedFailures = 10;
 constexpr std::chrono::milliseconds kWaitSlice{20};
+constexpr std::chrono::milliseconds kProgressInterval{250};
+// The bar's steps: a QProgressBar counts in int, a set may hold 5 GiB.
+constexpr int kBarSteps = 10000;
+
+std::int64_t fileLength(const std::string& path)
+{
+    std::error_code failed;
+    const auto length = std::filesystem::file_size(path, failed);
+    return failed ? 0 : static_cast<std::int64_t>(length);
+}
+
+// "1:05:09" or "4:07".
+QString durationText(std::int64_t seconds)
+{
+    const auto two = [](std::int64_t n) {
+        return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    };
+    if (seconds >= 3600)
+        return QStringLiteral("%1:%2:%3")
+            .arg(seconds / 3600)
+            .arg(two(seconds / 60 % 60))
+            .arg(two(seconds % 60));
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(two(seconds % 60));
+}
 
 QString text(const std::string& utf8)
 {
@@ -32,8 +62,9 @@ QString text(const std::string& utf8)
 
 } // namespace
 
-FtpUpload::FtpUpload(AppContext& context, QWidget* mainWindow, QString workDir)
-    : m_context(context), m_mainWindow(mainWindow), m_workDir(std::move(workDir))
+FtpUpload::FtpUpload(AppContext& context, QWidget* mainWindow, QString workDir, QString sourcePath)
+    : m_context(context), m_mainWindow(mainWindow), m_workDir(std::move(workDir)),
+      m_sourcePath(std::move(sourcePath))
 {}
 
 FtpUpload::~FtpUpload()
@@ -43,28 +74,115 @@ FtpUpload::~FtpUpload()
 
 bool FtpUpload::dispatch()
 {
-    if (!openSession())
+    if (!openSession() || !listWorkingDirectory())
         return false;
     if (m_mainWindow)
         m_mainWindow->setEnabled(false);
     m_window = new frmFTPupload(text(m_host), m_mainWindow);
     m_window->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(m_window->btnCancel, &QPushButton::clicked, m_window,
+                     [this] { btnCancel_Click(); });
     m_window->show();
     if (!hostKeyTrusted()) {
         restore();
         return false;
     }
-    m_window->ProgressBar1->setMaximum(static_cast<int>(m_names.size()));
+    sendAll();
+    return true;
+}
+
+void FtpUpload::sendAll()
+{
+    const std::string folder = toNativePath(m_workDir);
+    m_totalBytes = 0;
+    for (const std::string& name : m_names)
+        m_totalBytes += fileLength(core::joinPath(folder, name));
+    m_bytesBefore = 0;
+    m_current.clear();
+    m_started = std::chrono::steady_clock::now();
+    m_shown = {};
+    m_window->ProgressBar1->setMaximum(kBarSteps);
+    m_window->ProgressBar1->setValue(0);
     for (const std::string& name : m_names) {
         waitWhileExecuting();
-        if (!m_session->put(core::joinPath(toNativePath(m_workDir), name), name))
+        if (!m_current.empty())
+            m_bytesBefore += fileLength(core::joinPath(folder, m_current));
+        m_current = name;
+        if (!m_session->put(core::joinPath(folder, name), name))
             break; // the upload has ended early: the watcher says why
         m_window->lblUpload->setText(QStringLiteral("Uploading ") + text(name));
         m_window->lblUpload->adjustSize();
-        m_window->ProgressBar1->setValue(m_window->ProgressBar1->value() + 1);
+        m_shown = {};
+        showProgress();
         m_context.services.yieldToEventLoop();
     }
-    return true;
+}
+
+// The bar over the bytes of the whole set; under it the current file, the
+// speed so far and the time left at that speed.
+void FtpUpload::showProgress()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_window || now - m_shown < kProgressInterval)
+        return;
+    m_shown = now;
+    const std::int64_t sent = m_bytesBefore + m_session->bytesSent();
+    if (m_totalBytes > 0)
+        m_window->ProgressBar1->setValue(
+            static_cast<int>(std::min<std::int64_t>(kBarSteps, sent * kBarSteps / m_totalBytes)));
+    const double seconds = std::chrono::duration<double>(now - m_started).count();
+    QString line = text(m_current);
+    if (seconds >= 1.0 && sent > 0) {
+        const double speed = static_cast<double>(sent) / seconds;
+        const auto left =
+            static_cast<std::int64_t>(static_cast<double>(m_totalBytes - sent) / speed);
+        line += QStringLiteral(" \u00b7 ") +
+                QLocale().formattedDataSize(static_cast<qint64>(speed)) +
+                QStringLiteral("/s \u00b7 ") + durationText(left) + QStringLiteral(" left");
+    }
+    m_window->lblProgress->setText(line);
+}
+
+void FtpUpload::btnCancel_Click()
+{
+    if (!m_cancelled && askCancelQuestion(m_context.services, m_window))
+        cancel(false);
+}
+
+void FtpUpload::cancel(bool quietly)
+{
+    m_quiet = m_quiet || quietly;
+    m_cancelled = true;
+    if (m_session)
+        m_session->cancel();
+}
+
+// What arrived of the file that was cancelled in flight goes too.
+void FtpUpload::removePartialFile()
+{
+    for (const ftp::FileResult& result : m_session->results()) {
+        if (!result.outcome && result.outcome.error().kind == core::ErrorKind::Cancelled &&
+            m_session->removePartial(result.name))
+            waitWhileExecuting();
+    }
+}
+
+bool FtpUpload::loginWorks()
+{
+    if (!openSession() || !hostKeyTrusted())
+        return false;
+    if (m_session->checkLogin())
+        waitWhileExecuting();
+    m_session->close();
+    const auto failed = m_session->stopReason();
+    if (failed) {
+        m_context.services.showMessage(m_mainWindow,
+                                       QStringLiteral("The FTP login failed, so nothing was "
+                                                      "sliced:") +
+                                           kNewLine + text(failed->describe()),
+                                       kFailedTitle, MessageIcon::Critical, MessageButtons::Ok);
+    }
+    return !failed;
 }
 
 bool FtpUpload::openSession()
@@ -73,7 +191,7 @@ bool FtpUpload::openSession()
     const ftp::UploadSettings& settings = reading.value;
     m_host = settings.host;
     const auto fail = [&](const QString& why) {
-        m_context.services.showMessage(m_mainWindow, why, kTitle, MessageIcon::Critical,
+        m_context.services.showMessage(m_mainWindow, why, kFailedTitle, MessageIcon::Critical,
                                        MessageButtons::Ok);
         return false;
     };
@@ -90,10 +208,19 @@ bool FtpUpload::openSession()
                     text(session.error().describe()));
     }
     m_session = std::move(session.value());
+    return true;
+}
+
+bool FtpUpload::listWorkingDirectory()
+{
     auto names = core::listOrdinaryFiles(toNativePath(m_workDir));
-    if (!names)
-        return fail(QStringLiteral("Nothing was uploaded:") + kNewLine +
-                    text(names.error().describe()));
+    if (!names) {
+        m_context.services.showMessage(m_mainWindow,
+                                       QStringLiteral("Nothing was uploaded:") + kNewLine +
+                                           text(names.error().describe()),
+                                       kFailedTitle, MessageIcon::Critical, MessageButtons::Ok);
+        return false;
+    }
     m_names = std::move(names.value());
     return true;
 }
@@ -138,6 +265,7 @@ void FtpUpload::waitWhileExecuting()
     while (m_session->executing()) {
         m_context.services.yieldToEventLoop();
         m_session->waitWhileExecuting(kWaitSlice);
+        showProgress();
     }
 }
 
@@ -146,31 +274,58 @@ bool FtpUpload::executing() const
     return m_session && m_session->executing();
 }
 
-void FtpUpload::writeLinksPage(const QString& sourcePath)
+// True when written; a failure is shown and disturbs nothing else.
+bool FtpUpload::writeLinksPage()
 {
-    if (!m_session || m_session->stopReason())
-        return;
     const core::Status written = ftp::writeLinksPage(
-        m_session->target(), toNativePath(m_workDir), toNativePath(sourcePath),
+        m_session->target(), toNativePath(m_workDir), toNativePath(m_sourcePath),
         toNativePath(m_context.programFolder), ftp::currentFacts(settings::kHomepageAddress));
-    m_linksPageWritten = written.ok();
     if (!written) {
         m_context.services.showMessage(m_window,
                                        QStringLiteral("Links.htm could not be written:") +
                                            kNewLine + text(written.error().describe()),
                                        kTitle, MessageIcon::Exclamation, MessageButtons::Ok);
     }
+    return written.ok();
 }
 
-void FtpUpload::finish()
+bool FtpUpload::finish()
 {
+    if (m_cancelled)
+        removePartialFile();
     m_session->close();
-    const bool complete = ftp::filesNotDelivered(*m_session, m_names).empty();
-    m_context.services.showMessage(m_window, completionText(), QStringLiteral("Information"),
-                                   complete ? MessageIcon::Information : MessageIcon::Exclamation,
+    const auto missing = ftp::filesNotDelivered(*m_session, m_names);
+    if (m_cancelled) {
+        if (!m_quiet)
+            m_context.services.showMessage(
+                m_window,
+                QStringLiteral("FTP upload cancelled: %1 of %2 files were not sent")
+                    .arg(missing.size())
+                    .arg(m_names.size()),
+                kTitle, MessageIcon::Information, MessageButtons::Ok);
+        restore();
+        return true;
+    }
+    if (!missing.empty()) {
+        const MessageAnswer answer =
+            m_context.services.showMessage(m_window, failureText(missing), kFailedTitle,
+                                           MessageIcon::Exclamation, MessageButtons::RetryCancel);
+        if (answer == MessageAnswer::Retry && openSession()) {
+            m_names.clear();
+            for (const ftp::FileResult& file : missing)
+                m_names.push_back(file.name);
+            sendAll();
+            return false;
+        }
+        restore();
+        return true;
+    }
+    const bool linksPage = settings::linksPageWanted(m_context.settings) && writeLinksPage();
+    m_context.services.showMessage(m_window, QStringLiteral("FTP upload complete"),
+                                   QStringLiteral("Information"), MessageIcon::Information,
                                    MessageButtons::Ok);
     restore();
-    if (m_linksPageWritten && settings::linksPageWanted(m_context.settings)) {
+    if (linksPage) {
         m_context.services.showMessage(
             m_mainWindow,
             QStringLiteral("Links.htm has been created in ") + m_workDir + kNewLine + kNewLine +
@@ -179,14 +334,12 @@ void FtpUpload::finish()
                                "FTP server"),
             QStringLiteral("Information"), MessageIcon::Information, MessageButtons::Ok);
     }
+    return true;
 }
 
 // Every failed file is named with why, instead of a bare "complete".
-QString FtpUpload::completionText() const
+QString FtpUpload::failureText(const std::vector<ftp::FileResult>& missing) const
 {
-    const auto missing = ftp::filesNotDelivered(*m_session, m_names);
-    if (missing.empty())
-        return QStringLiteral("FTP upload complete");
     QString message = QStringLiteral("FTP upload incomplete: %1 of %2 files did not arrive")
                           .arg(missing.size())
                           .arg(m_names.size()) +
@@ -200,7 +353,8 @@ QString FtpUpload::completionText() const
     if (const auto reason = m_session->stopReason())
         message += kNewLine + kNewLine + QStringLiteral("The upload ended early: ") +
                    text(reason->describe());
-    return message;
+    return message + kNewLine + kNewLine +
+           QStringLiteral("Retry sends these files again; Cancel leaves them.");
 }
 
 // The main window always comes back and the upload window always closes.

@@ -18,8 +18,23 @@ UploadWatcher::~UploadWatcher() = default;
 
 void UploadWatcher::watch(std::unique_ptr<FtpUpload> upload)
 {
+    m_dispatching = nullptr;
+    if (!upload) {
+        if (m_endProgram)
+            m_services.endProgramNow();
+        return;
+    }
     m_upload = std::move(upload);
     m_timer.start();
+    if (m_upload->cancelled())
+        QTimer::singleShot(0, this, &UploadWatcher::TimerUpload_Timer);
+}
+
+void UploadWatcher::cancelThenEndProgram()
+{
+    m_endProgram = true;
+    if (FtpUpload* upload = m_upload ? m_upload.get() : m_dispatching)
+        upload->cancel(true);
 }
 
 void UploadWatcher::TimerUpload_Timer()
@@ -31,9 +46,12 @@ void UploadWatcher::TimerUpload_Timer()
     if (!m_upload || m_upload->executing())
         return;
     m_finishing = true;
-    m_upload->finish();
-    m_timer.stop();
-    m_upload.reset();
+    if (m_upload->finish()) {
+        m_timer.stop();
+        m_upload.reset();
+        if (m_endProgram)
+            m_services.endProgramNow();
+    }
     m_finishing = false;
 }
 

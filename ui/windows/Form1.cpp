@@ -509,6 +509,13 @@ void Form1::closeEvent(QCloseEvent* event)
         }
         return;
     }
+    // An upload stops as a run does: after the same question.
+    if (uploadWatcher().busy()) {
+        event->ignore();
+        if (askCancelQuestion(m_context.services, this))
+            uploadWatcher().cancelThenEndProgram();
+        return;
+    }
     event->accept();
     m_context.services.endProgramNow();
 }

@@ -1,15 +1,27 @@
 """A pyftpdlib server on 127.0.0.1 for the transfer tests.
 
-Usage: ftp_server.py ROOT MODE [USER PASSWORD]
+Usage: ftp_server.py ROOT MODE [USER PASSWORD] [OPTION...]
 MODE: plain, tls (explicit TLS, a certificate made here) or stall (accepts
 connections and never answers). Prints "PORT n", for tls "CA path", and
 "READY" on standard output, then serves until standard input closes.
+
+Options, each a misbehaviour or a record a test asks for:
+  --tickets         tls: send TLS 1.3 session tickets after every handshake,
+                    as OpenSSL does by default (without it none are sent)
+  --truncate        keep only the first half of every stored file, still
+                    answering 226
+  --drop-after=N    close the control connection at the first STOR after N
+                    files were stored, once
+  --slow=BYTES      plain: read uploads at BYTES per second
+  --log=PATH        append every command received to PATH, each line starting
+                    with "tls" or "clear" for the control connection's state
 """
 import datetime
 import ipaddress
 import os
 import socket
 import sys
+import ctypes
 import threading
 
 
@@ -57,9 +69,51 @@ def stall():
     sys.stdin.read()
 
 
-def serve(root, mode, user, password):
+def without_session_tickets(context):
+    # A TLS 1.3 client that closes a data connection without reading the
+    # tickets makes its kernel answer with RST, and the server's kernel then
+    # drops upload bytes not yet read. pyOpenSSL 23 has no call for this.
+    from OpenSSL._util import ffi
+    libssl = ctypes.CDLL("libssl.so.3")
+    libssl.SSL_CTX_set_num_tickets.argtypes = [ctypes.c_void_p, ctypes.c_size_t]
+    address = int(ffi.cast("uintptr_t", context._context))
+    if libssl.SSL_CTX_set_num_tickets(address, 0) != 1:
+        raise RuntimeError("session tickets cannot be switched off")
+
+
+def with_misbehaviour(base, options):
+    state = {"stored": 0, "dropped": False}
+    log_path = options.get("log")
+
+    class Misbehaving(base):
+        def pre_process_command(self, line, cmd, arg):
+            if log_path:
+                secure = getattr(self, "_ssl_established", False)
+                with open(log_path, "a", encoding="utf-8", errors="replace") as log:
+                    log.write(("tls " if secure else "clear ") + line + "\n")
+            return super().pre_process_command(line, cmd, arg)
+
+        def ftp_STOR(self, file, mode="w"):
+            limit = options.get("drop-after")
+            if limit is not None and state["stored"] >= int(limit) and not state["dropped"]:
+                state["dropped"] = True
+                self.close()
+                return None
+            return super().ftp_STOR(file, mode)
+
+        def on_file_received(self, file):
+            state["stored"] += 1
+            if "truncate" in options:
+                os.truncate(file, os.path.getsize(file) // 2)
+            super().on_file_received(file)
+
+    return Misbehaving
+
+
+def serve(root, mode, user, password, options):
     from pyftpdlib.authorizers import DummyAuthorizer
-    from pyftpdlib.handlers import FTPHandler, TLS_DTPHandler, TLS_FTPHandler
+    from pyftpdlib.handlers import (FTPHandler, ThrottledDTPHandler, TLS_DTPHandler,
+                                    TLS_FTPHandler)
     from pyftpdlib.servers import FTPServer
 
     authorizer = DummyAuthorizer()
@@ -91,7 +145,7 @@ def serve(root, mode, user, password):
             def readable(self):
                 return self._ssl_accepting or super().readable()
 
-        class Handler(with_quota(TLS_FTPHandler)):
+        class Handler(with_misbehaviour(with_quota(TLS_FTPHandler), options)):
             dtp_handler = DataHandler
             tls_control_required = True
             tls_data_required = True
@@ -99,8 +153,15 @@ def serve(root, mode, user, password):
         cert, key = make_certificate(root + ".tls")
         Handler.certfile = cert
         Handler.keyfile = key
+        if "tickets" not in options:
+            without_session_tickets(Handler.get_ssl_context())
     else:
-        Handler = with_quota(FTPHandler)
+        class Handler(with_misbehaviour(with_quota(FTPHandler), options)):
+            pass
+        if "slow" in options:
+            class SlowDataHandler(ThrottledDTPHandler):
+                read_limit = int(options["slow"])
+            Handler.dtp_handler = SlowDataHandler
         cert = None
     Handler.authorizer = authorizer
     Handler.auth_failed_timeout = 0.05
@@ -117,15 +178,18 @@ def serve(root, mode, user, password):
 
 
 def main():
-    root, mode = sys.argv[1], sys.argv[2]
-    user = sys.argv[3] if len(sys.argv) > 3 else ""
-    password = sys.argv[4] if len(sys.argv) > 4 else ""
+    words = [word for word in sys.argv[1:] if not word.startswith("--")]
+    options = dict((word[2:].split("=", 1) + [""])[:2]
+                   for word in sys.argv[1:] if word.startswith("--"))
+    root, mode = words[0], words[1]
+    user = words[2] if len(words) > 2 else ""
+    password = words[3] if len(words) > 3 else ""
     if mode == "stall":
         stall()
     else:
         if mode == "tls":
             os.makedirs(root + ".tls", exist_ok=True)
-        serve(root, mode, user, password)
+        serve(root, mode, user, password, options)
 
 
 if __name__ == "__main__":

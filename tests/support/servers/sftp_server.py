@@ -1,6 +1,7 @@
 """An asyncssh SFTP server on 127.0.0.1 for the transfer tests.
 
-Usage: sftp_server.py ROOT HOSTKEYFILE USER PASSWORD
+Usage: sftp_server.py ROOT HOSTKEYFILE USER PASSWORD [--truncate]
+--truncate keeps only the first half of every file written, without a word.
 The host key is read from HOSTKEYFILE, or made there when it is missing.
 Prints "PORT n", "FINGERPRINT SHA256:..." and "READY" on standard output, then serves
 ROOT as "/" until standard input closes.
@@ -14,6 +15,7 @@ import asyncssh
 
 def main():
     root, key_file, user, password = sys.argv[1:5]
+    truncate = "--truncate" in sys.argv[5:]
     if os.path.exists(key_file):
         key = asyncssh.read_private_key(key_file)
     else:
@@ -30,10 +32,17 @@ def main():
         def validate_password(self, username, given):
             return username == user and given == password
 
+    class Sftp(asyncssh.SFTPServer):
+        def close(self, file_obj):
+            written = truncate and file_obj.writable()
+            super().close(file_obj)
+            if written:
+                os.truncate(file_obj.name, os.path.getsize(file_obj.name) // 2)
+
     async def run():
         server = await asyncssh.listen(
             "127.0.0.1", 0, server_host_keys=[key], server_factory=Server,
-            sftp_factory=lambda chan: asyncssh.SFTPServer(chan, chroot=root.encode()),
+            sftp_factory=lambda chan: Sftp(chan, chroot=root.encode()),
             allow_scp=False, login_timeout=10)
         port = server.sockets[0].getsockname()[1]
         print("PORT", port, flush=True)

@@ -1,0 +1,40 @@
+#include "cli/Commands.h"
+
+#include "cli/CommandSyntax.h"
+#include "cli/SliceUpload.h"
+
+namespace quarvel::cli {
+namespace {
+
+constexpr const char* kHelp = R"(Usage: quarvel upload [DIR] [--all]
+Upload the files of DIR (default: the current directory), a chunk set that
+was sliced before, with the FTP settings of the options dialog. First the
+remote folder is listed, and only the files it lacks, or holds at another
+size, are sent; every file sent is proven by reading its size back. The
+password is the saved one, or QUARVEL_FTP_PASSWORD when none is saved.
+
+  --all        send every file, whatever the server holds
+  -h, --help   show this help
+
+Exit status: 0 when every file sent has arrived, 1 otherwise, 2 for a usage
+error.
+)";
+
+constexpr KnownOption kOptions[] = {{"all", false}};
+constexpr CommandSyntax kSyntax{"upload", kOptions, "DIR", 0, 1, kHelp};
+
+} // namespace
+
+int uploadCommand(std::span<const std::string> words)
+{
+    auto parsed = parseCommand(kSyntax, words);
+    if (const int* status = std::get_if<int>(&parsed))
+        return *status;
+    const Arguments& arguments = std::get<Arguments>(parsed);
+    // The sliced file is not at hand here: the links page names no source.
+    return uploadSet(arguments.operandOr("."), std::string(),
+                     arguments.has("all") ? UploadSelection::Everything
+                                          : UploadSelection::MissingOnly);
+}
+
+} // namespace quarvel::cli
