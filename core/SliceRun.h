@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/FileOps.h"
+#include "core/RecoveryWriter.h"
 #include "core/SlicePlan.h"
 
 #include <cstddef>
@@ -12,7 +13,8 @@
 namespace quarvel::core {
 
 // What the display shows: overall bytes, bytes of the current chunk and the
-// chunk counter "chunk of chunkCount".
+// chunk counter "chunk of chunkCount"; once the chunks are written, the
+// recovery counter "Recovery recovery of recoveryCount" (recovery > 0).
 struct SliceProgress
 {
     std::int64_t totalMax = 0;
@@ -21,6 +23,8 @@ struct SliceProgress
     std::int64_t chunkValue = 0;
     std::int64_t chunk = 0;
     std::int64_t chunkCount = 0;
+    std::int64_t recovery = 0;
+    std::int64_t recoveryCount = 0;
 };
 
 enum class SliceFailure
@@ -90,6 +94,9 @@ std::vector<std::string> kitPrograms(const std::string& splicerPath);
 // from its folder (each when it exists) beside it. A missing source file
 // ends the run; a file that vanished during the purge or the splicer copy is
 // reported and the run goes on. Every file of the run is closed on return.
-SliceOutcome runSlice(const SlicePlan& plan, SliceHost& host, const std::string& splicerPath);
+// The plan's recovery chunks are encoded by encoder (portableAccumulator
+// when empty) after the last chunk and before the descriptor is complete.
+SliceOutcome runSlice(const SlicePlan& plan, SliceHost& host, const std::string& splicerPath,
+                      const AccumulatorFactory& encoder = {});
 
 } // namespace quarvel::core

@@ -98,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                              "Usage: quarvel slice FILE"},
                     HelpCase{"Splice", {"splice", "-h"}, "Usage: quarvel splice [DIR]"},
                     HelpCase{"Info", {"info", "--help"}, "Usage: quarvel info [DIR]"},
-                    HelpCase{"Verify", {"verify", "--help"}, "Usage: quarvel verify [DIR]"}),
+                    HelpCase{"Verify", {"verify", "--help"}, "Usage: quarvel verify [DIR]"},
+                    HelpCase{"Repair", {"repair", "--help"}, "Usage: quarvel repair [DIR]"}),
     quarvel::test::CaseLabel());
 
 TEST(Version, PrintsTheProjectVersion)

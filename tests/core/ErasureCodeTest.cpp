@@ -6,6 +6,8 @@
 #include "core/GaloisMatrix.h"
 #include "core/GaloisRegion.h"
 
+#include "tests/support/RandomBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -14,13 +16,7 @@
 namespace quarvel::core {
 namespace {
 
-std::vector<std::byte> randomBytes(std::mt19937& random, std::size_t length)
-{
-    std::vector<std::byte> bytes(length);
-    for (std::byte& b : bytes)
-        b = static_cast<std::byte>(random() & 0xFF);
-    return bytes;
-}
+using test::randomBytes;
 
 std::string kernelName(GaloisKernel kernel)
 {

@@ -9,6 +9,8 @@
 
 #include <isa-l/erasure_code.h>
 
+#include "tests/support/RandomBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,13 +19,7 @@
 namespace quarvel::core {
 namespace {
 
-std::vector<std::byte> randomBytes(std::mt19937& random, std::size_t length)
-{
-    std::vector<std::byte> bytes(length);
-    for (std::byte& b : bytes)
-        b = static_cast<std::byte>(random() & 0xFF);
-    return bytes;
-}
+using test::randomBytes;
 
 TEST(IsalCrossCheck, TheFieldIsIsaLs)
 {
