@@ -22,6 +22,7 @@ packages=(
     openssl
     python3-asyncssh
     python3-openssl
+    libisal-dev par2
 )
 
 install_missing() {

@@ -11,6 +11,7 @@ int sliceCommand(std::span<const std::string> words);
 int spliceCommand(std::span<const std::string> words);
 int infoCommand(std::span<const std::string> words);
 int verifyCommand(std::span<const std::string> words);
+int repairCommand(std::span<const std::string> words);
 int uploadCommand(std::span<const std::string> words);
 
 } // namespace quarvel::cli

@@ -7,6 +7,11 @@ namespace quarvel::cli {
 
 void printError(std::string_view message)
 {
+    printNote(message);
+}
+
+void printNote(std::string_view message)
+{
     std::cerr << "quarvel: " << message << '\n';
 }
 

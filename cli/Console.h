@@ -11,10 +11,13 @@ enum ExitStatus
     kSuccess = 0,
     kFailure = 1,
     kUsageError = 2,
+    kRepairable = 3, // verify: chunks are lost, and the recovery chunks rebuild them
 };
 
 // "quarvel: message" on standard error.
 void printError(std::string_view message);
+// A word on standard error that is no failure, in the form of printError.
+void printNote(std::string_view message);
 // Prints message and where help is found; returns kUsageError.
 int usageError(std::string_view message);
 

@@ -49,7 +49,9 @@ core::Status ConsoleSliceHost::discard(const std::string& path)
 
 void ConsoleSliceHost::showProgress(const core::SliceProgress& progress)
 {
-    if (progress.chunk > 0)
+    if (progress.recovery > 0)
+        m_progress.showRecovery(progress.recovery, progress.recoveryCount);
+    else if (progress.chunk > 0)
         m_progress.show(progress.chunk, progress.chunkCount);
 }
 
@@ -63,8 +65,11 @@ void ConsoleSliceHost::reportFailure(core::SliceFailure, const core::Error& erro
 
 void ConsoleSliceHost::finished(const core::SlicePlan& plan)
 {
-    m_progress.finishWith(std::to_string(plan.chunkCount) + " chunks and " + core::kDescriptorName +
-                          " are in " + plan.workDir);
+    const std::string recovery =
+        plan.recovery ? ", " + std::to_string(plan.recovery->recoveryCount()) + " recovery chunks"
+                      : std::string();
+    m_progress.finishWith(std::to_string(plan.chunkCount) + " chunks" + recovery + " and " +
+                          core::kDescriptorName + " are in " + plan.workDir);
 }
 
 } // namespace quarvel::cli

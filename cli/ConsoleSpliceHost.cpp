@@ -3,6 +3,7 @@
 #include "cli/Console.h"
 #include "cli/SetProblemText.h"
 #include "core/FileOps.h"
+#include "core/SetRepair.h"
 
 #include <iostream>
 
@@ -38,6 +39,11 @@ void ConsoleSpliceHost::chunkDamaged(std::int64_t chunk, std::int64_t chunkCount
     printError(chunkProblemText(chunk, chunkCount, core::ChunkFault::Damaged, error));
 }
 
+void ConsoleSpliceHost::chunksRebuilt(std::int64_t count)
+{
+    m_rebuilt = count;
+}
+
 void ConsoleSpliceHost::writeFailed(const core::Error& error)
 {
     m_progress.finish();
@@ -49,6 +55,8 @@ void ConsoleSpliceHost::writeFailed(const core::Error& error)
 void ConsoleSpliceHost::verified(const core::Descriptor& descriptor)
 {
     m_progress.finish();
+    if (m_rebuilt > 0)
+        printNote(core::rebuiltChunksText(m_rebuilt));
     std::cout << core::joinPath(m_directory, descriptor.name) << '\n';
 }
 

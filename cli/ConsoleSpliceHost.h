@@ -21,6 +21,7 @@ public:
                       const core::Error& error) override;
     void chunkDamaged(std::int64_t chunk, std::int64_t chunkCount,
                       const core::Error& error) override;
+    void chunksRebuilt(std::int64_t count) override;
     void writeFailed(const core::Error& error) override;
     void verified(const core::Descriptor& descriptor) override;
     void verificationFailed(const core::Descriptor& descriptor) override;
@@ -28,6 +29,7 @@ public:
 private:
     std::string m_directory;
     ProgressLine m_progress;
+    std::int64_t m_rebuilt = 0;
 };
 
 } // namespace quarvel::cli

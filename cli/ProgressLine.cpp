@@ -16,11 +16,23 @@ ProgressLine::~ProgressLine()
 
 void ProgressLine::show(std::int64_t chunk, std::int64_t chunkCount)
 {
-    if (!m_enabled || (m_open && chunk == m_shownChunk))
+    showCounter("chunk", chunk, chunkCount);
+}
+
+void ProgressLine::showRecovery(std::int64_t recovery, std::int64_t recoveryCount)
+{
+    showCounter("recovery", recovery, recoveryCount);
+}
+
+void ProgressLine::showCounter(const char* what, std::int64_t number, std::int64_t count)
+{
+    std::string counter =
+        std::string(what) + " " + std::to_string(number) + " of " + std::to_string(count);
+    if (!m_enabled || (m_open && counter == m_shownCounter))
         return;
-    m_shownChunk = chunk;
     m_shownPercent = -1;
-    write("chunk " + std::to_string(chunk) + " of " + std::to_string(chunkCount));
+    write(counter);
+    m_shownCounter = std::move(counter);
 }
 
 void ProgressLine::showSending(const std::string& what, std::int64_t sent, std::int64_t total)

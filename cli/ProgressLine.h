@@ -17,6 +17,8 @@ public:
     ProgressLine& operator=(const ProgressLine&) = delete;
 
     void show(std::int64_t chunk, std::int64_t chunkCount);
+    // "recovery 2 of 12" while the recovery chunks are made.
+    void showRecovery(std::int64_t recovery, std::int64_t recoveryCount);
     // "mailing Movie.avi - Chunk 3 of 12: 45%" while a message is sent;
     // what is the message's subject.
     void showSending(const std::string& what, std::int64_t sent, std::int64_t total);
@@ -29,10 +31,11 @@ public:
 
 private:
     void write(const std::string& text);
+    void showCounter(const char* what, std::int64_t number, std::int64_t count);
 
     bool m_enabled = false;
     bool m_open = false;
-    std::int64_t m_shownChunk = 0;
+    std::string m_shownCounter;
     int m_shownPercent = -1;
     std::size_t m_width = 0; // of the longest text on the open line
 };

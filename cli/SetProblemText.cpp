@@ -3,6 +3,8 @@
 #include "core/FileOps.h"
 #include "core/RebuildLeftovers.h"
 
+#include <algorithm>
+
 namespace quarvel::cli {
 
 std::string chunkProblemText(std::int64_t chunk, std::int64_t chunkCount, core::ChunkFault fault,
@@ -15,6 +17,31 @@ std::string chunkProblemText(std::int64_t chunk, std::int64_t chunkCount, core::
                                                                  : " could not be read: ";
     return "chunk " + std::to_string(chunk) + " of " + std::to_string(chunkCount) + what +
            error.describe();
+}
+
+std::vector<std::int64_t> lostChunks(const std::vector<core::SetProblem>& problems)
+{
+    std::vector<std::int64_t> chunks;
+    for (const core::SetProblem& problem : problems) {
+        if (problem.chunk > 0)
+            chunks.push_back(problem.chunk);
+    }
+    return chunks;
+}
+
+std::string chunkListText(const std::vector<std::int64_t>& chunks)
+{
+    constexpr std::size_t kShown = 10;
+    const std::size_t shown = std::min(chunks.size(), kShown);
+    std::string text = chunks.size() == 1 ? "chunk " : "chunks ";
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (i > 0)
+            text += i + 1 == shown && shown == chunks.size() ? " and " : ", ";
+        text += std::to_string(chunks[i]);
+    }
+    if (chunks.size() > shown)
+        text += " and " + std::to_string(chunks.size() - shown) + " more";
+    return text;
 }
 
 std::string setProblemText(const core::SetProblem& problem, std::int64_t chunkCount)

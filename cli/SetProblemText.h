@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quarvel::cli {
 
@@ -13,6 +14,13 @@ std::string chunkProblemText(std::int64_t chunk, std::int64_t chunkCount, core::
 
 // One line for a problem that checkSet found.
 std::string setProblemText(const core::SetProblem& problem, std::int64_t chunkCount);
+
+// The chunks (1 to N) among problems, ascending.
+std::vector<std::int64_t> lostChunks(const std::vector<core::SetProblem>& problems);
+
+// "chunk 3", "chunks 3 and 7", "chunks 3, 5 and 7"; the first ten, then
+// "and 188 more".
+std::string chunkListText(const std::vector<std::int64_t>& chunks);
 
 // One line per temporary file that a killed rebuild of the set in directory
 // left behind, saying the next splice removes it; empty when there is none.

@@ -5,6 +5,7 @@
 #include "cli/ConsoleSliceHost.h"
 #include "cli/MailingSliceHost.h"
 #include "cli/PlanProblemMessage.h"
+#include "cli/RecoveryOption.h"
 #include "cli/SliceMail.h"
 #include "cli/SliceSize.h"
 #include "cli/SliceUpload.h"
@@ -12,6 +13,7 @@
 #include "core/ChunkSet.h"
 #include "core/FileOps.h"
 #include "core/RoomCheck.h"
+#include "core/isal/IsalAccumulator.h"
 #include "mail/AddressBook.h"
 #include "settings/SettingsStore.h"
 #include "settings/Trash.h"
@@ -27,10 +29,12 @@ namespace {
 
 constexpr std::array kOptions{KnownOption{"size", true},    KnownOption{"dir", true},
                               KnownOption{"yes", false},    KnownOption{"upload", false},
-                              KnownOption{"mail-to", true}, KnownOption{"name", true}};
+                              KnownOption{"mail-to", true}, KnownOption{"name", true},
+                              KnownOption{"recovery", true}};
 
 constexpr const char* kHelp = R"(Usage: quarvel slice FILE --size SIZE --dir DIR [--yes] [--upload]
                      [--mail-to ADDRESS] [--name NAME]
+                     [--recovery PERCENT%|COUNT]
 Cut FILE into DIR/chunk1 .. DIR/chunkN of SIZE bytes each (the last one holds
 the rest, and is empty when SIZE divides the file), and write the descriptor
 DIR/slice.dat. The unattended splicer Mendrel, when it lies beside quarvel, is
@@ -50,6 +54,13 @@ room for the set.
   --name NAME  the name the set gives the file, instead of FILE's own; the
                set carries Mendrel.exe, so a name that Windows refuses
                (CON, a?.txt, a trailing dot) must be replaced this way
+  --recovery PERCENT%|COUNT
+               also write DIR/recovery1 .. recoveryM, each of SIZE bytes, from
+               which quarvel and Mendrel rebuild lost or damaged chunks: as
+               many as PERCENT% of the chunks (1% to 100%), or COUNT of them.
+               Any M lost chunks are rebuilt in a set of up to 231 chunks at
+               10%; a larger set is coded in interleaved groups, each of
+               which rebuilds as many of its chunks as it has recovery chunks
   --upload     then upload every file of DIR with the FTP settings of the
                options dialog (FTP, FTPS or SFTP), and write DIR/links.htm
                when they ask for it; the password is the saved one, or
@@ -122,6 +133,14 @@ int sliceCommand(std::span<const std::string> words)
         mailTo = resolved.recipient->address;
     }
 
+    std::optional<core::RecoveryRequest> recovery;
+    if (const auto recoveryText = arguments.value("recovery")) {
+        recovery = parseRecoveryOption(*recoveryText);
+        if (!recovery)
+            return usageError("slice: invalid --recovery '" + *recoveryText +
+                              "': give a share of the chunks (10%) or a count (3)");
+    }
+
     const std::string& source = arguments.operands().front();
     // The folder that the purge question names and the run uses is one and
     // the same, whatever the current folder becomes.
@@ -134,7 +153,15 @@ int sliceCommand(std::span<const std::string> words)
         printError(planProblemMessage(*refusal, source, workDir, *size, setName));
         return kFailure;
     }
-    const core::SlicePlan& checked = std::get<core::SlicePlan>(plan);
+    core::SlicePlan checked = std::get<core::SlicePlan>(plan);
+    if (recovery) {
+        auto layout = core::layOutRecovery(checked.chunkCount, *recovery);
+        if (!layout) {
+            printError("--recovery " + *arguments.value("recovery") + ": " + layout.error().reason);
+            return kFailure;
+        }
+        checked.recovery = std::move(layout.value());
+    }
     // The rebuild programs beside this program travel with the chunks.
     const auto programFolder = core::programDirectory();
     const std::string programDir = programFolder ? programFolder.value() : std::string();
@@ -157,7 +184,8 @@ int sliceCommand(std::span<const std::string> words)
     const auto host = sliceHost(arguments.has("yes"), mailTo, checked, programDir);
     if (!host)
         return kFailure;
-    if (core::runSlice(checked, *host, splicer, kit) != core::SliceOutcome::Finished)
+    if (core::runSlice(checked, *host, splicer, kit, core::isalAccumulator) !=
+        core::SliceOutcome::Finished)
         return kFailure;
     // The folder the run wrote, not the text as given.
     return arguments.has("upload") ? uploadSet(checked.workDir, source, UploadSelection::Everything)

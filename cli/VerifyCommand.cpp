@@ -5,6 +5,7 @@
 #include "cli/ProgressLine.h"
 #include "cli/SetProblemText.h"
 #include "core/SetCheck.h"
+#include "core/SetRepair.h"
 
 #include <iostream>
 
@@ -21,12 +22,43 @@ Names are matched without regard to case; the writer's own spelling wins.
 
   -h, --help   show this help
 
+A set with recovery chunks that lost chunks is "repairable" when its recovery
+chunks rebuild them ('quarvel repair' writes them back, 'quarvel splice'
+rebuilds the file all the same), else "not repairable", with how many more
+recovery chunks would be needed.
+
 A chunk counter is shown when standard error is a terminal. Exit status: 0 when
-the set is whole, 1 when it is not or has no usable descriptor, 2 for a usage
-error.
+the set is whole, 3 when it is repairable, 1 when it is not or has no usable
+descriptor, 2 for a usage error.
 )";
 
 constexpr CommandSyntax kSyntax{"verify", {}, "DIR", 0, 1, kHelp};
+
+// "repairable: chunks 3 and 7 missing, 12 recovery chunks present", or "not
+// repairable" and why.
+int recoveryVerdict(const std::string& directory, const core::SetCheck& check)
+{
+    auto names = core::NameIndex::of(directory);
+    if (!names) {
+        printError(names.error().describe());
+        return kFailure;
+    }
+    const core::RepairAssessment assessment =
+        core::assessRepair(directory, names.value(), check.descriptor, lostChunks(check.problems));
+    const std::string set = "the set of " + check.descriptor.name;
+    if (assessment.lostChunks.empty() || !assessment.repairable()) {
+        std::cout << set << " is not repairable"
+                  << (assessment.lostChunks.empty()
+                          ? ": its chunks together are not the original it describes"
+                          : ": " + core::shortfallText(assessment))
+                  << '\n';
+        return kFailure;
+    }
+    std::cout << set << " is repairable: " << chunkListText(assessment.lostChunks)
+              << " missing or damaged, " << assessment.recoveryPresent << " of "
+              << assessment.recoveryCount << " recovery chunks present\n";
+    return kRepairable;
+}
 
 } // namespace
 
@@ -50,6 +82,8 @@ int verifyCommand(std::span<const std::string> words)
     for (const core::SetProblem& problem : check.problems)
         std::cout << setProblemText(problem, count) << '\n';
     std::cout << leftoversText(directory, check.descriptor.name);
+    if (!check.problems.empty() && check.descriptor.recovery)
+        return recoveryVerdict(directory, check);
     if (!check.problems.empty()) {
         std::cout << check.problems.size() << " problem" << (check.problems.size() == 1 ? "" : "s")
                   << " in the set of " << check.descriptor.name << '\n';

@@ -14,10 +14,12 @@ Slice a file into numbered chunks and splice them back together.
 
 Commands:
   slice FILE --size SIZE --dir DIR [--yes] [--upload] [--mail-to ADDRESS]
+        [--recovery PERCENT%|COUNT]
                  cut FILE into DIR/chunk1 .. chunkN and DIR/slice.dat
   splice [DIR]   rebuild the original file from the chunk set in DIR
   info [DIR]     show the chunk set's descriptor and whether the set is complete
   verify [DIR]   check every chunk of the set by its length and digest
+  repair [DIR]   rebuild lost chunks from the set's recovery chunks
   upload [DIR] [--all]
                  upload the set in DIR again: the files the server lacks, or all
 
@@ -44,6 +46,8 @@ int dispatch(const std::vector<std::string>& words)
         return infoCommand(rest);
     if (command == "verify")
         return verifyCommand(rest);
+    if (command == "repair")
+        return repairCommand(rest);
     if (command == "upload")
         return uploadCommand(rest);
     if (command == "--help" || command == "-h") {

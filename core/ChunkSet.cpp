@@ -16,6 +16,11 @@ std::string chunkName(int number)
     return kChunkPrefix + std::to_string(number);
 }
 
+std::string recoveryName(int number)
+{
+    return kRecoveryPrefix + std::to_string(number);
+}
+
 std::string encodeRecordName(const std::string& utf8Name)
 {
     // Windows-1252 bytes that happen to be valid UTF-8 ("Ã©") would come back
@@ -66,11 +71,13 @@ bool isNameOfTheSet(const std::string& name)
         if (equalIgnoringAsciiCase(name, own))
             return true;
     }
-    const std::string_view prefix = kChunkPrefix;
-    return name.size() > prefix.size() &&
-           equalIgnoringAsciiCase(std::string_view(name).substr(0, prefix.size()), prefix) &&
-           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                       [](char c) { return c >= '0' && c <= '9'; });
+    const auto isNumbered = [&name](std::string_view prefix) {
+        return name.size() > prefix.size() &&
+               equalIgnoringAsciiCase(std::string_view(name).substr(0, prefix.size()), prefix) &&
+               std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                           [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return isNumbered(kChunkPrefix) || isNumbered(kRecoveryPrefix);
 }
 
 std::optional<std::string> brokenNameRule(const std::string& name)
@@ -141,13 +148,14 @@ Status DescriptorWriter::writeHeader(const Descriptor& header)
     return status;
 }
 
-Status DescriptorWriter::complete(const SetDigests& digests)
+Status DescriptorWriter::complete(const SetDigests& digests,
+                                  const std::optional<RecoveryChunks>& recovery)
 {
     if (static_cast<std::int64_t>(digests.chunks.size()) != m_chunkCount)
         return Error::invalid(m_file.path(),
                               "the set has " + std::to_string(m_chunkCount) + " chunks but " +
                                   std::to_string(digests.chunks.size()) + " digests");
-    if (Status written = writeExtensionDigests(m_file, digests); !written)
+    if (Status written = writeExtensionDigests(m_file, digests, recovery); !written)
         return written;
     if (Status written = m_file.writeInt32(3, fittedRecord(m_chunkCount)); !written)
         return written;

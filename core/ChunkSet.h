@@ -3,6 +3,7 @@
 #include "core/ContentDigest.h"
 #include "core/Error.h"
 #include "core/FileOps.h"
+#include "core/RecoveryLayout.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,12 +24,14 @@ inline constexpr const char* kWindowsSplicerName = "Mendrel.exe";
 inline constexpr const char* kLinksPageName = "links.htm";
 // The writer's prefix; readers look names up without regard to case.
 inline constexpr const char* kChunkPrefix = "chunk";
+inline constexpr const char* kRecoveryPrefix = "recovery";
 // Highest chunk count a writer may record: its 16-bit counter must still hold
 // N + 1. Readers accept counts up to kMaxReadableChunks.
 inline constexpr int kMaxWritableChunks = 32766;
 inline constexpr int kMaxReadableChunks = 32767;
 
-std::string chunkName(int number); // "chunk" + number
+std::string chunkName(int number);    // "chunk" + number
+std::string recoveryName(int number); // "recovery" + number
 
 // The digests a set carries: of the whole original and of every chunk.
 struct SetDigests
@@ -44,7 +47,8 @@ struct Descriptor
     std::int64_t chunkCount = 0; // 0 while the slice has not finished
     std::int64_t sliceSize = 0;
     std::int64_t lastChunkLength = 0;
-    std::optional<SetDigests> digests; // none in a set of an older writer
+    std::optional<SetDigests> digests;      // none in a set of an older writer
+    std::optional<RecoveryChunks> recovery; // none in a set without recovery chunks
 };
 
 // Record 1 bytes for a UTF-8 name: Windows-1252 when every character has a
@@ -54,8 +58,8 @@ std::string encodeRecordName(const std::string& utf8Name);
 // as Windows-1252 otherwise.
 std::string decodeRecordName(const std::string& bytes);
 
-// Whether name is one of the set's own files in any case: "chunk" and a
-// number, slice.dat, Mendrel, Mendrel.exe, links.htm.
+// Whether name is one of the set's own files in any case: "chunk" or
+// "recovery" and a number, slice.dat, Mendrel, Mendrel.exe, links.htm.
 bool isNameOfTheSet(const std::string& name);
 
 // The one rule for the original's name, which the slicer applies before it
@@ -77,9 +81,10 @@ public:
     // does not fit holds -1, which older readers refuse. Fails, writing
     // nothing, when the encoded name exceeds 62 bytes.
     Status writeHeader(const Descriptor& header);
-    // The digests, then record 3 (header.chunkCount), then closes the file:
-    // only now is the set complete.
-    Status complete(const SetDigests& digests);
+    // The digests and the recovery block, then record 3 (header.chunkCount),
+    // then closes the file: only now is the set complete.
+    Status complete(const SetDigests& digests,
+                    const std::optional<RecoveryChunks>& recovery = std::nullopt);
 
 private:
     explicit DescriptorWriter(RecordFile file) : m_file(std::move(file)) {}

@@ -1,5 +1,8 @@
 #include "core/DescriptorExtension.h"
 
+#include "core/LittleEndian.h"
+#include "core/RecoveryBlock.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -16,30 +19,14 @@ constexpr std::uint16_t kAlgorithmXxh3_128 = 1;
 constexpr std::size_t kValuesOffset = 16;
 constexpr std::size_t kHeaderLength = kValuesOffset + 4 * 8;
 
-void putLittleEndian(std::byte* at, std::uint64_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        at[i] = static_cast<std::byte>((value >> (8 * i)) & 0xFF);
-}
-
-std::uint64_t getLittleEndian(const std::byte* at, int bytes)
-{
-    std::uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = (value << 8) | std::to_integer<std::uint64_t>(at[i]);
-    return value;
-}
-
 } // namespace
 
-std::int64_t descriptorLength(std::int64_t chunkCount)
+std::int64_t descriptorLength(std::int64_t chunkCount,
+                              const std::optional<RecoveryLayout>& recovery)
 {
     constexpr std::int64_t kRecord = RecordFile::kRecordLength;
-    const std::int64_t tableBytes = chunkCount * static_cast<std::int64_t>(sizeof(Digest128));
-    // An empty table still fills its record.
-    const std::int64_t tableRecords =
-        std::max<std::int64_t>(1, (tableBytes + kRecord - 1) / kRecord);
-    return kRecord * (kChunkDigestsRecord - 1 + tableRecords);
+    const std::int64_t blockBytes = recovery ? recoveryBlockLength(*recovery) : 0;
+    return kRecord * (recoveryBlockRecord(chunkCount) - 1 + (blockBytes + kRecord - 1) / kRecord);
 }
 
 Status writeExtensionHeader(RecordFile& file, const Descriptor& header)
@@ -55,7 +42,8 @@ Status writeExtensionHeader(RecordFile& file, const Descriptor& header)
     return file.writeBytes(kExtensionRecord, bytes);
 }
 
-Status writeExtensionDigests(RecordFile& file, const SetDigests& digests)
+Status writeExtensionDigests(RecordFile& file, const SetDigests& digests,
+                             const std::optional<RecoveryChunks>& recovery)
 {
     if (Status whole = file.writeBytes(kWholeDigestRecord, digests.whole); !whole)
         return whole;
@@ -63,7 +51,9 @@ Status writeExtensionDigests(RecordFile& file, const SetDigests& digests)
     table.reserve(digests.chunks.size() * sizeof(Digest128));
     for (const Digest128& digest : digests.chunks)
         table.insert(table.end(), digest.begin(), digest.end());
-    return file.writeBytes(kChunkDigestsRecord, table);
+    if (Status written = file.writeBytes(kChunkDigestsRecord, table); !written)
+        return written;
+    return recovery ? writeRecoveryBlock(file, *recovery) : Status{};
 }
 
 namespace {
@@ -143,6 +133,10 @@ Status readExtension(RecordFile& file, Descriptor& descriptor)
     for (std::size_t i = 0; i < digests.chunks.size(); ++i)
         std::memcpy(digests.chunks[i].data(), &table[i * sizeof(Digest128)], sizeof(Digest128));
     descriptor.digests = std::move(digests);
+    auto recovery = readRecoveryBlock(file, count, descriptor.sliceSize);
+    if (!recovery)
+        return recovery.error();
+    descriptor.recovery = std::move(recovery.value());
     return {};
 }
 

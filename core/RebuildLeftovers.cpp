@@ -31,6 +31,23 @@ std::string rebuildTemporaryName(const std::string& name, int attempt)
     return "." + name + std::string(kPartMarker) + std::to_string(attempt);
 }
 
+// How many names a rebuild tries before giving up: each is taken only when
+// nothing of that name exists.
+constexpr int kTemporaryNameAttempts = 1000;
+
+Result<BinaryFile> createRebuildTemporary(const std::string& directory, const std::string& name)
+{
+    Error last = Error::invalid(directory, "no free temporary name");
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        const std::string path = joinPath(directory, rebuildTemporaryName(name, attempt));
+        auto file = BinaryFile::createNew(path);
+        if (file || file.error().kind != ErrorKind::Exists)
+            return file;
+        last = file.error();
+    }
+    return last;
+}
+
 Result<std::vector<std::string>> findRebuildLeftovers(const std::string& directory,
                                                       const std::string& name)
 {

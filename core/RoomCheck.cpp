@@ -58,7 +58,9 @@ std::optional<RoomCheck> checkRoom(const SlicePlan& plan, const std::string& spl
     RoomCheck check;
     check.needed = plan.fullChunks * inBlocks(plan.sliceSize, block) +
                    inBlocks(plan.remainder, block) +
-                   inBlocks(descriptorLength(plan.chunkCount), block);
+                   inBlocks(descriptorLength(plan.chunkCount, plan.recovery), block);
+    if (plan.recovery)
+        check.needed += plan.recovery->recoveryCount() * inBlocks(plan.sliceSize, block);
     for (const std::string& program : kitPrograms(splicerPath, kit)) {
         if (const auto length = fileLength(program); length && isOrdinaryFile(program))
             check.needed += inBlocks(length.value(), block);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/RecoveryLayout.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -18,6 +21,8 @@ struct SlicePlan
     std::int64_t fullChunks = 0; // F
     std::int64_t remainder = 0;  // R, the last chunk's length
     std::int64_t chunkCount = 0; // N
+    // recovery1 .. recoveryM to write after the chunks, when asked for
+    std::optional<RecoveryLayout> recovery;
 };
 
 // Why a request cannot be sliced, in the order the checks run.

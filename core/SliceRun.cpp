@@ -5,6 +5,7 @@
 #include "core/FileOps.h"
 #include "core/RebuildLeftovers.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -19,7 +20,9 @@ namespace {
 class SliceRunner
 {
 public:
-    SliceRunner(const SlicePlan& plan, SliceHost& host) : m_plan(plan), m_host(host) {}
+    SliceRunner(const SlicePlan& plan, SliceHost& host, AccumulatorFactory encoder)
+        : m_plan(plan), m_host(host), m_encoder(std::move(encoder))
+    {}
 
     SliceOutcome run(const std::string& splicerPath, KitChoice kit);
 
@@ -38,6 +41,8 @@ private:
     bool openFiles();
     Status openChunk(const std::string& path);
     SliceOutcome copyChunks();
+    SliceOutcome completeSet();
+    SliceOutcome writeRecovery();
     bool copySplicers(const std::string& splicerPath, KitChoice kit);
     bool copySplicer(const std::string& splicerPath);
 
@@ -62,6 +67,8 @@ private:
 
     const SlicePlan& m_plan;
     SliceHost& m_host;
+    AccumulatorFactory m_encoder;
+    std::optional<RecoveryChunks> m_recovery;
     std::string m_splicerFolder;
     SliceProgress m_progress;
     std::optional<BinaryFile> m_source;
@@ -150,19 +157,32 @@ Status SliceRunner::checkPurgeable(const std::vector<std::string>& files) const
     return {};
 }
 
+namespace {
+
+// The number of name when it is prefix and a number as the run writes it
+// (no leading zero), else 0.
+std::int64_t numberAfter(std::string_view prefix, const std::string& name)
+{
+    if (!name.starts_with(prefix) || name.size() == prefix.size() ||
+        name.size() > prefix.size() + 5)
+        return 0;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.front() == '0')
+        return 0;
+    return std::stoi(digits);
+}
+
+} // namespace
+
 bool SliceRunner::isNameWritten(const std::string& name) const
 {
     if (name == kDescriptorName || name == kSplicerName || name == kWindowsSplicerName)
         return true;
-    const std::string_view prefix = kChunkPrefix;
-    if (!name.starts_with(prefix) || name.size() == prefix.size() ||
-        name.size() > prefix.size() + 5)
-        return false;
-    const std::string digits = name.substr(prefix.size());
-    if (digits.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    const int number = std::stoi(digits);
-    return number >= 1 && number <= m_plan.chunkCount && chunkName(number) == name;
+    const std::int64_t recoveryCount = m_plan.recovery ? m_plan.recovery->recoveryCount() : 0;
+    const std::int64_t chunk = numberAfter(kChunkPrefix, name);
+    const std::int64_t recovery = numberAfter(kRecoveryPrefix, name);
+    return (chunk >= 1 && chunk <= m_plan.chunkCount) ||
+           (recovery >= 1 && recovery <= recoveryCount);
 }
 
 // A folder, link or device under a name the run writes would stop it
@@ -364,20 +384,8 @@ SliceOutcome SliceRunner::copyChunks()
             return SliceOutcome::Failed;
         }
         ++chunk;
-        if (chunk == n + 1) {
-            if (Status same = checkSourceUnchanged(); !same)
-                return failed(same.error());
-            m_digests.whole = m_wholeDigest.digest();
-            Status completed = writeWithRetry([&] { return m_descriptor->complete(m_digests); });
-            if (!completed)
-                return failed(completed.error());
-            m_descriptor.reset();
-            if (Status delivered = m_host.setWritten(m_plan); !delivered) {
-                fail(SliceFailure::Delivery, delivered.error());
-                return SliceOutcome::Failed;
-            }
-            return SliceOutcome::Finished;
-        }
+        if (chunk == n + 1)
+            return completeSet();
         const std::string nextPath = joinPath(m_plan.workDir, chunkName(static_cast<int>(chunk)));
         Status opened = writeWithRetry([&] { return openChunk(nextPath); });
         if (!opened)
@@ -389,6 +397,53 @@ SliceOutcome SliceRunner::copyChunks()
     return SliceOutcome::Finished;
 }
 
+// The recovery chunks, then the digests and record 3: only a set whose
+// every file is written is complete.
+SliceOutcome SliceRunner::completeSet()
+{
+    if (Status same = checkSourceUnchanged(); !same)
+        return failed(same.error());
+    if (m_plan.recovery) {
+        if (const SliceOutcome written = writeRecovery(); written != SliceOutcome::Finished)
+            return written;
+    }
+    m_digests.whole = m_wholeDigest.digest();
+    Status completed =
+        writeWithRetry([&] { return m_descriptor->complete(m_digests, m_recovery); });
+    if (!completed)
+        return failed(completed.error());
+    m_descriptor.reset();
+    if (Status delivered = m_host.setWritten(m_plan); !delivered) {
+        fail(SliceFailure::Delivery, delivered.error());
+        return SliceOutcome::Failed;
+    }
+    return SliceOutcome::Finished;
+}
+
+SliceOutcome SliceRunner::writeRecovery()
+{
+    RecoveryWriter writer(m_plan.workDir, *m_plan.recovery, m_plan.sliceSize, m_plan.remainder,
+                          m_encoder ? m_encoder : AccumulatorFactory(portableAccumulator),
+                          m_sourcePermissions);
+    m_progress.recoveryCount = m_plan.recovery->recoveryCount();
+    m_progress.chunkValue = 0;
+    while (!writer.finished()) {
+        m_progress.recovery = std::max<std::int64_t>(1, writer.recoveryDone());
+        m_host.showProgress(m_progress);
+        m_host.yield();
+        if (m_host.takeCancelRequest() && m_host.confirmCancel())
+            return SliceOutcome::Cancelled;
+        if (Status stepped = writeWithRetry([&] { return writer.step(); }); !stepped)
+            return failed(stepped.error());
+    }
+    m_progress.recovery = m_progress.recoveryCount;
+    m_host.showProgress(m_progress);
+    m_recovery = writer.result();
+    return SliceOutcome::Finished;
+}
+
+// Mendrel.exe travels too, from beside the splicer: the sender cannot know
+// the recipient's system.
 bool SliceRunner::copySplicers(const std::string& splicerPath, KitChoice kit)
 {
     for (const std::string& program : kitPrograms(splicerPath, kit)) {
@@ -455,9 +510,9 @@ std::vector<std::string> kitPrograms(const std::string& splicerPath, KitChoice k
 }
 
 SliceOutcome runSlice(const SlicePlan& plan, SliceHost& host, const std::string& splicerPath,
-                      KitChoice kit)
+                      KitChoice kit, const AccumulatorFactory& encoder)
 {
-    return SliceRunner(plan, host).run(splicerPath, kit);
+    return SliceRunner(plan, host, encoder).run(splicerPath, kit);
 }
 
 } // namespace quarvel::core

@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "core/FileOps.h"
 #include "core/KitChoice.h"
+#include "core/RecoveryWriter.h"
 #include "core/SlicePlan.h"
 
 #include <cstddef>
@@ -13,7 +14,8 @@
 namespace quarvel::core {
 
 // What the display shows: overall bytes, bytes of the current chunk and the
-// chunk counter "chunk of chunkCount".
+// chunk counter "chunk of chunkCount"; once the chunks are written, the
+// recovery counter "Recovery recovery of recoveryCount" (recovery > 0).
 struct SliceProgress
 {
     std::int64_t totalMax = 0;
@@ -22,6 +24,8 @@ struct SliceProgress
     std::int64_t chunkValue = 0;
     std::int64_t chunk = 0;
     std::int64_t chunkCount = 0;
+    std::int64_t recovery = 0;
+    std::int64_t recoveryCount = 0;
 };
 
 enum class SliceFailure
@@ -91,7 +95,9 @@ std::vector<std::string> kitPrograms(const std::string& splicerPath, KitChoice k
 // opened, and copies the kit programs (kitPrograms) beside it. A missing source file
 // ends the run; a file that vanished during the purge or the splicer copy is
 // reported and the run goes on. Every file of the run is closed on return.
+// The plan's recovery chunks are encoded by encoder (portableAccumulator
+// when empty) after the last chunk and before the descriptor is complete.
 SliceOutcome runSlice(const SlicePlan& plan, SliceHost& host, const std::string& splicerPath,
-                      KitChoice kit = KitChoice::Both);
+                      KitChoice kit = KitChoice::Both, const AccumulatorFactory& encoder = {});
 
 } // namespace quarvel::core

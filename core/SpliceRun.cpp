@@ -4,32 +4,15 @@
 #include "core/ContentDigest.h"
 #include "core/FileOps.h"
 #include "core/RebuildLeftovers.h"
+#include "core/SetCheck.h"
+#include "core/SetRepair.h"
 
+#include <map>
 #include <optional>
 
 namespace quarvel::core {
 
 namespace {
-
-// How many names beside the output a rebuild tries before giving up: each
-// is taken only when nothing of that name exists.
-constexpr int kTemporaryNameAttempts = 1000;
-
-// The rebuild is written here and renamed onto the output only once it is
-// proven and on the disk. A leading "." keeps it out of listings and out of
-// every reader's reach as an original's name.
-Result<BinaryFile> createTemporaryBeside(const std::string& directory, const std::string& name)
-{
-    Error last = Error::invalid(directory, "no free temporary name");
-    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-        const std::string path = joinPath(directory, rebuildTemporaryName(name, attempt));
-        auto file = BinaryFile::createNew(path);
-        if (file || file.error().kind != ErrorKind::Exists)
-            return file;
-        last = file.error();
-    }
-    return last;
-}
 
 class SpliceRunner
 {
@@ -45,8 +28,14 @@ private:
     std::optional<Descriptor> readCheckedDescriptor(SpliceOutcome& refusal);
     // Nothing when the step went through; else why the run ends.
     std::optional<SpliceOutcome> rebuild(const Descriptor& descriptor, BinaryFile& output);
+    std::optional<SpliceOutcome> copyChunks(const Descriptor& descriptor, BinaryFile& output);
     std::optional<SpliceOutcome> copyChunk(const Descriptor& descriptor, std::int64_t chunk,
                                            BinaryFile& output);
+    OpenedChunk openSetChunk(const Descriptor& descriptor, std::int64_t chunk);
+    SpliceOutcome chunkFault(SpliceOutcome outcome, std::int64_t chunk, Error error);
+    bool repair(const Descriptor& descriptor);
+    void reportFault(const Descriptor& descriptor);
+    void removeRebuiltChunks();
     SpliceOutcome finish(const Descriptor& descriptor, BinaryFile& output,
                          const std::string& outputPath);
 
@@ -58,6 +47,17 @@ private:
     std::int64_t m_handedToDisk = 0; // output bytes whose writeback has started
     // The rebuild takes chunk 1's mode, which the slicer gave the source's.
     std::optional<std::uint32_t> m_permissions;
+    // The first missing or damaged chunk, reported only when the recovery
+    // chunks cannot stand in for it.
+    struct Fault
+    {
+        SpliceOutcome outcome;
+        std::int64_t chunk;
+        Error error;
+    };
+    std::optional<Fault> m_fault;
+    // Chunks rebuilt from the recovery chunks, read from these hidden files.
+    std::map<std::int64_t, std::string> m_rebuilt;
 };
 
 std::optional<Descriptor> SpliceRunner::readCheckedDescriptor(SpliceOutcome& refusal)
@@ -101,7 +101,7 @@ SpliceResult SpliceRunner::run()
     m_host.rebuildStarted(*descriptor);
     // Files of that kind that lie there before this run cannot be its own.
     const Status cleared = removeRebuildLeftovers(m_directory, descriptor->name);
-    auto output = cleared ? createTemporaryBeside(m_directory, descriptor->name)
+    auto output = cleared ? createRebuildTemporary(m_directory, descriptor->name)
                           : Result<BinaryFile>(cleared.error());
     if (!output) {
         m_host.writeFailed(output.error());
@@ -111,6 +111,7 @@ SpliceResult SpliceRunner::run()
     const std::string temporaryPath = output.value().path();
     const std::optional<SpliceOutcome> stopped = rebuild(*descriptor, output.value());
     result.outcome = stopped ? *stopped : finish(*descriptor, output.value(), result.outputPath);
+    removeRebuiltChunks();
     if (result.outcome != SpliceOutcome::Verified) {
         // Only the temporary file is this run's. A file of the output's name
         // is untouched unless the rename was made and only the folder's sync
@@ -122,8 +123,29 @@ SpliceResult SpliceRunner::run()
 }
 
 // Appends chunk1 .. chunkN to output, each proven by its digest where the
-// set has digests; the whole is proven by finish.
+// set has digests; the whole is proven by finish. At the first missing or
+// damaged chunk of a set with recovery chunks, every lost chunk is rebuilt
+// from them and the copy starts again, with the rebuilt chunks in place.
 std::optional<SpliceOutcome> SpliceRunner::rebuild(const Descriptor& descriptor, BinaryFile& output)
+{
+    // Only chunkFault stops the copy with these outcomes, and it sets m_fault.
+    const auto lostChunk = [](const std::optional<SpliceOutcome>& stopped) {
+        return stopped &&
+               (*stopped == SpliceOutcome::ChunkMissing || *stopped == SpliceOutcome::ChunkDamaged);
+    };
+    auto stopped = copyChunks(descriptor, output);
+    if (lostChunk(stopped) && repair(descriptor)) {
+        output.seek(0);
+        m_wholeDigest.reset();
+        stopped = copyChunks(descriptor, output);
+    }
+    if (lostChunk(stopped))
+        reportFault(descriptor);
+    return stopped;
+}
+
+std::optional<SpliceOutcome> SpliceRunner::copyChunks(const Descriptor& descriptor,
+                                                      BinaryFile& output)
 {
     for (std::int64_t i = 1; i <= descriptor.chunkCount; ++i) {
         if (const auto stopped = copyChunk(descriptor, i, output))
@@ -134,18 +156,83 @@ std::optional<SpliceOutcome> SpliceRunner::rebuild(const Descriptor& descriptor,
     return std::nullopt;
 }
 
+SpliceOutcome SpliceRunner::chunkFault(SpliceOutcome outcome, std::int64_t chunk, Error error)
+{
+    m_fault = Fault{outcome, chunk, std::move(error)};
+    return outcome;
+}
+
+// Every chunk is checked to learn all that is lost, not only the first.
+bool SpliceRunner::repair(const Descriptor& descriptor)
+{
+    if (!descriptor.recovery || !m_rebuilt.empty())
+        return false;
+    std::vector<std::int64_t> lost;
+    for (const SetProblem& problem :
+         checkChunks(m_directory, *m_names, descriptor, CheckDepth::Content)) {
+        if (problem.chunk > 0)
+            lost.push_back(problem.chunk);
+    }
+    if (lost.empty())
+        return false;
+    const RepairAssessment assessment = assessRepair(m_directory, *m_names, descriptor, lost);
+    if (!assessment.repairable()) {
+        m_fault->error.reason += "; " + shortfallText(assessment);
+        return false;
+    }
+    auto rebuilt = rebuildLostChunks(m_directory, *m_names, descriptor, assessment);
+    if (!rebuilt) {
+        m_fault->error.reason +=
+            "; rebuilding it from the recovery chunks failed: " + rebuilt.error().describe();
+        return false;
+    }
+    m_rebuilt = std::move(rebuilt.value());
+    m_host.chunksRebuilt(static_cast<std::int64_t>(m_rebuilt.size()));
+    return true;
+}
+
+void SpliceRunner::reportFault(const Descriptor& descriptor)
+{
+    if (m_fault->outcome == SpliceOutcome::ChunkDamaged)
+        m_host.chunkDamaged(m_fault->chunk, descriptor.chunkCount, m_fault->error);
+    else
+        m_host.chunkMissing(m_fault->chunk, descriptor.chunkCount, m_fault->error);
+}
+
+void SpliceRunner::removeRebuiltChunks()
+{
+    for (const auto& [chunk, path] : m_rebuilt)
+        (void)removeFile(path);
+    m_rebuilt.clear();
+}
+
+OpenedChunk SpliceRunner::openSetChunk(const Descriptor& descriptor, std::int64_t chunk)
+{
+    const auto rebuilt = m_rebuilt.find(chunk);
+    if (rebuilt == m_rebuilt.end())
+        return openChunk(m_directory, *m_names, descriptor, chunk);
+    OpenedChunk opened;
+    opened.path = rebuilt->second;
+    auto file = BinaryFile::openItself(opened.path);
+    if (file) {
+        opened.file.emplace(std::move(file.value()));
+    } else {
+        opened.fault = ChunkFault::Missing;
+        opened.error = file.error();
+    }
+    return opened;
+}
+
 std::optional<SpliceOutcome> SpliceRunner::copyChunk(const Descriptor& descriptor, std::int64_t i,
                                                      BinaryFile& output)
 {
     const std::int64_t n = descriptor.chunkCount;
-    OpenedChunk opened = openChunk(m_directory, *m_names, descriptor, i);
+    OpenedChunk opened = openSetChunk(descriptor, i);
     switch (opened.fault) {
     case ChunkFault::Missing:
-        m_host.chunkMissing(i, n, opened.error);
-        return SpliceOutcome::ChunkMissing;
+        return chunkFault(SpliceOutcome::ChunkMissing, i, opened.error);
     case ChunkFault::Damaged:
-        m_host.chunkDamaged(i, n, opened.error);
-        return SpliceOutcome::ChunkDamaged;
+        return chunkFault(SpliceOutcome::ChunkDamaged, i, opened.error);
     case ChunkFault::None:
         break;
     }
@@ -181,23 +268,18 @@ std::optional<SpliceOutcome> SpliceRunner::copyChunk(const Descriptor& descripto
             m_host.writeFailed(copied.error());
             return SpliceOutcome::WriteFailed;
         }
-        m_host.chunkMissing(i, n, copied.error());
-        return SpliceOutcome::ChunkMissing;
+        return chunkFault(SpliceOutcome::ChunkMissing, i, copied.error());
     }
     if (output.position() - m_handedToDisk >= kEarlyWritebackBytes) {
         output.startWriteback();
         m_handedToDisk = output.position();
     }
     m_host.chunkCopied(output.position());
-    if (Status closed = chunk.close(); !closed) {
-        m_host.chunkMissing(i, n, closed.error());
-        return SpliceOutcome::ChunkMissing;
-    }
+    if (Status closed = chunk.close(); !closed)
+        return chunkFault(SpliceOutcome::ChunkMissing, i, closed.error());
     if (descriptor.digests &&
-        m_chunkDigest.digest() != descriptor.digests->chunks[static_cast<std::size_t>(i - 1)]) {
-        m_host.chunkDamaged(i, n, contentMismatch(opened.path));
-        return SpliceOutcome::ChunkDamaged;
-    }
+        m_chunkDigest.digest() != descriptor.digests->chunks[static_cast<std::size_t>(i - 1)])
+        return chunkFault(SpliceOutcome::ChunkDamaged, i, contentMismatch(opened.path));
     return std::nullopt;
 }
 

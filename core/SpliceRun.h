@@ -42,6 +42,10 @@ public:
     virtual void chunkMissing(std::int64_t chunk, std::int64_t chunkCount, const Error& error) = 0;
     // The chunk is there but not what the set says: "Chunk 4 of 7 is damaged".
     virtual void chunkDamaged(std::int64_t chunk, std::int64_t chunkCount, const Error& error) = 0;
+    // count lost chunks were rebuilt from the recovery chunks; the copy
+    // starts again with them in place ("3 chunks were rebuilt from the
+    // recovery chunks" belongs to the final message).
+    virtual void chunksRebuilt(std::int64_t /*count*/) {}
     virtual void writeFailed(const Error& error) = 0;
     virtual void verified(const Descriptor& descriptor) = 0;
     virtual void verificationFailed(const Descriptor& descriptor) = 0;
@@ -57,7 +61,11 @@ struct SpliceResult
 // (the writer's spelling first, else matched without regard to case) into
 // that directory. The rebuild goes into a new hidden file beside the output;
 // each chunk must be a regular file of the length (and, where the set
-// carries digests, the content) the set gives it. Only a rebuild proven so
+// carries digests, the content) the set gives it; where it is not, and the
+// set's recovery chunks suffice, the lost chunks are rebuilt from them into
+// hidden files that are removed at the end (the set itself is left as it
+// is). When they do not suffice, the chunk's report says how many more
+// would be needed. Only a rebuild proven so
 // and synced replaces the output's name; any other end removes the
 // temporary file and leaves an existing file of that name untouched, except
 // a failed sync of the folder after the rename, where the proven rebuild

@@ -3,6 +3,7 @@
 #include "core/ChunkReader.h"
 #include "core/ChunkSet.h"
 #include "core/FileOps.h"
+#include "core/SetRepair.h"
 
 #include <utility>
 
@@ -211,11 +212,18 @@ void MendrelController::writeFailed(const core::Error& error)
     reportFailure(name + " could not be written\n" + error.reason);
 }
 
+void MendrelController::chunksRebuilt(std::int64_t count)
+{
+    m_rebuiltChunks = count;
+}
+
 void MendrelController::verified(const core::Descriptor& descriptor)
 {
     m_view.setStatusCaption("Splice Successful");
-    m_view.showMessage(inFolder(descriptor.name + " has been verified as OK"), "Splice Successful",
-                       MessageIcon::Information, MessageButtons::Ok);
+    const std::string rebuilt =
+        m_rebuiltChunks > 0 ? "\n\n" + core::rebuiltChunksText(m_rebuiltChunks) + "." : "";
+    m_view.showMessage(inFolder(descriptor.name + " has been verified as OK" + rebuilt),
+                       "Splice Successful", MessageIcon::Information, MessageButtons::Ok);
 }
 
 void MendrelController::verificationFailed(const core::Descriptor& descriptor)

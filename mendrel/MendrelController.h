@@ -63,6 +63,7 @@ private:
                       const core::Error& error) override;
     void chunkDamaged(std::int64_t chunk, std::int64_t chunkCount,
                       const core::Error& error) override;
+    void chunksRebuilt(std::int64_t count) override;
     void writeFailed(const core::Error& error) override;
     void verified(const core::Descriptor& descriptor) override;
     void verificationFailed(const core::Descriptor& descriptor) override;
@@ -73,6 +74,7 @@ private:
     std::vector<std::string> m_skipped; // descriptors passed over, with why
     std::string m_outputName;
     std::int64_t m_outputLength = 0;
+    std::int64_t m_rebuiltChunks = 0; // from the recovery chunks
     State m_state = State::Waiting;
     bool m_started = false;         // SpliceChunks has begun once
     bool m_asking = false;          // the cancel question is open

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Compiles every source of core/ outside platform/ for Windows, syntax only:
-# POSIX calls belong behind the platform seam.
+# POSIX calls belong behind the platform seam. isal/ is the Linux slicer's
+# encoder over a Linux library, which Mendrel.exe does without.
 #   check-core-portable.sh MINGW_CXX SOURCE_ROOT BINARY_ROOT XXHASH_HEADER
 set -euo pipefail
 compiler=$1 root=$2 binary=$3 xxhash=$4
@@ -16,5 +17,6 @@ while IFS= read -r file; do
     [[ $file == *Avx2.cpp ]] && extra=(-mavx2)
     "$compiler" -std=c++20 -fsyntax-only -Wall -Wextra -Werror "${extra[@]}" -I"$root" \
         -I"$binary" -idirafter "$headers" "$file" || status=1
-done < <(find "$source" -path "$source/platform" -prune -o -name '*.cpp' -print | sort)
+done < <(find "$source" \( -path "$source/platform" -o -path "$source/isal" \) -prune -o -name '*.cpp' \
+    -print | sort)
 exit $status

@@ -99,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                     HelpCase{"Splice", {"splice", "-h"}, "Usage: quarvel splice [DIR]"},
                     HelpCase{"Info", {"info", "--help"}, "Usage: quarvel info [DIR]"},
                     HelpCase{"Verify", {"verify", "--help"}, "Usage: quarvel verify [DIR]"},
-                    HelpCase{"Upload", {"upload", "--help"}, "Usage: quarvel upload [DIR]"}),
+                    HelpCase{"Upload", {"upload", "--help"}, "Usage: quarvel upload [DIR]"},
+                    HelpCase{"Repair", {"repair", "--help"}, "Usage: quarvel repair [DIR]"}),
     quarvel::test::CaseLabel());
 
 TEST(Version, PrintsTheProjectVersion)

@@ -1,4 +1,5 @@
 #include "core/ChunkSet.h"
+#include "core/DescriptorExtension.h"
 #include "tests/support/ChunkSetFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -69,15 +70,17 @@ TEST(ChunkSetTest, BareNameCheckRefusesPathsAndDrives)
                                    "SLICE.DAT",
                                    "mendrel",
                                    "Mendrel.EXE",
-                                   "links.htm"};
+                                   "links.htm",
+                                   "recovery1",
+                                   "RECOVERY204"};
     for (const std::string& name : refused) {
         const Status status = checkBareName(name, "/d/slice.dat");
         ASSERT_FALSE(status) << name;
         EXPECT_EQ(status.error().kind, ErrorKind::Invalid);
         EXPECT_EQ(status.error().path, "/d/slice.dat");
     }
-    for (const char* name :
-         {"a", "ab:c", "1:x", "my file.txt", "chunk", "chunk1a", "Mendrel2", "caf\xC3\xA9"})
+    for (const char* name : {"a", "ab:c", "1:x", "my file.txt", "chunk", "chunk1a", "Mendrel2",
+                             "caf\xC3\xA9", "recovery", "recovery-1", "recovery2.txt"})
         EXPECT_TRUE(checkBareName(name, "d")) << name;
 }
 
@@ -106,12 +109,13 @@ SetDigests digestsFor(std::int64_t chunkCount)
     return digests;
 }
 
-void writeDescriptor(const std::string& path, const Descriptor& values)
+void writeDescriptor(const std::string& path, const Descriptor& values,
+                     const std::optional<RecoveryChunks>& recovery = std::nullopt)
 {
     auto writer = DescriptorWriter::create(path);
     ASSERT_TRUE(writer);
     ASSERT_TRUE(writer.value().writeHeader(values));
-    ASSERT_TRUE(writer.value().complete(digestsFor(values.chunkCount)));
+    ASSERT_TRUE(writer.value().complete(digestsFor(values.chunkCount), recovery));
 }
 
 TEST(ChunkSetTest, DescriptorIsWrittenHeaderFirstAndReadBack)
@@ -211,6 +215,107 @@ TEST(ChunkSetTest, ExtensionIsCheckedAgainstTheRecords)
     quarvel::test::writeTextFile(path, bytes);
     EXPECT_EQ(checkRebuildable(readDescriptor(path).value(), path).error().reason,
               "the slice of f did not finish");
+}
+
+// 500 chunks of 1000 bytes at 10 %: three groups, 51 recovery chunks.
+RecoveryChunks recoveryFor(std::int64_t chunkCount, std::int64_t sliceSize)
+{
+    RecoveryChunks recovery;
+    recovery.layout = layOutRecovery(chunkCount, {RecoveryRequest::Kind::Percent, 10}).value();
+    recovery.length = sliceSize;
+    for (std::int64_t j = 0; j < recovery.layout.recoveryCount(); ++j) {
+        Digest128 digest{};
+        digest[1] = static_cast<std::byte>(j + 1);
+        recovery.digests.push_back(digest);
+    }
+    return recovery;
+}
+
+void writeWithRecovery(const std::string& path, const Descriptor& values)
+{
+    writeDescriptor(path, values, recoveryFor(values.chunkCount, values.sliceSize));
+}
+
+TEST(ChunkSetTest, RecoveryBlockFollowsTheDigestTableAndIsReadBack)
+{
+    TempDir dir;
+    const std::string path = dir.file(kDescriptorName);
+    const Descriptor values = header("f", 499500, 1000); // 500 chunks
+    writeWithRecovery(path, values);
+    const RecoveryChunks written = recoveryFor(500, 1000);
+    ASSERT_EQ(written.layout.groups(), 3);
+    // 125 records of digests after record 7; 32 + 3 + 51 x 16 bytes in 14 records.
+    EXPECT_EQ(readWholeFile(path).size(), (7 + 125 + 14) * 64u);
+    EXPECT_EQ(descriptorLength(500, written.layout), std::int64_t(readWholeFile(path).size()));
+    EXPECT_EQ(descriptorLength(500), (7 + 125) * 64);
+    auto descriptor = readDescriptor(path);
+    ASSERT_TRUE(descriptor) << descriptor.error().reason;
+    ASSERT_TRUE(descriptor.value().recovery);
+    EXPECT_EQ(descriptor.value().recovery->layout, written.layout);
+    EXPECT_EQ(descriptor.value().recovery->length, 1000);
+    EXPECT_EQ(descriptor.value().recovery->digests, written.digests);
+    EXPECT_EQ(descriptor.value().digests->chunks, digestsFor(500).chunks);
+
+    // A reader that stops after the digest table sees the set as before.
+    std::string bytes = readWholeFile(path);
+    quarvel::test::writeTextFile(path, bytes.substr(0, (7 + 125) * 64));
+    descriptor = readDescriptor(path);
+    ASSERT_TRUE(descriptor);
+    EXPECT_FALSE(descriptor.value().recovery);
+    EXPECT_EQ(descriptor.value().digests->chunks, digestsFor(500).chunks);
+}
+
+TEST(ChunkSetTest, RecoveryBlockIsUntrustedInput)
+{
+    const std::size_t block = (7 + 125) * 64; // 500 chunks
+    const struct
+    {
+        const char* label;
+        std::size_t offset;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"damaged marker", block + 2, "X", "what follows the chunk digests is no recovery block"},
+        {"unknown version", block + 8, std::string("\x02", 1),
+         "it is of a version or code this program does not know"},
+        {"unknown code", block + 10, std::string("\x07", 1),
+         "it is of a version or code this program does not know"},
+        {"no groups", block + 12, std::string("\0", 1),
+         "0 groups of 51 recovery chunks do not fit a set of 500 chunks"},
+        {"more groups than chunks", block + 12, std::string("\xF5\x01", 2),
+         "501 groups of 51 recovery chunks do not fit a set of 500 chunks"},
+        {"huge count", block + 16, std::string("\xFF\xFF\xFF\x7F", 4),
+         "3 groups of 2147483647 recovery chunks do not fit a set of 500 chunks"},
+        {"count against shares", block + 16, std::string("\x32", 1),
+         "its group shares add up to 51, not 50"},
+        {"other piece length", block + 24, std::string("\xE9", 1),
+         "its recovery chunks are of 1001 bytes, the chunks of 1000"},
+        {"shares that cannot interleave", block + 32, "\x10\x11\x12",
+         "the shares of groups 1 and 2 do not interleave"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.file(kDescriptorName);
+        writeWithRecovery(path, header("f", 499500, 1000));
+        std::string bytes = readWholeFile(path);
+        bytes.replace(c.offset, c.bytes.size(), c.bytes);
+        quarvel::test::writeTextFile(path, bytes);
+        auto read = readDescriptor(path);
+        ASSERT_FALSE(read) << c.label;
+        EXPECT_EQ(read.error().kind, ErrorKind::Invalid) << c.label;
+        EXPECT_EQ(read.error().reason,
+                  std::string("the descriptor's recovery block is damaged: ") + c.reason)
+            << c.label;
+    }
+    for (const std::size_t cut : {block + 1, block + 31, block + 32 + 3 + 51 * 16 - 1}) {
+        TempDir dir;
+        const std::string path = dir.file(kDescriptorName);
+        writeWithRecovery(path, header("f", 499500, 1000));
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut)), 0);
+        EXPECT_EQ(readDescriptor(path).error().reason,
+                  "the descriptor's recovery block is damaged: it is cut short")
+            << cut;
+    }
 }
 
 TEST(ChunkSetTest, HeaderWithTooLongNameWritesNothing)

@@ -44,6 +44,19 @@ TEST(RoomCheckTest, CountsEveryFileInWholeBlocks)
     EXPECT_EQ(disk.askedAbout, std::vector<std::string>{dir.path()});
 }
 
+// Two recovery chunks of the slice size, and the descriptor's larger tail.
+TEST(RoomCheckTest, CountsTheRecoveryChunks)
+{
+    TempDir dir;
+    SlicePlan plan = planFor(dir, dir.file("work"), 25000, 10000);
+    plan.recovery = layOutRecovery(plan.chunkCount, {RecoveryRequest::Kind::Count, 2}).value();
+    FixedDiskRoom disk(DiskRoom{1 << 20, 4096});
+    const auto check = checkRoom(plan, "", true);
+    ASSERT_TRUE(check);
+    const std::int64_t descriptor = (descriptorLength(3, plan.recovery) + 4095) / 4096 * 4096;
+    EXPECT_EQ(check->needed, 2 * 12288 + 8192 + descriptor + 2 * 12288);
+}
+
 TEST(RoomCheckTest, CountsTheKitProgramsThatExist)
 {
     TempDir dir;

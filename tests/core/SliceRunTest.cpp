@@ -68,7 +68,7 @@ void expectCompleteSet(const SlicePlan& plan)
     EXPECT_EQ(descriptor.value().sliceSize, plan.sliceSize);
     EXPECT_EQ(descriptor.value().lastChunkLength, plan.remainder);
     EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(descriptorPath)),
-              descriptorLength(plan.chunkCount));
+              descriptorLength(plan.chunkCount, plan.recovery));
 }
 
 TEST(SliceRunTest, WritesWorkedExamplesAndPlacesTheSplicer)
@@ -494,6 +494,96 @@ TEST(SliceRunTest, EmptyWorkingDirectoryIsSaidAsSuch)
     ASSERT_EQ(host.failures.size(), 1u);
     EXPECT_EQ(host.failures[0].second.describe(),
               "no working directory was given; please choose one");
+}
+
+} // namespace
+
+namespace {
+
+SlicePlan planWithRecovery(const std::string& source, const std::string& workDir, std::int64_t size,
+                           RecoveryRequest request)
+{
+    SlicePlan plan = planFor(source, workDir, size);
+    plan.recovery = layOutRecovery(plan.chunkCount, request).value();
+    return plan;
+}
+
+TEST(SliceRunTest, RecoveryChunksAreWrittenBeforeTheSetIsCompleteWithProgress)
+{
+    TempDir dir;
+    writePatternFile(dir.file("src"), 10 * 1000 + 321);
+    const SlicePlan plan = planWithRecovery(dir.file("src"), dir.file("work"), 1000,
+                                            {RecoveryRequest::Kind::Count, 3});
+    ScriptedSliceHost host;
+    ASSERT_EQ(runSlice(plan, host, ""), SliceOutcome::Finished);
+    expectCompleteSet(plan);
+    for (int j = 1; j <= 3; ++j)
+        EXPECT_EQ(fs::file_size(dir.file("work/" + recoveryName(j))), 1000u) << j;
+    EXPECT_FALSE(fs::exists(dir.file("work/recovery4")));
+    const auto descriptor = readDescriptor(dir.file("work/slice.dat"));
+    ASSERT_TRUE(descriptor);
+    ASSERT_TRUE(descriptor.value().recovery);
+    EXPECT_EQ(descriptor.value().recovery->layout, *plan.recovery);
+    EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(dir.file("work/slice.dat"))),
+              descriptorLength(plan.chunkCount, plan.recovery));
+    // The counter turns to the recovery chunks after the last chunk, and
+    // "set written" comes after the last of them.
+    ASSERT_FALSE(host.progress.empty());
+    EXPECT_EQ(host.progress.back().recovery, 3);
+    EXPECT_EQ(host.progress.back().recoveryCount, 3);
+    const auto firstRecovery =
+        std::find_if(host.progress.begin(), host.progress.end(),
+                     [](const SliceProgress& shown) { return shown.recovery > 0; });
+    ASSERT_NE(firstRecovery, host.progress.end());
+    EXPECT_EQ(firstRecovery->chunk, plan.chunkCount);
+    EXPECT_EQ(host.events.end()[-2], "set written");
+}
+
+TEST(SliceRunTest, CancelWhileRecoveryChunksAreMadeLeavesTheSetUnfinished)
+{
+    TempDir dir;
+    writePatternFile(dir.file("src"), 2500);
+    const SlicePlan plan = planWithRecovery(dir.file("src"), dir.file("work"), 1000,
+                                            {RecoveryRequest::Kind::Percent, 50});
+    ScriptedSliceHost host;
+    // Three chunks yield once between them; the next yield is the recovery's.
+    host.onYield = [&host](int yields) { host.cancelPending = yields == 3; };
+    host.cancelAnswers = {true};
+    ASSERT_EQ(runSlice(plan, host, ""), SliceOutcome::Cancelled);
+    EXPECT_FALSE(host.saw("set written"));
+    EXPECT_EQ(readDescriptor(dir.file("work/slice.dat")).value().chunkCount, 0);
+}
+
+TEST(SliceRunTest, FullDiskWhileWritingRecoveryIsRetriedAndCompletesTheSet)
+{
+    TempDir dir;
+    writePatternFile(dir.file("src"), 4500);
+    ScriptedSliceHost host;
+    int retries = 0;
+    host.onDiskFull = [&retries](const Error&) { return ++retries < 2; };
+    FailingFileOpener full("work/recovery1", FailingFileOpener::Fault::WriteDiskFull);
+    ScopedFileOpener injected(full);
+    const SlicePlan plan = planWithRecovery(dir.file("src"), dir.file("work"), 1000,
+                                            {RecoveryRequest::Kind::Count, 1});
+    ASSERT_EQ(runSlice(plan, host, ""), SliceOutcome::Failed);
+    EXPECT_EQ(retries, 2);
+    ASSERT_EQ(host.failures.size(), 1u);
+    EXPECT_EQ(host.failures[0].second.path, dir.file("work/recovery1"));
+    EXPECT_FALSE(host.saw("set written"));
+}
+
+TEST(SliceRunTest, RecoveryNamesHeldByNoFileAreRefusedBeforeThePurge)
+{
+    TempDir dir;
+    writePatternFile(dir.file("src"), 2500);
+    fs::create_directories(dir.file("work/recovery2"));
+    const SlicePlan plan = planWithRecovery(dir.file("src"), dir.file("work"), 1000,
+                                            {RecoveryRequest::Kind::Count, 2});
+    ScriptedSliceHost host;
+    EXPECT_EQ(runSlice(plan, host, ""), SliceOutcome::Failed);
+    EXPECT_FALSE(host.saw("purge?"));
+    ASSERT_EQ(host.failures.size(), 1u);
+    EXPECT_EQ(host.failures[0].second.path, dir.file("work/recovery2"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "core/ChunkSet.h"
 #include "core/SliceRun.h"
 #include "tests/support/ChunkSetFixtures.h"
+#include "tests/support/LossPatterns.h"
 #include "tests/support/ScriptedSliceHost.h"
 #include "tests/support/ScriptedSpliceHost.h"
 #include "tests/support/TempDir.h"
@@ -394,5 +395,57 @@ TEST(SpliceRunTest, ReadOnlyFileOfTheOutputsNameIsNotReplaced)
     EXPECT_EQ(readWholeFile(work + "/src.bin"), "keep me");
     EXPECT_EQ(namesIn(work), before);
 }
+
+} // namespace
+
+namespace {
+
+using quarvel::test::LossPattern;
+
+class SpliceWithLosses : public testing::TestWithParam<LossPattern>
+{
+};
+
+// The file comes back byte for byte when the recovery chunks suffice, and
+// the set is left as it was (the rebuilt chunks were the run's own hidden
+// files); otherwise the first lost chunk's report says how many more would
+// be needed, and nothing is written.
+TEST_P(SpliceWithLosses, RebuildsFromRecoveryChunksOrSaysWhatIsMissing)
+{
+    const LossPattern& loss = GetParam();
+    TempDir dir;
+    const std::string work = quarvel::test::sliceWithRecovery(dir.path(), "Film.mkv", loss.shape);
+    quarvel::test::applyLoss(work, loss);
+    const std::vector<std::string> before = namesIn(work);
+    ScriptedSpliceHost host;
+    const SpliceResult result = runSplice(work, host);
+    if (loss.shortfall == 0) {
+        ASSERT_EQ(result.outcome, SpliceOutcome::Verified);
+        EXPECT_EQ(readWholeFile(work + "/Film.mkv"), readWholeFile(dir.file("Film.mkv")));
+        EXPECT_NE(std::find(host.events.begin(), host.events.end(),
+                            "rebuilt " + std::to_string(quarvel::test::lostCount(loss))),
+                  host.events.end());
+        std::vector<std::string> after = namesIn(work);
+        after.erase(std::find(after.begin(), after.end(), "Film.mkv"));
+        EXPECT_EQ(after, before);
+        return;
+    }
+    EXPECT_TRUE(result.outcome == SpliceOutcome::ChunkMissing ||
+                result.outcome == SpliceOutcome::ChunkDamaged);
+    ASSERT_EQ(host.errors.size(), 1u);
+    const std::string more = std::to_string(loss.shortfall) + " more recovery chunk" +
+                             (loss.shortfall == 1 ? "" : "s") + " would be needed";
+    EXPECT_NE(host.errors[0].reason.find(std::to_string(quarvel::test::lostCount(loss)) +
+                                         " chunks are missing or damaged"),
+              std::string::npos)
+        << host.errors[0].reason;
+    EXPECT_TRUE(host.errors[0].reason.ends_with(more)) << host.errors[0].reason;
+    EXPECT_EQ(namesIn(work), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, SpliceWithLosses, testing::ValuesIn(quarvel::test::lossPatterns()),
+                         [](const testing::TestParamInfo<LossPattern>& loss) {
+                             return std::string(loss.param.name);
+                         });
 
 } // namespace

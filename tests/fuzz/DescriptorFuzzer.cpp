@@ -100,6 +100,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (descriptor.digests &&
         descriptor.digests->chunks.size() != static_cast<std::size_t>(descriptor.chunkCount))
         __builtin_trap();
+    // A recovery block, when taken, describes codes the decoder can run: one
+    // digest per recovery chunk, 1 to N groups of at most 255 pieces each,
+    // shares that fall by at most one from group to group.
+    if (const auto& recovery = descriptor.recovery) {
+        const auto& shares = recovery->layout.shares;
+        const auto groups = static_cast<std::int64_t>(shares.size());
+        std::int64_t total = 0;
+        if (groups < 1 || groups > descriptor.chunkCount ||
+            recovery->layout.chunkCount != descriptor.chunkCount)
+            __builtin_trap();
+        for (std::int64_t g = 0; g < groups; ++g) {
+            const std::int64_t share = shares[static_cast<std::size_t>(g)];
+            const std::int64_t chunks = (descriptor.chunkCount - g + groups - 1) / groups;
+            if (share < 0 || chunks + share > 255 ||
+                (g > 0 && (share > shares[static_cast<std::size_t>(g - 1)] ||
+                           shares[static_cast<std::size_t>(g - 1)] - share > 1)))
+                __builtin_trap();
+            total += share;
+        }
+        if (recovery->digests.size() != static_cast<std::size_t>(total) ||
+            recovery->length != descriptor.sliceSize)
+            __builtin_trap();
+    }
     // A set the readers would rebuild has chunk lengths that add up, and the
     // check itself must not overflow on 64-bit values from outside.
     if (quarvel::core::checkRebuildable(descriptor, scratch.path())) {

@@ -4,6 +4,7 @@
 #include "tests/mendrel/FakeMendrelView.h"
 #include "tests/support/ChunkSetFixtures.h"
 #include "tests/support/FailingFileOpener.h"
+#include "tests/support/LossPatterns.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -565,5 +566,50 @@ TEST(MendrelControllerTest, HostileSetsAreMetAsTheyMustBe)
         EXPECT_EQ(hostile.damage(), "") << set.label;
     }
 }
+
+} // namespace
+
+namespace {
+
+using quarvel::test::LossPattern;
+
+class MendrelWithLosses : public testing::TestWithParam<LossPattern>
+{
+};
+
+TEST_P(MendrelWithLosses, RebuildsFromRecoveryChunksOrSaysHowManyMoreAreNeeded)
+{
+    const LossPattern& loss = GetParam();
+    TempDir dir;
+    const std::string work = quarvel::test::sliceWithRecovery(dir.path(), "Film.mkv", loss.shape);
+    quarvel::test::applyLoss(work, loss);
+    FakeMendrelView view;
+    MendrelController controller(view, {work});
+    controller.timerFired();
+    const std::int64_t lost = quarvel::test::lostCount(loss);
+    if (loss.shortfall == 0) {
+        EXPECT_EQ(readWholeFile(work + "/Film.mkv"), readWholeFile(dir.file("Film.mkv")));
+        expectOneMessage(view,
+                         inFolder("Film.mkv has been verified as OK\n\n" + std::to_string(lost) +
+                                      (lost == 1 ? " chunk was" : " chunks were") +
+                                      " rebuilt from the recovery chunks.",
+                                  work),
+                         "Splice Successful", MessageIcon::Information);
+    } else {
+        ASSERT_EQ(view.messages.size(), 1u);
+        EXPECT_EQ(view.messages[0].title, "Splice Failed");
+        const std::string more = std::to_string(loss.shortfall) + " more recovery chunk" +
+                                 (loss.shortfall == 1 ? "" : "s") + " would be needed";
+        EXPECT_NE(view.messages[0].text.find(more), std::string::npos) << view.messages[0].text;
+        EXPECT_FALSE(fs::exists(work + "/Film.mkv"));
+    }
+    EXPECT_EQ(view.ends, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, MendrelWithLosses,
+                         testing::ValuesIn(quarvel::test::lossPatterns()),
+                         [](const testing::TestParamInfo<LossPattern>& loss) {
+                             return std::string(loss.param.name);
+                         });
 
 } // namespace

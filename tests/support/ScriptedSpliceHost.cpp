@@ -59,6 +59,11 @@ void ScriptedSpliceHost::chunkDamaged(std::int64_t chunk, std::int64_t chunkCoun
     errors.push_back(error);
 }
 
+void ScriptedSpliceHost::chunksRebuilt(std::int64_t count)
+{
+    events.push_back("rebuilt " + std::to_string(count));
+}
+
 void ScriptedSpliceHost::writeFailed(const core::Error& error)
 {
     events.push_back("write failed");

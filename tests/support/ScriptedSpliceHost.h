@@ -33,6 +33,7 @@ public:
                       const core::Error& error) override;
     void chunkDamaged(std::int64_t chunk, std::int64_t chunkCount,
                       const core::Error& error) override;
+    void chunksRebuilt(std::int64_t count) override;
     void writeFailed(const core::Error& error) override;
     void verified(const core::Descriptor& descriptor) override;
     void verificationFailed(const core::Descriptor& descriptor) override;

@@ -61,7 +61,11 @@ void SliceWindowHost::showProgress(const core::SliceProgress& progress)
     m_window.showTotalProgress(progress.totalMax, progress.totalValue);
     m_window.showChunkProgress(progress.chunkMax, progress.chunkValue);
     // The counter moves only once copying has begun.
-    if (progress.chunk > 0) {
+    if (progress.recovery > 0) {
+        m_window.showChunkCounter(
+            QStringLiteral("Recovery ") + settings::formatCount(progress.recovery) +
+            QStringLiteral(" of ") + settings::formatCount(progress.recoveryCount));
+    } else if (progress.chunk > 0) {
         m_window.showChunkCounter(settings::formatCount(progress.chunk) + QStringLiteral(" of ") +
                                   settings::formatCount(progress.chunkCount));
     }

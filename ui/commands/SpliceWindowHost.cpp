@@ -1,5 +1,6 @@
 #include "ui/commands/SpliceWindowHost.h"
 
+#include "core/SetRepair.h"
 #include "settings/RecentEntries.h"
 #include "ui/AppContext.h"
 #include "ui/commands/CancelQuestion.h"
@@ -117,13 +118,22 @@ void SpliceWindowHost::writeFailed(const core::Error& error)
          QStringLiteral("Error !"), true);
 }
 
+void SpliceWindowHost::chunksRebuilt(std::int64_t count)
+{
+    m_rebuiltChunks = count;
+}
+
 void SpliceWindowHost::verified(const core::Descriptor& descriptor)
 {
     const QString folder = m_window.workingDirectory();
     settings::rememberRecent(m_window.context().settings, settings::RecentKind::Folders, folder);
-    const QString text = inFolder(QString::fromStdString(descriptor.name) +
-                                      QStringLiteral(" has been verified as OK"),
-                                  folder);
+    QString verifiedText =
+        QString::fromStdString(descriptor.name) + QStringLiteral(" has been verified as OK");
+    if (m_rebuiltChunks > 0)
+        verifiedText += kNewLine + kNewLine +
+                        QString::fromStdString(core::rebuiltChunksText(m_rebuiltChunks)) +
+                        QLatin1Char('.');
+    const QString text = inFolder(verifiedText, folder);
     m_notice.tell(m_window, text);
     showRunResult(m_window, text, QStringLiteral("Finished the Puzzle !"),
                   folder + QLatin1Char('/') + QString::fromStdString(descriptor.name));

@@ -30,6 +30,7 @@ public:
                       const core::Error& error) override;
     void chunkDamaged(std::int64_t chunk, std::int64_t chunkCount,
                       const core::Error& error) override;
+    void chunksRebuilt(std::int64_t count) override;
     void writeFailed(const core::Error& error) override;
     void verified(const core::Descriptor& descriptor) override;
     void verificationFailed(const core::Descriptor& descriptor) override;
@@ -41,6 +42,7 @@ private:
     RunWindow& m_window;
     QString m_outputName;
     std::int64_t m_outputLength = 0;
+    std::int64_t m_rebuiltChunks = 0; // from the recovery chunks
     LongRunNotice m_notice;
 };
 

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Recovery chunks against PAR2 (par2cmdline), in the same run and on the
+# same files, with peak memory:
+#   slice with 10 % recovery against the plain slice and `par2 create -r10`,
+#   repair of 10 % lost chunks against `par2 repair` of the same loss,
+# for a 200 MB file at 100 KB slices and a 1 GiB file at "100Mb ZIP".
+#   bench/recovery-vs-par2.sh [QUARVEL]   default: build/bin/quarvel
+# Files live under $TMPDIR (default /tmp); RUNS sets the timed runs (3).
+# Needs hyperfine, /usr/bin/time and par2 (all in dev.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+quarvel=$(realpath "${1:-build/bin/quarvel}")
+runs=${RUNS:-3}
+[ -x "$quarvel" ] || { echo "no quarvel program at $quarvel; build it first" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quarvel-recovery-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+mean_of() { # csv row
+    awk -F, -v row="$2" 'NR == row + 1 { print $2 }' "$1"
+}
+ratio() {
+    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
+}
+peak_kib() {
+    /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
+}
+
+printf '%-16s %-28s %10s %10s %8s %12s\n' shape step quarvel_s other_s ratio quarvel_KiB
+
+measure() { # label bytes slice-size-argument slice-bytes
+    local label=$1 length=$2 size=$3 bytes=$4
+    local source="$work/original.bin" set="$work/set" par="$work/par"
+    head -c "$length" /dev/urandom >"$source"
+    local clean="rm -rf '$set' '$par' && mkdir '$par' && sync"
+    hyperfine --style none --warmup 0 --runs "$runs" --export-csv "$work/slice.csv" \
+        --prepare "$clean" \
+        "'$quarvel' slice '$source' --size '$size' --dir '$set' --yes --recovery 10%" \
+        "'$quarvel' slice '$source' --size '$size' --dir '$set' --yes" \
+        "split -b $bytes -a 5 '$source' '$par/chunk' && par2 create -q -q -r10 -n1 '$par/set.par2' '$par'/chunk* && sync" \
+        >/dev/null
+    local withRecovery plain par2
+    withRecovery=$(mean_of "$work/slice.csv" 1) plain=$(mean_of "$work/slice.csv" 2)
+    par2=$(mean_of "$work/slice.csv" 3)
+    eval "$clean"
+    local memory
+    memory=$(peak_kib "$quarvel" slice "$source" --size "$size" --dir "$set" --yes --recovery 10%)
+    printf '%-16s %-28s %10.2f %10.2f %8s %12s\n' "$label" "slice +10% / plain slice" \
+        "$withRecovery" "$plain" "$(ratio "$withRecovery" "$plain")" "$memory"
+    printf '%-16s %-28s %10.2f %10.2f %8s\n' "$label" "slice +10% / par2 create" \
+        "$withRecovery" "$par2" "$(ratio "$par2" "$withRecovery")x faster"
+
+    # The same chunks lost from both sets: every eleventh (9 %), which both
+    # the recovery chunks and the PAR2 blocks of 10 % rebuild.
+    split -b "$bytes" -a 5 "$source" "$par/chunk"
+    par2 create -q -q -r10 -n1 "$par/set.par2" "$par"/chunk* >/dev/null
+    local chunks lose=()
+    chunks=$(ls "$set" | grep -c '^chunk')
+    for ((i = 1; i <= chunks; i += 11)); do lose+=("$i"); done
+    local restore="cp -a '$set' '$work/set.saved' && cp -a '$par' '$work/par.saved'"
+    eval "$restore"
+    local damage="rm -rf '$set' '$par' && cp -a '$work/set.saved' '$set' && cp -a '$work/par.saved' '$par'"
+    for i in "${lose[@]}"; do
+        damage+=" && rm -f '$set/chunk$i' '$(ls "$par"/chunk* | sed -n "${i}p")'"
+    done
+    damage+=" && sync"
+    hyperfine --style none --warmup 0 --runs "$runs" --export-csv "$work/repair.csv" \
+        --prepare "$damage" \
+        "'$quarvel' repair '$set'" \
+        "par2 repair -q -q '$par/set.par2' && sync" >/dev/null
+    local repair par2repair
+    repair=$(mean_of "$work/repair.csv" 1) par2repair=$(mean_of "$work/repair.csv" 2)
+    eval "$damage"
+    memory=$(peak_kib "$quarvel" repair "$set")
+    printf '%-16s %-28s %10.2f %10.2f %8s %12s\n' "$label" "repair ${#lose[@]} lost / par2" \
+        "$repair" "$par2repair" "$(ratio "$par2repair" "$repair")x faster" "$memory"
+    rm -rf "$set" "$par" "$work/set.saved" "$work/par.saved" "$source"
+}
+
+measure "200MB@100KB" 200000000 102400 102400
+measure "1GiB@100MbZIP" 1073741824 "100Mb ZIP" 100431872

@@ -1,0 +1,101 @@
+#include "core/RecoveryWriter.h"
+
+#include "core/ChunkSet.h"
+
+#include <algorithm>
+
+namespace quarvel::core {
+
+namespace {
+
+std::size_t index(std::int64_t value)
+{
+    return static_cast<std::size_t>(value);
+}
+
+} // namespace
+
+RecoveryWriter::RecoveryWriter(std::string workDir, const RecoveryLayout& layout,
+                               std::int64_t sliceSize, std::int64_t lastChunkLength,
+                               AccumulatorFactory factory, std::uint32_t permissions,
+                               std::int64_t memory)
+    : m_workDir(std::move(workDir)), m_layout(layout), m_sliceSize(sliceSize),
+      m_lastChunkLength(lastChunkLength), m_factory(std::move(factory)), m_permissions(permissions),
+      m_memory(memory), m_digests(index(layout.recoveryCount()))
+{}
+
+std::int64_t RecoveryWriter::recoveryDone() const
+{
+    if (finished())
+        return m_layout.recoveryCount();
+    const std::int64_t share = m_layout.shares[index(m_group)];
+    const std::int64_t written = m_code ? m_code->done() : 0;
+    return m_doneBefore + (m_sliceSize == 0 ? 0 : share * written / m_sliceSize);
+}
+
+RecoveryChunks RecoveryWriter::result() const
+{
+    return RecoveryChunks{m_layout, m_sliceSize, m_digests};
+}
+
+// The group's chunks are (group + 1), (group + 1) + G, ...; its recovery
+// chunks are numbered the same way.
+Status RecoveryWriter::startGroup()
+{
+    const std::int64_t groups = m_layout.groups();
+    const std::int64_t k = m_layout.chunksInGroup(m_group);
+    const std::int64_t m = m_layout.shares[index(m_group)];
+    std::vector<CodeSource> sources;
+    for (std::int64_t place = 0; place < k; ++place) {
+        const std::int64_t chunk = m_group + 1 + place * groups;
+        sources.push_back({joinPath(m_workDir, chunkName(static_cast<int>(chunk))),
+                           chunk < m_layout.chunkCount ? m_sliceSize : m_lastChunkLength});
+    }
+    std::vector<CodeOutput> outputs;
+    m_outputPaths.clear();
+    for (std::int64_t r = 0; r < m; ++r) {
+        const std::string path =
+            joinPath(m_workDir, recoveryName(static_cast<int>(m_group + 1 + r * groups)));
+        auto file = BinaryFile::openForUpdate(path);
+        if (!file)
+            return file.error();
+        outputs.push_back({std::move(file.value()), m_sliceSize});
+        m_outputPaths.push_back(path);
+        if (Status moded = setPermissions(path, m_permissions | kOwnerWrite); !moded)
+            return moded;
+    }
+    m_code.emplace(std::move(sources), std::move(outputs), m_sliceSize,
+                   m_factory(static_cast<int>(k), static_cast<int>(m),
+                             recoveryCoefficients(static_cast<int>(k), static_cast<int>(m))),
+                   m_memory);
+    return {};
+}
+
+Status RecoveryWriter::finishGroup()
+{
+    auto digests = m_code->close();
+    if (!digests)
+        return digests.error();
+    for (std::size_t r = 0; r < m_outputPaths.size(); ++r) {
+        if (Status moded = setPermissions(m_outputPaths[r], m_permissions); !moded)
+            return moded;
+        m_digests[index(m_group) + r * index(m_layout.groups())] = digests.value()[r];
+    }
+    m_doneBefore += m_layout.shares[index(m_group)];
+    m_code.reset();
+    ++m_group;
+    return {};
+}
+
+Status RecoveryWriter::step()
+{
+    if (!m_code) {
+        if (Status started = startGroup(); !started)
+            return started;
+    }
+    if (Status stepped = m_code->step(); !stepped)
+        return stepped;
+    return m_code->finished() ? finishGroup() : Status{};
+}
+
+} // namespace quarvel::core

@@ -1,0 +1,193 @@
+#include "core/SetRepair.h"
+
+#include "core/ChunkReader.h"
+#include "core/ContentDigest.h"
+#include "core/RebuildLeftovers.h"
+#include "core/WindowedCode.h"
+
+#include <algorithm>
+
+namespace quarvel::core {
+
+namespace {
+
+std::size_t index(std::int64_t value)
+{
+    return static_cast<std::size_t>(value);
+}
+
+std::string plural(std::int64_t count, const std::string& noun)
+{
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+// The recovery chunk's file when it is a regular file of the slice size
+// and, when asked, of its digest; empty otherwise.
+std::string soundRecoveryPath(const std::string& directory, const NameIndex& names,
+                              const Descriptor& descriptor, std::int64_t number, bool byDigest)
+{
+    const std::string stored = names.find(recoveryName(static_cast<int>(number)));
+    if (stored.empty())
+        return {};
+    const std::string path = joinPath(directory, stored);
+    auto file = BinaryFile::openItself(path);
+    if (!file)
+        return {};
+    const auto length = file.value().currentLength();
+    if (!length || length.value() != descriptor.recovery->length)
+        return {};
+    if (!byDigest)
+        return path;
+    ContentDigest digest;
+    if (!readIntoDigests(file.value(), digest, nullptr) ||
+        digest.digest() != descriptor.recovery->digests[index(number - 1)])
+        return {};
+    return path;
+}
+
+} // namespace
+
+RepairAssessment assessRepair(const std::string& directory, const NameIndex& names,
+                              const Descriptor& descriptor, std::vector<std::int64_t> lostChunks)
+{
+    RepairAssessment assessment;
+    std::sort(lostChunks.begin(), lostChunks.end());
+    assessment.lostChunks = std::move(lostChunks);
+    if (!descriptor.recovery) {
+        assessment.shortfall = static_cast<std::int64_t>(assessment.lostChunks.size());
+        return assessment;
+    }
+    const RecoveryLayout& layout = descriptor.recovery->layout;
+    std::vector<std::int64_t> lostInGroup(index(layout.groups()), 0);
+    for (const std::int64_t chunk : assessment.lostChunks)
+        ++lostInGroup[index(layout.groupOfChunk(chunk))];
+    assessment.recoveryCount = layout.recoveryCount();
+    assessment.recoverySound.assign(index(assessment.recoveryCount), false);
+    std::vector<std::int64_t> soundInGroup(index(layout.groups()), 0);
+    for (std::int64_t j = 1; j <= assessment.recoveryCount; ++j) {
+        const std::int64_t group = layout.groupOfChunk(j);
+        const bool byDigest = lostInGroup[index(group)] > 0;
+        if (soundRecoveryPath(directory, names, descriptor, j, byDigest).empty())
+            continue;
+        assessment.recoverySound[index(j - 1)] = true;
+        ++assessment.recoveryPresent;
+        ++soundInGroup[index(group)];
+    }
+    for (std::size_t g = 0; g < lostInGroup.size(); ++g)
+        assessment.shortfall += std::max<std::int64_t>(0, lostInGroup[g] - soundInGroup[g]);
+    return assessment;
+}
+
+std::string shortfallText(const RepairAssessment& assessment)
+{
+    const auto lost = static_cast<std::int64_t>(assessment.lostChunks.size());
+    const std::string missing =
+        plural(lost, "chunk") + (lost == 1 ? " is" : " are") + " missing or damaged";
+    if (assessment.recoveryCount == 0)
+        return missing + " and the set has no recovery chunks";
+    return missing + " and the recovery chunks at hand rebuild only " +
+           std::to_string(lost - assessment.shortfall) +
+           " of them: " + plural(assessment.shortfall, "more recovery chunk") +
+           (assessment.shortfall == 1 ? " would" : " would") + " be needed";
+}
+
+std::string rebuiltChunksText(std::int64_t count)
+{
+    return plural(count, "chunk") + (count == 1 ? " was" : " were") +
+           " rebuilt from the recovery chunks";
+}
+
+namespace {
+
+// One group's lost chunks into new hidden files, added to rebuilt.
+Status rebuildGroup(const std::string& directory, const NameIndex& names,
+                    const Descriptor& descriptor, const RepairAssessment& assessment,
+                    std::int64_t group, std::int64_t memory,
+                    std::map<std::int64_t, std::string>& rebuilt)
+{
+    const RecoveryLayout& layout = descriptor.recovery->layout;
+    const std::int64_t k = layout.chunksInGroup(group);
+    const std::int64_t m = layout.shares[index(group)];
+    const auto chunkOf = [&](std::int64_t place) { return group + 1 + place * layout.groups(); };
+    std::vector<bool> present(index(k + m), true);
+    for (const std::int64_t chunk : assessment.lostChunks) {
+        if (layout.groupOfChunk(chunk) == group)
+            present[index(layout.placeInGroup(chunk))] = false;
+    }
+    for (std::int64_t r = 0; r < m; ++r)
+        present[index(k + r)] = assessment.recoverySound[index(chunkOf(r) - 1)];
+    const auto recipe = rebuildRecipe(static_cast<int>(k), static_cast<int>(m), present);
+    if (!recipe)
+        return Error::invalid(directory, "the recovery chunks of group " +
+                                             std::to_string(group + 1) + " do not suffice");
+    if (recipe->lost.empty())
+        return {};
+    std::vector<CodeSource> sources;
+    for (const int piece : recipe->sources) {
+        if (piece < k) {
+            const std::int64_t chunk = chunkOf(piece);
+            sources.push_back({joinPath(directory, names.find(chunkName(static_cast<int>(chunk)))),
+                               expectedChunkLength(descriptor, chunk)});
+        } else {
+            const std::int64_t number = chunkOf(piece - k);
+            sources.push_back(
+                {joinPath(directory, names.find(recoveryName(static_cast<int>(number)))),
+                 descriptor.recovery->length});
+        }
+    }
+    std::vector<CodeOutput> outputs;
+    std::vector<std::int64_t> chunks;
+    for (const int piece : recipe->lost) {
+        const std::int64_t chunk = chunkOf(piece);
+        auto file = createRebuildTemporary(directory, chunkName(static_cast<int>(chunk)));
+        if (!file)
+            return file.error();
+        rebuilt[chunk] = file.value().path();
+        chunks.push_back(chunk);
+        outputs.push_back({std::move(file.value()), expectedChunkLength(descriptor, chunk)});
+    }
+    WindowedCode code(std::move(sources), std::move(outputs), descriptor.recovery->length,
+                      portableAccumulator(static_cast<int>(k),
+                                          static_cast<int>(recipe->lost.size()),
+                                          recipe->coefficients),
+                      memory);
+    while (!code.finished()) {
+        if (Status stepped = code.step(); !stepped)
+            return stepped;
+    }
+    auto digests = code.close();
+    if (!digests)
+        return digests.error();
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        if (digests.value()[i] != descriptor.digests->chunks[index(chunks[i] - 1)])
+            return Error::invalid(joinPath(directory, chunkName(static_cast<int>(chunks[i]))),
+                                  "the chunk rebuilt from the recovery chunks does not match "
+                                  "its digest");
+    }
+    return {};
+}
+
+} // namespace
+
+Result<std::map<std::int64_t, std::string>> rebuildLostChunks(const std::string& directory,
+                                                              const NameIndex& names,
+                                                              const Descriptor& descriptor,
+                                                              const RepairAssessment& assessment,
+                                                              std::int64_t memory)
+{
+    std::map<std::int64_t, std::string> rebuilt;
+    if (!descriptor.recovery || !descriptor.digests || !assessment.repairable())
+        return Error::invalid(directory, shortfallText(assessment));
+    for (std::int64_t g = 0; g < descriptor.recovery->layout.groups(); ++g) {
+        if (Status done =
+                rebuildGroup(directory, names, descriptor, assessment, g, memory, rebuilt);
+            !done) {
+            for (const auto& [chunk, path] : rebuilt)
+                (void)removeFile(path);
+            return done.error();
+        }
+    }
+    return rebuilt;
+}
+
+} // namespace quarvel::core

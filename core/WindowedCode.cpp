@@ -1,0 +1,135 @@
+#include "core/WindowedCode.h"
+
+#include <algorithm>
+
+namespace quarvel::core {
+
+namespace {
+
+// The unit of encoding: every source at one offset, small enough that all
+// outputs' segments stay in the processor's cache.
+constexpr std::int64_t kSegment = 16 << 10;
+
+std::size_t index(std::int64_t value)
+{
+    return static_cast<std::size_t>(value);
+}
+
+} // namespace
+
+WindowedCode::WindowedCode(std::vector<CodeSource> sources, std::vector<CodeOutput> outputs,
+                           std::int64_t pieceLength, std::unique_ptr<CodeAccumulator> accumulator,
+                           std::int64_t memory)
+    : m_sources(std::move(sources)), m_outputs(std::move(outputs)), m_pieceLength(pieceLength),
+      m_accumulator(std::move(accumulator)), m_digests(m_outputs.size())
+{
+    const auto files = static_cast<std::int64_t>(m_sources.size() + m_outputs.size());
+    const std::int64_t fitting = memory / std::max<std::int64_t>(files, 1) / kSegment * kSegment;
+    m_window = std::clamp<std::int64_t>(fitting, kSegment, std::max(pieceLength, kSegment));
+    m_sourceWindows.resize(m_sources.size() * index(m_window));
+    m_outputWindows.resize(m_outputs.size() * index(m_window));
+}
+
+std::int64_t WindowedCode::width() const
+{
+    return std::min(m_window, m_pieceLength - m_windowStart);
+}
+
+Status WindowedCode::encodeWindow()
+{
+    const std::int64_t width = this->width();
+    std::fill(m_outputWindows.begin(), m_outputWindows.end(), std::byte{0});
+    std::vector<std::int64_t> lengths(m_sources.size(), 0);
+    for (std::size_t s = 0; s < m_sources.size(); ++s) {
+        const std::int64_t wanted =
+            std::clamp<std::int64_t>(m_sources[s].length - m_windowStart, 0, width);
+        if (wanted == 0)
+            continue;
+        auto file = BinaryFile::openItself(m_sources[s].path);
+        if (!file)
+            return file.error();
+        file.value().seek(m_windowStart);
+        auto buffer = std::span(m_sourceWindows).subspan(s * index(m_window), index(wanted));
+        auto read = file.value().read(buffer);
+        if (!read)
+            return read.error();
+        if (read.value() != buffer.size())
+            return Error{ErrorKind::Other, file.value().path(),
+                         "the file lost bytes while it was being read"};
+        lengths[s] = wanted;
+    }
+    std::vector<std::byte*> outputs(m_outputs.size());
+    for (std::int64_t offset = 0; offset < width; offset += kSegment) {
+        for (std::size_t o = 0; o < outputs.size(); ++o)
+            outputs[o] = m_outputWindows.data() + o * index(m_window) + index(offset);
+        for (std::size_t s = 0; s < m_sources.size(); ++s) {
+            const std::int64_t length = std::clamp<std::int64_t>(lengths[s] - offset, 0, kSegment);
+            if (length > 0)
+                m_accumulator->add(static_cast<int>(s),
+                                   std::span(m_sourceWindows)
+                                       .subspan(s * index(m_window) + index(offset), index(length)),
+                                   outputs);
+        }
+    }
+    for (std::size_t o = 0; o < m_outputs.size(); ++o) {
+        const std::int64_t kept =
+            std::clamp<std::int64_t>(m_outputs[o].length - m_windowStart, 0, width);
+        m_digests[o].update(std::span(m_outputWindows).subspan(o * index(m_window), index(kept)));
+    }
+    m_pendingWrite = true;
+    return {};
+}
+
+// Each output continues from where its last write stopped.
+Status WindowedCode::writeWindow()
+{
+    const std::int64_t width = this->width();
+    for (std::size_t o = 0; o < m_outputs.size(); ++o) {
+        BinaryFile& file = m_outputs[o].file;
+        const std::int64_t end = std::min(m_outputs[o].length, m_windowStart + width);
+        const std::int64_t from = std::max(file.position(), m_windowStart);
+        if (from >= end)
+            continue;
+        const auto rest =
+            std::span(m_outputWindows)
+                .subspan(o * index(m_window) + index(from - m_windowStart), index(end - from));
+        file.seek(from);
+        if (Status written = file.write(rest); !written)
+            return written;
+    }
+    m_pendingWrite = false;
+    m_windowStart += width;
+    return {};
+}
+
+Status WindowedCode::step()
+{
+    if (!m_pendingWrite && !finished()) {
+        if (Status encoded = encodeWindow(); !encoded)
+            return encoded;
+    }
+    return m_pendingWrite ? writeWindow() : Status{};
+}
+
+Result<std::vector<Digest128>> WindowedCode::close()
+{
+    std::vector<Digest128> digests;
+    for (std::size_t o = 0; o < m_outputs.size(); ++o) {
+        BinaryFile& file = m_outputs[o].file;
+        auto length = file.currentLength();
+        if (!length)
+            return length.error();
+        if (length.value() != m_outputs[o].length)
+            return Error{ErrorKind::Other, file.path(),
+                         "the file holds " + std::to_string(length.value()) + " bytes instead of " +
+                             std::to_string(m_outputs[o].length)};
+        if (m_outputs[o].length >= kEarlyWritebackBytes)
+            file.startWriteback();
+        if (Status closed = file.close(); !closed)
+            return closed.error();
+        digests.push_back(m_digests[o].digest());
+    }
+    return digests;
+}
+
+} // namespace quarvel::core
