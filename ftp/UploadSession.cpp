@@ -7,6 +7,7 @@
 #include "transfer/CallbackGuard.h"
 #include "transfer/CertificateFile.h"
 #include "transfer/CurlLibrary.h"
+#include "transfer/CurlOptions.h"
 #include "transfer/LingeringClose.h"
 #include "transfer/SystemErrorText.h"
 #include "transfer/TimeLimits.h"
@@ -89,14 +90,6 @@ curl_slist* commandList(const std::vector<std::string>& commands)
         list = longer;
     }
     return list;
-}
-
-template <typename T> core::Status set(CURL* easy, CURLoption option, T value)
-{
-    const CURLcode result = curl_easy_setopt(easy, option, value);
-    if (result != CURLE_OK)
-        return core::Error::invalid("libcurl", curl_easy_strerror(result));
-    return {};
 }
 
 } // namespace
@@ -277,46 +270,42 @@ core::Status UploadSession::configure()
     if (!m_easy)
         return core::Error::invalid("libcurl", "no transfer handle can be made");
     const Timeouts& limits = m_settings.timeouts;
-    core::Status status;
-    const auto apply = [&](CURLoption option, auto value) {
-        if (status)
-            status = set(m_easy, option, value);
-    };
-    apply(CURLOPT_NOSIGNAL, 1L);
-    apply(CURLOPT_ERRORBUFFER, m_errorText);
-    apply(CURLOPT_USERNAME, m_settings.user.c_str());
-    apply(CURLOPT_PASSWORD, m_settings.password.c_str());
-    apply(CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect.count()));
-    apply(CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(limits.serverResponse.count()));
-    apply(CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
-    apply(CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.lowSpeedTime.count()));
-    apply(CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
-    apply(CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
-    apply(CURLOPT_VERBOSE, 1L); // feeds onDebug, which keeps the server's last reply
-    apply(CURLOPT_DEBUGFUNCTION, &UploadSession::onDebug);
-    apply(CURLOPT_DEBUGDATA, this);
-    apply(CURLOPT_NOPROGRESS, 0L);
-    apply(CURLOPT_XFERINFOFUNCTION, &UploadSession::onProgress);
-    apply(CURLOPT_XFERINFODATA, this);
-    apply(CURLOPT_CLOSESOCKETFUNCTION, &transfer::closeLingering);
-    apply(CURLOPT_CLOSESOCKETDATA, &m_abandoning);
+    transfer::CurlOptions options(m_easy);
+    options.set(CURLOPT_NOSIGNAL, 1L);
+    options.set(CURLOPT_ERRORBUFFER, m_errorText);
+    options.set(CURLOPT_USERNAME, m_settings.user.c_str());
+    options.set(CURLOPT_PASSWORD, m_settings.password.c_str());
+    options.set(CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect.count()));
+    options.set(CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(limits.serverResponse.count()));
+    options.set(CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
+    options.set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.lowSpeedTime.count()));
+    options.set(CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
+    options.set(CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
+    options.set(CURLOPT_VERBOSE, 1L); // feeds onDebug, which keeps the server's last reply
+    options.set(CURLOPT_DEBUGFUNCTION, &UploadSession::onDebug);
+    options.set(CURLOPT_DEBUGDATA, this);
+    options.set(CURLOPT_NOPROGRESS, 0L);
+    options.set(CURLOPT_XFERINFOFUNCTION, &UploadSession::onProgress);
+    options.set(CURLOPT_XFERINFODATA, this);
+    options.set(CURLOPT_CLOSESOCKETFUNCTION, &transfer::closeLingering);
+    options.set(CURLOPT_CLOSESOCKETDATA, &m_abandoning);
     if (m_target.scheme() == UploadTarget::Scheme::Sftp) {
-        apply(CURLOPT_PROTOCOLS_STR, "sftp");
-        apply(CURLOPT_SSH_AUTH_TYPES,
-              static_cast<long>(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
-        apply(CURLOPT_SSH_HOSTKEYFUNCTION, &UploadSession::onHostKey);
-        apply(CURLOPT_SSH_HOSTKEYDATA, this);
+        options.set(CURLOPT_PROTOCOLS_STR, "sftp");
+        options.set(CURLOPT_SSH_AUTH_TYPES,
+                    static_cast<long>(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
+        options.set(CURLOPT_SSH_HOSTKEYFUNCTION, &UploadSession::onHostKey);
+        options.set(CURLOPT_SSH_HOSTKEYDATA, this);
     } else {
-        apply(CURLOPT_PROTOCOLS_STR, "ftp");
+        options.set(CURLOPT_PROTOCOLS_STR, "ftp");
         // TRY falls back to clear text silently: only when the user chose it.
         long useSsl = CURLUSESSL_ALL;
         if (m_settings.security == FtpSecurity::TlsIfOffered)
             useSsl = CURLUSESSL_TRY;
         else if (m_settings.security == FtpSecurity::None || m_settings.anonymous)
             useSsl = CURLUSESSL_NONE;
-        apply(CURLOPT_USE_SSL, useSsl);
-        apply(CURLOPT_SSL_VERIFYPEER, 1L);
-        apply(CURLOPT_SSL_VERIFYHOST, 2L);
+        options.set(CURLOPT_USE_SSL, useSsl);
+        options.set(CURLOPT_SSL_VERIFYPEER, 1L);
+        options.set(CURLOPT_SSL_VERIFYHOST, 2L);
         // Added to the system's store (CURLOPT_CAPATH stays), never instead of it.
         if (!m_settings.caFile.empty()) {
             const auto certificates = transfer::readCertificateFile(m_settings.caFile);
@@ -324,10 +313,10 @@ core::Status UploadSession::configure()
                 return certificates.error();
             std::string content = certificates.value();
             curl_blob blob{content.data(), content.size(), CURL_BLOB_COPY};
-            apply(CURLOPT_CAINFO_BLOB, &blob);
+            options.set(CURLOPT_CAINFO_BLOB, &blob);
         }
     }
-    return status;
+    return options.status();
 }
 
 bool UploadSession::put(const std::string& localPath, const std::string& name)
@@ -358,22 +347,18 @@ bool UploadSession::put(const std::string& localPath, const std::string& name)
     curl_slist* rename = commandList(renameCommands);
     curl_slist_free_all(m_afterTransfer);
     m_afterTransfer = rename;
-    core::Status status;
-    const auto apply = [&](CURLoption option, auto value) {
-        if (status)
-            status = set(m_easy, option, value);
-    };
-    apply(CURLOPT_URL, m_target.urlFor(temporaryName(name)).c_str());
-    apply(CURLOPT_NOBODY, 0L);
-    apply(CURLOPT_UPLOAD, 1L);
-    apply(CURLOPT_READFUNCTION, &Command::read);
-    apply(CURLOPT_READDATA, command.get());
-    apply(CURLOPT_WRITEFUNCTION, &Command::discard); // a listing may have set its own
-    apply(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(command->length()));
-    apply(CURLOPT_RESUME_FROM_LARGE, curl_off_t{0}); // the SFTP size check set it
-    apply(CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
-    apply(CURLOPT_POSTQUOTE, m_afterTransfer);
-    if (!rename || !status)
+    transfer::CurlOptions options(m_easy);
+    options.set(CURLOPT_URL, m_target.urlFor(temporaryName(name)).c_str());
+    options.set(CURLOPT_NOBODY, 0L);
+    options.set(CURLOPT_UPLOAD, 1L);
+    options.set(CURLOPT_READFUNCTION, &Command::read);
+    options.set(CURLOPT_READDATA, command.get());
+    options.set(CURLOPT_WRITEFUNCTION, &Command::discard); // a listing may have set its own
+    options.set(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(command->length()));
+    options.set(CURLOPT_RESUME_FROM_LARGE, curl_off_t{0}); // the SFTP size check set it
+    options.set(CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+    options.set(CURLOPT_POSTQUOTE, m_afterTransfer);
+    if (const core::Status status = options.status(); !rename || !status)
         return refuse(core::Error::other(rename ? status.error().reason : "out of memory"));
     return startCommand(std::move(command));
 }
@@ -397,18 +382,14 @@ bool UploadSession::checkLogin()
 // there before the first upload makes it), and transfers nothing.
 bool UploadSession::startLogin()
 {
-    core::Status status;
-    const auto apply = [&](CURLoption option, auto value) {
-        if (status)
-            status = set(m_easy, option, value);
-    };
+    transfer::CurlOptions options(m_easy);
     const bool sftp = m_target.scheme() == UploadTarget::Scheme::Sftp;
-    apply(CURLOPT_URL, (m_target.origin() + (sftp ? "/~/" : "/")).c_str());
-    apply(CURLOPT_UPLOAD, 0L);
-    apply(CURLOPT_NOBODY, 1L);
-    apply(CURLOPT_POSTQUOTE, static_cast<curl_slist*>(nullptr));
-    apply(CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
-    return status && startCommand(std::make_shared<Command>(*this, std::string()));
+    options.set(CURLOPT_URL, (m_target.origin() + (sftp ? "/~/" : "/")).c_str());
+    options.set(CURLOPT_UPLOAD, 0L);
+    options.set(CURLOPT_NOBODY, 1L);
+    options.set(CURLOPT_POSTQUOTE, static_cast<curl_slist*>(nullptr));
+    options.set(CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+    return options.status() && startCommand(std::make_shared<Command>(*this, std::string()));
 }
 
 bool UploadSession::list()
@@ -417,20 +398,16 @@ bool UploadSession::list()
         return false;
     auto listing = std::make_shared<Listing>(*this);
     const bool sftp = m_target.scheme() == UploadTarget::Scheme::Sftp;
-    core::Status status;
-    const auto apply = [&](CURLoption option, auto value) {
-        if (status)
-            status = set(m_easy, option, value);
-    };
-    apply(CURLOPT_URL, m_target.urlFor("").c_str());
-    apply(CURLOPT_UPLOAD, 0L);
-    apply(CURLOPT_NOBODY, 0L);
-    apply(CURLOPT_RESUME_FROM_LARGE, curl_off_t{0});
-    apply(CURLOPT_POSTQUOTE, static_cast<curl_slist*>(nullptr));
-    apply(CURLOPT_CUSTOMREQUEST, sftp ? static_cast<const char*>(nullptr) : "MLSD");
-    apply(CURLOPT_WRITEFUNCTION, &Listing::write);
-    apply(CURLOPT_WRITEDATA, listing.get());
-    if (!status) {
+    transfer::CurlOptions options(m_easy);
+    options.set(CURLOPT_URL, m_target.urlFor("").c_str());
+    options.set(CURLOPT_UPLOAD, 0L);
+    options.set(CURLOPT_NOBODY, 0L);
+    options.set(CURLOPT_RESUME_FROM_LARGE, curl_off_t{0});
+    options.set(CURLOPT_POSTQUOTE, static_cast<curl_slist*>(nullptr));
+    options.set(CURLOPT_CUSTOMREQUEST, sftp ? static_cast<const char*>(nullptr) : "MLSD");
+    options.set(CURLOPT_WRITEFUNCTION, &Listing::write);
+    options.set(CURLOPT_WRITEDATA, listing.get());
+    if (const core::Status status = options.status(); !status) {
         std::lock_guard lock(m_mutex);
         m_remoteFiles = status.error();
         return false;
@@ -544,17 +521,13 @@ bool UploadSession::removePartial(const std::string& name)
         return false;
     curl_slist_free_all(m_afterTransfer);
     m_afterTransfer = list;
-    core::Status status;
-    const auto apply = [&](CURLoption option, auto value) {
-        if (status)
-            status = set(m_easy, option, value);
-    };
-    apply(CURLOPT_URL, m_target.urlFor("").c_str());
-    apply(CURLOPT_UPLOAD, 0L);
-    apply(CURLOPT_NOBODY, 1L);
-    apply(CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
-    apply(CURLOPT_POSTQUOTE, m_afterTransfer);
-    return status && startCommand(std::make_shared<Command>(*this, std::string()));
+    transfer::CurlOptions options(m_easy);
+    options.set(CURLOPT_URL, m_target.urlFor("").c_str());
+    options.set(CURLOPT_UPLOAD, 0L);
+    options.set(CURLOPT_NOBODY, 1L);
+    options.set(CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+    options.set(CURLOPT_POSTQUOTE, m_afterTransfer);
+    return options.status() && startCommand(std::make_shared<Command>(*this, std::string()));
 }
 
 void UploadSession::close()

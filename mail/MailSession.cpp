@@ -59,7 +59,7 @@ core::Status MailSession::signOn(const MailProfile& profile)
     ServerTranscript transcript;
     if (auto set = setServerOptions(curl.get(), profile, m_limits, transcript, errorBuffer); !set)
         return set;
-    CurlOptions options(curl.get());
+    transfer::CurlOptions options(curl.get());
     options.set(CURLOPT_CONNECT_ONLY, 1L);
     if (options.result() != CURLE_OK)
         return core::Error::other(std::string("The mail connection could not be set up (") +
@@ -85,7 +85,7 @@ core::Status MailSession::signOn(const MailProfile& profile)
 
     // Later transfers on this handle need neither the transcript nor the
     // error buffer of this function.
-    CurlOptions detach(curl.get());
+    transfer::CurlOptions detach(curl.get());
     detach.set(CURLOPT_DEBUGFUNCTION, static_cast<curl_debug_callback>(nullptr));
     detach.set(CURLOPT_DEBUGDATA, static_cast<void*>(nullptr));
     detach.set(CURLOPT_VERBOSE, 0L);

@@ -66,7 +66,7 @@ core::Status MessageDelivery::prepare()
     if (!enveloped || !headed)
         return core::Error::other("The message could not be composed (out of memory).");
 
-    CurlOptions options(m_curl);
+    transfer::CurlOptions options(m_curl);
     options.set(CURLOPT_MAIL_FROM, m_profile.from.c_str());
     options.set(CURLOPT_MAIL_RCPT, m_recipients);
     options.set(CURLOPT_HTTPHEADER, m_headers);

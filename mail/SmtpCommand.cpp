@@ -18,7 +18,7 @@ core::Status SmtpCommand::prepare()
 {
     if (auto set = newServerHandle(m_curl, m_profile, m_limits, m_transcript, m_errorBuffer); !set)
         return set;
-    CurlOptions options(m_curl);
+    transfer::CurlOptions options(m_curl);
     options.set(CURLOPT_CUSTOMREQUEST, m_command.c_str());
     options.set(CURLOPT_WRITEFUNCTION, &SmtpCommand::discardReply);
     options.set(CURLOPT_NOPROGRESS, 0L);

@@ -78,7 +78,8 @@ std::optional<std::string> serverUrl(const MailProfile& profile)
 
 // The system's store plus the user's file: libcurl's CAINFO would replace
 // the system's bundle, so both go in as one blob.
-core::Status addUserCertificates(CURL* curl, CurlOptions& options, const std::string& caFile)
+core::Status addUserCertificates(CURL* curl, transfer::CurlOptions& options,
+                                 const std::string& caFile)
 {
     std::string bundle;
     const auto extra = transfer::readCertificateFile(caFile);
@@ -122,7 +123,7 @@ core::Status setServerOptions(CURL* curl, const MailProfile& profile, const Mail
         return core::Error::other("\"" + profile.server + "\" with port " +
                                   std::to_string(profile.port) + " does not name a mail server.");
     transcript.replies = transfer::ServerReplyReader(profile.user, profile.password);
-    CurlOptions options(curl);
+    transfer::CurlOptions options(curl);
     options.set(CURLOPT_URL, url->c_str());
     options.set(CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     options.set(CURLOPT_USE_SSL, profile.security == MailSecurity::None

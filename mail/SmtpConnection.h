@@ -4,6 +4,7 @@
 #include "mail/MailLimits.h"
 #include "mail/MailProfile.h"
 #include "transfer/CallbackGuard.h"
+#include "transfer/CurlOptions.h"
 #include "transfer/ServerReply.h"
 
 #include <curl/curl.h>
@@ -24,23 +25,6 @@ struct ServerTranscript
     // The SIZE its EHLO reply announced (RFC 1870): -1 when none, 0 for
     // "no fixed limit".
     std::int64_t sizeLimit = -1;
-};
-
-// Builds up a handle's options and keeps the first failure.
-class CurlOptions
-{
-public:
-    explicit CurlOptions(CURL* curl) : m_curl(curl) {}
-    template <typename Value> void set(CURLoption option, Value value)
-    {
-        if (m_result == CURLE_OK)
-            m_result = curl_easy_setopt(m_curl, option, value);
-    }
-    CURLcode result() const { return m_result; }
-
-private:
-    CURL* m_curl;
-    CURLcode m_result = CURLE_OK;
 };
 
 // Points curl at the profile's server with its security, login, the user's
