@@ -16,6 +16,14 @@ using quarvel::test::writeRawDescriptor;
 
 namespace {
 
+// Overwrites the file's bytes from offset on, as damage on the way would.
+void overwrite(const std::string& path, std::size_t offset, const std::string& bytes)
+{
+    std::string content = readWholeFile(path);
+    content.replace(offset, bytes.size(), bytes);
+    quarvel::test::writeTextFile(path, content);
+}
+
 TEST(ChunkSetTest, ChunkNamesAreLowerCaseDecimal)
 {
     EXPECT_EQ(chunkName(1), "chunk1");
@@ -197,9 +205,7 @@ TEST(ChunkSetTest, ExtensionIsCheckedAgainstTheRecords)
         TempDir dir;
         const std::string path = dir.file(kDescriptorName);
         writeDescriptor(path, header("f", 2500, 1000));
-        std::string bytes = readWholeFile(path);
-        bytes.replace(c.offset, c.bytes.size(), c.bytes);
-        quarvel::test::writeTextFile(path, bytes);
+        overwrite(path, c.offset, c.bytes);
         auto read = readDescriptor(path);
         ASSERT_FALSE(read) << c.label;
         EXPECT_EQ(read.error().kind, ErrorKind::Invalid) << c.label;
@@ -297,9 +303,7 @@ TEST(ChunkSetTest, RecoveryBlockIsUntrustedInput)
         TempDir dir;
         const std::string path = dir.file(kDescriptorName);
         writeWithRecovery(path, header("f", 499500, 1000));
-        std::string bytes = readWholeFile(path);
-        bytes.replace(c.offset, c.bytes.size(), c.bytes);
-        quarvel::test::writeTextFile(path, bytes);
+        overwrite(path, c.offset, c.bytes);
         auto read = readDescriptor(path);
         ASSERT_FALSE(read) << c.label;
         EXPECT_EQ(read.error().kind, ErrorKind::Invalid) << c.label;

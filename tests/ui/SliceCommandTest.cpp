@@ -22,9 +22,9 @@
 #include <QTest>
 
 #include <algorithm>
-
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 using quarvel::test::controls;
 using quarvel::test::FailingFileOpener;
@@ -67,6 +67,28 @@ struct SliceFixture
     UiTestEnvironment env;
     Form1 form;
 };
+
+// A plain FTP server that knows "uploader" with the password "pa55word".
+std::unique_ptr<ServerProcess> startFtpServer(const TempDir& serverRoot,
+                                              const std::vector<std::string>& options = {})
+{
+    std::vector<std::string> arguments{serverRoot.path(), "plain", "uploader", "pa55word"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return std::make_unique<ServerProcess>("ftp_server.py", arguments);
+}
+
+// "Slice to FTP" on, to server as "uploader" with password.
+void sliceToFtp(SliceFixture& fx, const ServerProcess& server, const std::string& password)
+{
+    const std::pair<const char*, std::string> settings[] = {
+        {"SliceToFTP", "1"},
+        {"FTPhost", "127.0.0.1:" + server.value("PORT")},
+        {"FTPuserID", "uploader"},
+        {"FTPpassword", password},
+        {"FTPsecurity", "none"}};
+    for (const auto& [key, value] : settings)
+        fx.env.settings.WriteSetting(QString::fromLatin1(key), q(value));
+}
 
 } // namespace
 
@@ -247,16 +269,8 @@ private Q_SLOTS:
     {
         SliceFixture fx(20000);
         TempDir serverRoot;
-        const ServerProcess server("ftp_server.py",
-                                   {serverRoot.path(), "plain", "uploader", "pa55word"});
-        const std::pair<const char*, std::string> settings[] = {
-            {"SliceToFTP", "1"},
-            {"FTPhost", "127.0.0.1:" + server.value("PORT")},
-            {"FTPuserID", "uploader"},
-            {"FTPpassword", "wrong-password"},
-            {"FTPsecurity", "none"}};
-        for (const auto& [key, value] : settings)
-            fx.env.settings.WriteSetting(QString::fromLatin1(key), q(value));
+        const auto server = startFtpServer(serverRoot);
+        sliceToFtp(fx, *server, "wrong-password");
         fx.env.services.answers = {MessageAnswer::Yes};
         quarvel::ui::SliceFile(fx.form);
         QCOMPARE(fx.env.services.messages.size(), 2);
@@ -276,16 +290,8 @@ private Q_SLOTS:
     {
         SliceFixture fx(20000);
         TempDir serverRoot;
-        const ServerProcess server(
-            "ftp_server.py", {serverRoot.path(), "plain", "uploader", "pa55word", "--slow=2048"});
-        const std::pair<const char*, std::string> settings[] = {
-            {"SliceToFTP", "1"},
-            {"FTPhost", "127.0.0.1:" + server.value("PORT")},
-            {"FTPuserID", "uploader"},
-            {"FTPpassword", "pa55word"},
-            {"FTPsecurity", "none"}};
-        for (const auto& [key, value] : settings)
-            fx.env.settings.WriteSetting(QString::fromLatin1(key), q(value));
+        const auto server = startFtpServer(serverRoot, {"--slow=2048"});
+        sliceToFtp(fx, *server, "pa55word");
         fx.env.services.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
         fx.form.show();
         bool closed = false;
@@ -313,16 +319,8 @@ private Q_SLOTS:
     {
         SliceFixture fx(20000);
         TempDir serverRoot;
-        const ServerProcess server("ftp_server.py",
-                                   {serverRoot.path(), "plain", "uploader", "pa55word"});
-        const std::pair<const char*, std::string> settings[] = {
-            {"SliceToFTP", "1"},
-            {"FTPhost", "127.0.0.1:" + server.value("PORT")},
-            {"FTPuserID", "uploader"},
-            {"FTPpassword", "pa55word"},
-            {"FTPsecurity", "none"}};
-        for (const auto& [key, value] : settings)
-            fx.env.settings.WriteSetting(QString::fromLatin1(key), q(value));
+        const auto server = startFtpServer(serverRoot);
+        sliceToFtp(fx, *server, "pa55word");
         fx.env.services.answers = {MessageAnswer::Yes};
         quarvel::ui::SliceFile(fx.form);
         QCOMPARE(fx.env.services.messages[1].text,
