@@ -69,6 +69,10 @@ struct Port // 1 to 65535; the default 0 stands for the security's usual port
 {
     using Default = int;
 };
+struct RecoveryPercent // one of kRecoveryPercents
+{
+    using Default = int;
+};
 } // namespace kind
 
 template <typename Kind> struct SettingKey
@@ -151,6 +155,10 @@ inline constexpr SettingKey<kind::Boolean> kShowFirstAndLastEmails{Settings, "Sh
 // The rebuild programs a slice run copies beside the set and mails.
 inline constexpr SettingKey<kind::KitChoice> kKitPrograms{Settings, "KitPrograms",
                                                           core::KitChoice::Both};
+
+// Recovery chunks a slice run writes, in percent of the chunks; 0 for none.
+inline constexpr int kRecoveryPercents[] = {0, 5, 10, 20};
+inline constexpr SettingKey<kind::RecoveryPercent> kRecoveryPercent{Settings, "RecoveryPercent", 0};
 
 // Uploading the set.
 inline constexpr SettingKey<kind::BoundedText> kFtpHost{Settings, "FTPhost", ""};

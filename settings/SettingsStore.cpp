@@ -7,6 +7,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <iterator>
+
 namespace quarvel::settings {
 namespace {
 
@@ -222,6 +225,19 @@ Reading<int> SettingsStore::read(const SettingKey<kind::Port>& key) const
     return readParsed(key, parsePort, QStringLiteral("a port is a number from 1 to 65535"));
 }
 
+Reading<int> SettingsStore::read(const SettingKey<kind::RecoveryPercent>& key) const
+{
+    const auto parsePercent = [](const QString& text) -> std::optional<int> {
+        bool isNumber = false;
+        const int percent = text.trimmed().toInt(&isNumber);
+        return isNumber && std::ranges::find(key::kRecoveryPercents, percent) !=
+                               std::end(key::kRecoveryPercents)
+                   ? std::optional(percent)
+                   : std::nullopt;
+    };
+    return readParsed(key, parsePercent, QStringLiteral("it must be 0, 5, 10 or 20"));
+}
+
 void SettingsStore::write(const SettingKey<kind::Boolean>& key, bool value)
 {
     storeText(key.group, key.name, booleanText(value));
@@ -255,6 +271,11 @@ void SettingsStore::write(const SettingKey<kind::KitChoice>& key, core::KitChoic
 void SettingsStore::write(const SettingKey<kind::Port>& key, int port)
 {
     storeText(key.group, key.name, QString::number(port));
+}
+
+void SettingsStore::write(const SettingKey<kind::RecoveryPercent>& key, int percent)
+{
+    storeText(key.group, key.name, QString::number(percent));
 }
 
 std::optional<SettingProblem> SettingsStore::writeSecret(const SettingKey<kind::Secret>& key,

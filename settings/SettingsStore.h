@@ -60,6 +60,7 @@ public:
     Reading<core::KitChoice> read(const SettingKey<kind::KitChoice>& key) const;
     // 0 (the security's usual port) while absent or not understood.
     Reading<int> read(const SettingKey<kind::Port>& key) const;
+    Reading<int> read(const SettingKey<kind::RecoveryPercent>& key) const;
 
     // Each stores at once, under the spelling already stored if any.
     template <typename Kind>
@@ -76,6 +77,7 @@ public:
     void write(const SettingKey<kind::MailSecurity>& key, mail::MailSecurity security);
     void write(const SettingKey<kind::KitChoice>& key, core::KitChoice choice);
     void write(const SettingKey<kind::Port>& key, int port);
+    void write(const SettingKey<kind::RecoveryPercent>& key, int percent);
     // Stores the protected form. When the vault cannot protect it, nothing
     // is stored (the old value stays) and the problem names the key file.
     [[nodiscard]] std::optional<SettingProblem> writeSecret(const SettingKey<kind::Secret>& key,

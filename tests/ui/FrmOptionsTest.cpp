@@ -6,6 +6,7 @@
 #include "ui/windows/Form1.h"
 #include "ui/windows/FtpOptionsTab.h"
 #include "ui/windows/KitChoiceBox.h"
+#include "ui/windows/RecoveryChoiceBox.h"
 #include "ui/windows/SettingsTab.h"
 
 #include <QApplication>
@@ -314,42 +315,62 @@ private Q_SLOTS:
         QVERIFY(!dialog.email().optShowAllEmails->isEnabled());
     }
 
-    // The rebuild kit's choice on the Settings tab: shown as stored (an
-    // unknown word as "both"), stored on Apply as the user left it.
-    void kitChoiceLoadsAndSaves_data()
+    // The Settings tab's small choices (the rebuild kit, the recovery
+    // chunks): shown as stored (an unknown value as the default), stored on
+    // Apply as the user left them.
+    void settingsTabChoicesLoadAndSave_data()
     {
+        QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("storedWord");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("picked");
         QTest::addColumn<QString>("saved");
-        QTest::newRow("absent") << kAbsent << "both"
-                                << "Windows"
-                                << "windows";
-        QTest::newRow("linux") << "linux"
-                               << "Linux"
-                               << "Linux"
-                               << "linux";
-        QTest::newRow("unknown word") << "mac"
-                                      << "both"
-                                      << "both"
-                                      << "both";
+        QTest::newRow("kit absent") << "KitPrograms" << kAbsent << "both"
+                                    << "Windows"
+                                    << "windows";
+        QTest::newRow("kit linux") << "KitPrograms"
+                                   << "linux"
+                                   << "Linux"
+                                   << "Linux"
+                                   << "linux";
+        QTest::newRow("kit unknown word") << "KitPrograms"
+                                          << "mac"
+                                          << "both"
+                                          << "both"
+                                          << "both";
+        QTest::newRow("recovery absent") << "RecoveryPercent" << kAbsent << "none"
+                                         << "10 %"
+                                         << "10";
+        QTest::newRow("recovery 20") << "RecoveryPercent"
+                                     << "20"
+                                     << "20 %"
+                                     << "none"
+                                     << "0";
+        QTest::newRow("recovery not offered") << "RecoveryPercent"
+                                              << "15"
+                                              << "none"
+                                              << "5 %"
+                                              << "5";
     }
-    void kitChoiceLoadsAndSaves()
+    void settingsTabChoicesLoadAndSave()
     {
+        QFETCH(QString, key);
         QFETCH(QString, storedWord);
         QFETCH(QString, shown);
         QFETCH(QString, picked);
         QFETCH(QString, saved);
         UiTestEnvironment env;
         if (storedWord != kAbsent)
-            store(env, QStringLiteral("KitPrograms"), storedWord);
+            store(env, key, storedWord);
         Dialog dialog(env);
-        QComboBox* choice = dialog.options().settingsTab->kitChoice->cboKitPrograms;
+        const quarvel::ui::SettingsTab& tab = *dialog.options().settingsTab;
+        QComboBox* choice = key == QStringLiteral("KitPrograms") ? tab.kitChoice->cboKitPrograms
+                                                                 : tab.recoveryChoice->cboRecovery;
         QCOMPARE(choice->currentText(), shown);
-        QCOMPARE(stored(env, QStringLiteral("KitPrograms")), storedWord);
+        QCOMPARE(stored(env, key), storedWord);
         choice->setCurrentIndex(choice->findText(picked));
         click(dialog.options().btnApply);
-        QCOMPARE(stored(env, QStringLiteral("KitPrograms")), saved);
+        QCOMPARE(stored(env, key), saved);
     }
 
     void garbageLoadsDefaultsSilently_data()

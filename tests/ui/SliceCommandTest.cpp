@@ -427,6 +427,37 @@ private Q_SLOTS:
         QVERIFY(!fs::exists(fx.files.file("work/Mendrel")));
     }
 
+    // 3 chunks at 10 %: one recovery chunk, announced in the question and
+    // written after the chunks; none when the setting asks for none.
+    void recoveryChunksAreWrittenAsTheSettingsAsk_data()
+    {
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<int>("recoveryChunks");
+        QTest::newRow("10 %") << "10" << 1;
+        QTest::newRow("none") << "0" << 0;
+    }
+    void recoveryChunksAreWrittenAsTheSettingsAsk()
+    {
+        QFETCH(QString, percent);
+        QFETCH(int, recoveryChunks);
+        SliceFixture fx(25000);
+        fx.env.settings.WriteSetting(QStringLiteral("RecoveryPercent"), percent);
+        fx.env.services.answers = {MessageAnswer::Yes};
+        quarvel::ui::SliceFile(fx.form);
+        const QString question = fx.env.services.messages.first().text;
+        QCOMPARE(question.contains(
+                     QStringLiteral("With 1 recovery chunk of 10,000 Bytes, from which lost "
+                                    "chunks are rebuilt")),
+                 recoveryChunks == 1);
+        QCOMPARE(fx.lastMessage(), fx.finishedText());
+        QCOMPARE(fs::exists(fx.files.file("work/recovery1")), recoveryChunks == 1);
+        QCOMPARE(fs::exists(fx.files.file("work/recovery2")), false);
+        const auto descriptor =
+            quarvel::core::readDescriptor(fx.files.file("work/") + quarvel::core::kDescriptorName);
+        QVERIFY(descriptor);
+        QCOMPARE(descriptor.value().recovery.has_value(), recoveryChunks == 1);
+    }
+
     void failureBeforeCopyingLeavesTheCounter()
     {
         SliceFixture fx(25000);

@@ -22,6 +22,7 @@
 #include "core/RoomCheck.h"
 #include "core/SlicePlan.h"
 #include "core/WindowsNames.h"
+#include "core/isal/IsalAccumulator.h"
 
 #include <QFileInfo>
 
@@ -151,6 +152,14 @@ QString confirmationText(const core::SlicePlan& plan, const QString& sizeText,
         text += QStringLiteral(", and 1 chunk of ") + settings::formatCount(plan.remainder) +
                 QStringLiteral(" Bytes");
     }
+    if (plan.recovery) {
+        const std::int64_t count = plan.recovery->recoveryCount();
+        text += kNewLine + QStringLiteral("With %1 recovery chunk%2 of %3 Bytes, from which lost "
+                                          "chunks are rebuilt")
+                               .arg(settings::formatCount(count),
+                                    count == 1 ? QString() : QStringLiteral("s"),
+                                    settings::formatCount(plan.sliceSize));
+    }
     return text + phrases;
 }
 
@@ -183,6 +192,28 @@ std::string askForWindowsSafeName(RunWindow& window, const QString& sourcePath)
     return answer == MessageAnswer::Yes ? safe : std::string();
 }
 
+// The recovery chunks the settings ask for, laid out over the plan's chunks;
+// false, with the reason shown, when the set cannot carry them.
+bool addRecovery(RunWindow& window, core::SlicePlan& plan)
+{
+    AppContext& context = window.context();
+    const int percent = context.settings.read(settings::key::kRecoveryPercent).value;
+    if (percent == 0)
+        return true;
+    auto layout =
+        core::layOutRecovery(plan.chunkCount, {core::RecoveryRequest::Kind::Percent, percent});
+    if (!layout) {
+        context.services.showMessage(
+            window.dialogParent(),
+            QStringLiteral("%1 % recovery chunks cannot be written: ").arg(percent) +
+                QString::fromStdString(layout.error().reason),
+            QStringLiteral("Slice Error"), MessageIcon::Critical, MessageButtons::Ok);
+        return false;
+    }
+    plan.recovery = std::move(layout.value());
+    return true;
+}
+
 // The checked and confirmed plan, or nothing when the request ends here.
 std::optional<core::SlicePlan> askForPlan(RunWindow& window)
 {
@@ -211,6 +242,8 @@ std::optional<core::SlicePlan> askForPlan(RunWindow& window)
         return std::nullopt;
     }
     auto& plan = std::get<core::SlicePlan>(planned);
+    if (!addRecovery(window, plan))
+        return std::nullopt;
     QString question = confirmationText(plan, window.sliceSizeText(), phrases);
     // Weighed before anything is purged: a set that cannot fit is not begun.
     const bool purgeDeletes = !settings::prepareTrashFor(plan.workDir);
@@ -258,9 +291,9 @@ void SliceFile(RunWindow& window)
     if (mailRequest->mode != mail::MailMode::Off)
         mailStage.emplace(window, *mailRequest, window.context().mailSession.profile());
     SliceWindowHost host(window, mailStage ? &*mailStage : nullptr);
-    const core::SliceOutcome outcome =
-        core::runSlice(*plan, host, toNativePath(splicerPath(window.context())),
-                       window.context().settings.read(settings::key::kKitPrograms).value);
+    const core::SliceOutcome outcome = core::runSlice(
+        *plan, host, toNativePath(splicerPath(window.context())),
+        window.context().settings.read(settings::key::kKitPrograms).value, core::isalAccumulator);
     if (outcome == core::SliceOutcome::Cancelled) {
         window.resetProgress();
         window.showChunkCounter(QStringLiteral("0 of 0"));

@@ -8,6 +8,7 @@
 #include "ui/windows/FtpOptionsTab.h"
 #include "ui/windows/KitChoiceBox.h"
 #include "ui/windows/PlaceControl.h"
+#include "ui/windows/RecoveryChoiceBox.h"
 #include "ui/windows/SettingsTab.h"
 #include "ui/windows/Twips.h"
 
@@ -90,6 +91,7 @@ void frmOptions::Form_Load()
 {
     settingsTab->takeFromMainWindow();
     settingsTab->kitChoice->load();
+    settingsTab->recoveryChoice->load();
     emailOptionsTab->load();
     ftpOptionsTab->load();
 }
@@ -98,6 +100,7 @@ void frmOptions::saveOptions()
 {
     settingsTab->applyToMainWindow();
     settingsTab->kitChoice->save();
+    settingsTab->recoveryChoice->save();
     emailOptionsTab->save();
     ftpOptionsTab->save();
 }

@@ -2,11 +2,9 @@
 
 #include "settings/KitChoiceWords.h"
 #include "settings/SettingsStore.h"
-#include "ui/windows/Fonts.h"
+#include "ui/windows/ChoiceRow.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 
 namespace quarvel::ui {
 namespace {
@@ -26,21 +24,15 @@ constexpr KitItem kKitItems[] = {{core::KitChoice::Windows, "Windows"},
 KitChoiceBox::KitChoiceBox(settings::SettingsStore& settings, QWidget* parent)
     : QWidget(parent), m_settings(settings)
 {
-    lblKitPrograms = new QLabel(QStringLiteral("Rebuild kit for:"), this);
-    lblKitPrograms->setObjectName(QStringLiteral("lblKitPrograms"));
-    lblKitPrograms->setFont(captionFont());
-    cboKitPrograms = new QComboBox(this);
-    cboKitPrograms->setObjectName(QStringLiteral("cboKitPrograms"));
-    cboKitPrograms->setToolTip(
+    const ChoiceRow row = addChoiceRow(
+        *this, "lblKitPrograms", QStringLiteral("Rebuild kit for:"), "cboKitPrograms",
         QStringLiteral("The rebuild programs that travel with the chunks: for recipients on "
                        "Windows, on Linux, or both"));
+    lblKitPrograms = row.caption;
+    cboKitPrograms = row.list;
     for (const KitItem& item : kKitItems)
         cboKitPrograms->addItem(QString::fromLatin1(item.shown),
                                 settings::kitChoiceWord(item.choice));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(lblKitPrograms);
-    row->addWidget(cboKitPrograms, 1);
 }
 
 // An unreadable stored word shows "both", which leaves no recipient without

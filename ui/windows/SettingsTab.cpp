@@ -13,6 +13,7 @@
 #include "ui/windows/Fonts.h"
 #include "ui/windows/KitChoiceBox.h"
 #include "ui/windows/PlaceControl.h"
+#include "ui/windows/RecoveryChoiceBox.h"
 #include "ui/windows/Twips.h"
 
 #include <QCheckBox>
@@ -99,6 +100,8 @@ void SettingsTab::createControls(QPoint pageOrigin)
                                         onPage(3960, 1200, 1335, 375));
     kitChoice = placeControl(new KitChoiceBox(m_window.context().settings, this), "kitChoice",
                              onPage(120, 3240, 3135, 315));
+    recoveryChoice = placeControl(new RecoveryChoiceBox(m_window.context().settings, this),
+                                  "recoveryChoice", onPage(3360, 3240, 2055, 315));
 }
 
 void SettingsTab::takeFromMainWindow()

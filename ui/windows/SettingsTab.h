@@ -11,6 +11,7 @@ namespace quarvel::ui {
 
 class ColourBox;
 class KitChoiceBox;
+class RecoveryChoiceBox;
 class SkinnableWindow;
 
 // The options dialog's "Settings" page: the working copy of the main
@@ -43,6 +44,7 @@ public:
     ColourBox* Picture1;
     QPushButton* btnButtonTextColour;
     KitChoiceBox* kitChoice;
+    RecoveryChoiceBox* recoveryChoice;
 
 private:
     void createControls(QPoint pageOrigin);
