@@ -253,7 +253,9 @@ UploadSession::UploadSession(transfer::TransferWorker& worker, UploadSettings se
                              UploadTarget target)
     : m_worker(worker), m_settings(std::move(settings)), m_target(std::move(target)),
       m_easy(curl_easy_init()), m_replies(m_settings.user, m_settings.password)
-{}
+{
+    m_worker.keepForConnections(m_abandoning);
+}
 
 UploadSession::~UploadSession()
 {
@@ -288,7 +290,7 @@ core::Status UploadSession::configure()
     options.set(CURLOPT_XFERINFOFUNCTION, &UploadSession::onProgress);
     options.set(CURLOPT_XFERINFODATA, this);
     options.set(CURLOPT_CLOSESOCKETFUNCTION, &transfer::closeLingering);
-    options.set(CURLOPT_CLOSESOCKETDATA, &m_abandoning);
+    options.set(CURLOPT_CLOSESOCKETDATA, m_abandoning.get());
     if (m_target.scheme() == UploadTarget::Scheme::Sftp) {
         options.set(CURLOPT_PROTOCOLS_STR, "sftp");
         options.set(CURLOPT_SSH_AUTH_TYPES,
@@ -502,7 +504,7 @@ void UploadSession::cancel()
         std::lock_guard lock(m_mutex);
         m_stopReason = core::Error::cancelled("the upload was cancelled");
     }
-    m_abandoning = true;
+    *m_abandoning = true;
     if (m_running)
         m_worker.cancel(*m_running);
 }
@@ -511,7 +513,7 @@ bool UploadSession::removePartial(const std::string& name)
 {
     if (executing() || !remoteNameProblem(name).empty())
         return false;
-    m_abandoning = false;
+    *m_abandoning = false;
     // "*": a server that holds no such file is no failure.
     const std::string command = m_target.scheme() == UploadTarget::Scheme::Sftp
                                     ? "*rm " + quoted(m_target.sftpPathFor(temporaryName(name)))
@@ -546,7 +548,7 @@ void UploadSession::commandEnded(const std::string& name, CURLcode result,
                                  const std::string& readError, core::Status arrival)
 {
     core::Status outcome = std::move(arrival);
-    if (result == CURLE_ABORTED_BY_CALLBACK && m_abandoning)
+    if (result == CURLE_ABORTED_BY_CALLBACK && *m_abandoning)
         outcome = core::Error::cancelled("cancelled while it was sent");
     else if (result != CURLE_OK)
         outcome = describeFailure(result, readError);

@@ -121,7 +121,9 @@ private:
     curl_slist* m_afterTransfer = nullptr; // the rename of the running command
     char m_errorText[CURL_ERROR_SIZE] = {};
     std::atomic<std::int64_t> m_bytesSent{0};
-    std::atomic<bool> m_abandoning{false}; // cancelled: connections close at once
+    // Cancelled: connections close at once. libcurl's cached connections
+    // point at it after the session is gone, so the worker keeps it.
+    std::shared_ptr<std::atomic<bool>> m_abandoning = std::make_shared<std::atomic<bool>>(false);
     std::optional<transfer::TransferWorker::JobId> m_running;
     transfer::CallbackFailure m_callbackFailure; // of the running command
 

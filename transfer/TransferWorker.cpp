@@ -105,6 +105,12 @@ void TransferWorker::closeConnections()
     wake();
 }
 
+void TransferWorker::keepForConnections(std::shared_ptr<const void> data)
+{
+    std::lock_guard lock(m_mutex);
+    m_connectionData.push_back(std::move(data));
+}
+
 // Called with m_mutex held. A wake-up that fails only delays the worker
 // until its poll times out.
 void TransferWorker::wake()

@@ -44,6 +44,10 @@ public:
     // Closes every idle connection (an FTP connection says QUIT) once no job
     // runs.
     void closeConnections();
+    // Keeps data that a connection's callbacks use (libcurl keeps idle
+    // connections after their handle is gone) until every connection of the
+    // worker is closed.
+    void keepForConnections(std::shared_ptr<const void> data);
 
 private:
     void run() noexcept;
@@ -59,6 +63,7 @@ private:
     std::map<JobId, std::shared_ptr<TransferJob>> m_waiting; // not yet in the multi handle
     std::map<JobId, std::shared_ptr<TransferJob>> m_running;
     std::set<JobId> m_cancelled;
+    std::vector<std::shared_ptr<const void>> m_connectionData; // outlives the multi handle
     JobId m_nextId = 1;
     bool m_closeRequested = false;
     bool m_stopping = false;

@@ -237,6 +237,10 @@ INSTANTIATE_TEST_SUITE_P(
 // The programs as built, beside this test's program folder.
 TEST_F(ChunkMailerTest, TheBuiltKitPassesATenMegabyteServer)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers make the built programs several times the size of those "
+                    "that travel";
+#endif
     constexpr std::int64_t kLimit = 10'000'000;
     const auto server = startServer({"--size-limit", std::to_string(kLimit)});
     ChunkMailRequest mailed = request(MailMode::Immediately);
