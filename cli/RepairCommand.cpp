@@ -32,11 +32,15 @@ repaired or has no usable descriptor, 2 for a usage error.
 constexpr CommandSyntax kSyntax{"repair", {}, "DIR", 0, 1, kHelp};
 
 // Puts each proven chunk in its place, under the name the set already uses
-// for it when there is one, with the mode of the set's other chunks.
+// for it when there is one, with the mode of the set's other chunks. The
+// rebuilt bytes reach the disk before any name points at them, so a crash
+// cannot leave an empty chunk where a damaged one was.
 core::Status putInPlace(const std::string& directory, const core::NameIndex& names,
                         const std::map<std::int64_t, std::string>& rebuilt,
                         std::optional<std::uint32_t> permissions)
 {
+    if (core::Status synced = core::syncFileSystemOf(directory); !synced)
+        return synced;
     for (const auto& [chunk, path] : rebuilt) {
         const std::string stored = names.find(core::chunkName(static_cast<int>(chunk)));
         const std::string target = core::joinPath(

@@ -87,8 +87,7 @@ std::string shortfallText(const RepairAssessment& assessment)
         return missing + " and the set has no recovery chunks";
     return missing + " and the recovery chunks at hand rebuild only " +
            std::to_string(lost - assessment.shortfall) +
-           " of them: " + plural(assessment.shortfall, "more recovery chunk") +
-           (assessment.shortfall == 1 ? " would" : " would") + " be needed";
+           " of them: " + plural(assessment.shortfall, "more recovery chunk") + " would be needed";
 }
 
 std::string rebuiltChunksText(std::int64_t count)
