@@ -10,7 +10,8 @@ namespace quarvel::mail {
 
 RunSizeCheck checkRunSize(std::int64_t limit, const std::string& fromAddress,
                           const ChunkMailRequest& request, std::int64_t sliceSize,
-                          std::int64_t chunkCount)
+                          std::int64_t chunkCount,
+                          const std::optional<core::RecoveryLayout>& recovery)
 {
     RunSizeCheck check;
     check.limit = limit;
@@ -27,7 +28,7 @@ RunSizeCheck checkRunSize(std::int64_t limit, const std::string& fromAddress,
     for (const MailAttachment& attachment : kit.attachments) {
         const auto length = core::fileLength(attachment.path);
         lengths.push_back(attachment.name == core::kDescriptorName
-                              ? core::descriptorLength(chunkCount)
+                              ? core::descriptorLength(chunkCount, recovery)
                           : length ? length.value()
                                    : 0);
     }

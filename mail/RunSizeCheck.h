@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/RecoveryLayout.h"
 #include "mail/ChunkMailer.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace quarvel::mail {
@@ -21,8 +23,10 @@ struct RunSizeCheck
     std::int64_t kitMessageBytes = 0;
 };
 
+// recovery is the run's recovery chunks, which lengthen slice.dat.
 RunSizeCheck checkRunSize(std::int64_t limit, const std::string& fromAddress,
                           const ChunkMailRequest& request, std::int64_t sliceSize,
-                          std::int64_t chunkCount);
+                          std::int64_t chunkCount,
+                          const std::optional<core::RecoveryLayout>& recovery = std::nullopt);
 
 } // namespace quarvel::mail

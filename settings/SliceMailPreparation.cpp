@@ -13,8 +13,9 @@ SliceMailPreparation prepareSliceMail(const SettingsStore& store, const mail::Ma
          plan.sourceName, plan.workDir, std::move(programDir), store.read(key::kKitPrograms).value},
         std::nullopt};
     if (const std::optional<std::int64_t> limit = session.sizeLimit()) {
-        mail::RunSizeCheck check = mail::checkRunSize(
-            *limit, session.profile().from, preparation.request, plan.sliceSize, plan.chunkCount);
+        mail::RunSizeCheck check =
+            mail::checkRunSize(*limit, session.profile().from, preparation.request, plan.sliceSize,
+                               plan.chunkCount, plan.recovery);
         if (!check.chunksFit || !check.kitFits)
             preparation.sizeRefusal = check;
     }

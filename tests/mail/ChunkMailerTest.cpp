@@ -416,6 +416,14 @@ TEST_F(ChunkMailerTest, TheServersSizeLimitIsCheckedBeforeTheRun)
     EXPECT_FALSE(tooLarge.chunksFit);
     EXPECT_EQ(tooLarge.largestSlice, fitting.largestSlice);
 
+    // Recovery chunks lengthen slice.dat by their digests.
+    const auto recovery =
+        quarvel::core::layOutRecovery(3, {quarvel::core::RecoveryRequest::Kind::Count, 3});
+    ASSERT_TRUE(recovery);
+    const auto withRecovery =
+        checkRunSize(kLimit, "alice@example.org", mailed, 50000, 3, recovery.value());
+    EXPECT_GE(withRecovery.kitMessageBytes, fitting.kitMessageBytes + 3 * 16 * 78 / 57);
+
     writePatternFile(program("Mendrel"), 90000, 12);
     const auto heavyKit = checkRunSize(kLimit, "alice@example.org", mailed, 50000, 3);
     EXPECT_FALSE(heavyKit.kitFits);
