@@ -27,6 +27,8 @@ struct MailProfile
     bool rememberPassword = false;
     // Extra trusted certificates (PEM), beside the system's own.
     std::string caFile;
+
+    bool operator==(const MailProfile&) const = default;
 };
 
 // The usual port of each kind of connection.

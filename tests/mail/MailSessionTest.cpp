@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 using quarvel::mail::kMailFailure;
 using quarvel::mail::kMailLogonFailed;
 using quarvel::mail::mailErrorNumber;
@@ -154,18 +150,8 @@ TEST_F(MailSessionTest, SilentServerNamesTheLimitThatFired)
 
 TEST_F(MailSessionTest, RefusedConnection)
 {
-    // A port that was free a moment ago and has no listener now.
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    close(probe);
-
     MailSession session;
-    const auto error = failureOf(session.signOn(profile(ntohs(address.sin_port))));
+    const auto error = failureOf(session.signOn(profile(quarvel::test::closedLoopbackPort())));
     ASSERT_TRUE(error);
     EXPECT_NE(error->describe().find("refused the connection"), std::string::npos)
         << error->describe();

@@ -28,4 +28,8 @@ private:
     std::map<std::string, std::string> m_values;
 };
 
+// A port of 127.0.0.1 that was free a moment ago and has no listener now,
+// where a server has gone.
+int closedLoopbackPort();
+
 } // namespace quarvel::test

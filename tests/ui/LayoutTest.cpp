@@ -4,6 +4,7 @@
 #include "ui/windows/FrmBrowse.h"
 #include "ui/windows/FrmOptions.h"
 #include "ui/windows/FtpOptionsTab.h"
+#include "ui/windows/MailLogonDialog.h"
 #include "ui/windows/ReadmeWindow.h"
 
 #include <QComboBox>
@@ -181,6 +182,28 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
         if (ftpSecurity == 2)
             QVERIFY(options.ftpOptionsTab->lblClearTextWarning->isVisible());
+    }
+
+    // Signing on and seeing the account, each with a long reason of the
+    // server's to show.
+    void mailLogonDialog_data()
+    {
+        QTest::addColumn<bool>("account");
+        QTest::newRow("sign on") << false;
+        QTest::newRow("account") << true;
+    }
+    void mailLogonDialog()
+    {
+        QFETCH(bool, account);
+        const auto purpose = account ? quarvel::ui::MailLogonPurpose::EditAccount
+                                     : quarvel::ui::MailLogonPurpose::SignOn;
+        quarvel::mail::MailProfile profile;
+        profile.password = "known";
+        const QString reason = QStringLiteral("535 5.7.8 ") +
+                               QStringLiteral("Authentication credentials invalid, ").repeated(8) +
+                               QStringLiteral("32003");
+        quarvel::ui::MailLogonDialog dialog(profile, {}, {purpose, reason}, nullptr);
+        checkLayout(dialog);
     }
 
     // However long the read-me, its window lies wholly on the main window's

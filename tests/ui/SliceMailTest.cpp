@@ -244,14 +244,29 @@ private Q_SLOTS:
         QVERIFY(controls(*fx.form).btnSlicefile->isEnabled());
     }
 
+    // A refused logon asks again with the server's reason; cancelling it
+    // ends the slice before anything is written, without another box.
+    void refusedLogonAsksAgainAndItsCancelWritesNothing()
+    {
+        MailedSlice fx;
+        auto profile = fx.profile();
+        profile.password = "wrong horse";
+        fx.env.services.logonAnswers = {profile, std::nullopt};
+        quarvel::ui::SliceFile(*fx.form);
+
+        QCOMPARE(fx.titles(), QStringList({"Slice Info"}));
+        QCOMPARE(fx.env.services.logonQuestions.size(), 2);
+        const QString reason = fx.env.services.logonQuestions[1].request.reason;
+        QVERIFY2(reason.startsWith(QStringLiteral("535 ")), qPrintable(reason));
+        QVERIFY(!reason.contains(QLatin1String("horse")));
+        QVERIFY(!fs::exists(fx.files.file("work")));
+    }
+
     void mailThatCannotStartWritesNothing_data()
     {
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("recipient");
         QTest::addColumn<QString>("said");
-        QTest::newRow("refused logon") << "wrong horse"
-                                       << "bob@example.org"
-                                       << "535";
         QTest::newRow("unknown recipient") << q(quarvel::test::kMailTestPassword) << "Bob Nobody"
                                            << "Bob Nobody";
     }

@@ -243,9 +243,9 @@ bool QtUiServices::isVolumeReady(const QString& rootPath)
 }
 
 bool QtUiServices::askMailLogon(QWidget* parent, mail::MailProfile& profile,
-                                const MailLogonTest& test)
+                                const MailLogonTest& test, const MailLogonRequest& request)
 {
-    MailLogonDialog dialog(profile, test, parent);
+    MailLogonDialog dialog(profile, test, request, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     profile = dialog.profile();

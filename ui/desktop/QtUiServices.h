@@ -29,8 +29,8 @@ public:
     bool isOnRemovableMedium(const QString& path) override;
     QList<Volume> mountedVolumes() override;
     bool isVolumeReady(const QString& rootPath) override;
-    bool askMailLogon(QWidget* parent, mail::MailProfile& profile,
-                      const MailLogonTest& test) override;
+    bool askMailLogon(QWidget* parent, mail::MailProfile& profile, const MailLogonTest& test,
+                      const MailLogonRequest& request) override;
     void showAddressBook(QWidget* parent, const QString& bookPath) override;
     bool composeMail(QWidget* parent, mail::MailMessage& message) override;
 };

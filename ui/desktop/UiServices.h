@@ -32,6 +32,22 @@ struct Volume
 // when it worked.
 using MailLogonTest = std::function<core::Status(const mail::MailProfile&)>;
 
+// What "Mail Logon" is opened for: signing on now, or seeing and changing
+// the account's details for later.
+enum class MailLogonPurpose
+{
+    SignOn,
+    EditAccount
+};
+
+struct MailLogonRequest
+{
+    MailLogonPurpose purpose = MailLogonPurpose::SignOn;
+    // Why the last sign-on with these details failed, shown when the dialog
+    // opens; empty when none has failed.
+    QString reason;
+};
+
 // Every question to the user and every touch of the desktop goes through
 // here, so that a test can answer and read what was asked without a screen.
 class UiServices
@@ -80,9 +96,11 @@ public:
     // Whether a volume can be read now (a drive without its medium cannot).
     virtual bool isVolumeReady(const QString& rootPath) = 0;
     // The "Mail Logon" dialog, modal: profile holds what is known and gets
-    // what the user gave; its Test button runs test. False when cancelled.
+    // what the user gave; its Test button runs test. The password is never
+    // shown: a known one stays until the user types another. False when
+    // cancelled.
     virtual bool askMailLogon(QWidget* parent, mail::MailProfile& profile,
-                              const MailLogonTest& test) = 0;
+                              const MailLogonTest& test, const MailLogonRequest& request) = 0;
     // The address book over the vCard file at bookPath, modal.
     virtual void showAddressBook(QWidget* parent, const QString& bookPath) = 0;
     // The compose window, modal: message as it will be sent, whose text the

@@ -6,6 +6,8 @@
 #include "ui/desktop/UiServices.h"
 #include "ui/windows/AddressBookIcon.h"
 #include "ui/windows/FrmOptionsControls.h"
+#include "ui/windows/MailAccount.h"
+#include "ui/windows/MailErrorText.h"
 #include "ui/windows/MailSignOn.h"
 
 #include <QPushButton>
@@ -35,6 +37,7 @@ EmailOptionsTab::EmailOptionsTab(AppContext& context, QPoint pageOrigin, QWidget
     connect(chkEnableSliceToEmail, &QCheckBox::stateChanged, this,
             &EmailOptionsTab::chkEnableSliceToEmail_Click);
     connect(btnAddressBook, &QPushButton::clicked, this, &EmailOptionsTab::btnAddressBook_Click);
+    connect(btnMailAccount, &QPushButton::clicked, this, &EmailOptionsTab::btnMailAccount_Click);
 }
 
 void EmailOptionsTab::createControls(QPoint pageOrigin)
@@ -51,6 +54,11 @@ void EmailOptionsTab::createControls(QPoint pageOrigin)
     btnAddressBook->setIcon(addressBookIcon());
     btnAddressBook->setToolTip(QStringLiteral("Open the address book"));
     btnAddressBook->setAutoDefault(false);
+    btnMailAccount =
+        captionControl(new QPushButton(QStringLiteral("Mail account..."), this), "btnMailAccount",
+                       QStringLiteral("See or change the mail server, the login and the sender"),
+                       onPage(240, 1200, 2055, 330));
+    btnMailAccount->setAutoDefault(false);
 
     chkEnableSliceToEmail =
         captionCheckBox(this, "chkEnableSliceToEmail", QStringLiteral("Enable Slice to Email"),
@@ -140,19 +148,19 @@ void EmailOptionsTab::btnAddressBook_Click()
                                                  QStringLiteral("/addressbook.vcf"));
 }
 
+// Signed on or not, with or without e-mail slicing enabled.
+void EmailOptionsTab::btnMailAccount_Click()
+{
+    editMailAccount(m_context, this);
+}
+
 void EmailOptionsTab::handleMailError(const core::Error& error, bool cancelIsSilent)
 {
-    const int number = mail::mailErrorNumber(error);
-    if (number == mail::kMailCancelled && cancelIsSilent)
+    if (error.kind == core::ErrorKind::Cancelled && cancelIsSilent)
         return;
-    if (number == mail::kMailLogonFailed) {
-        chkEnableSliceToEmail->setChecked(false);
-        m_context.settings.write(settings::key::kSliceToEmail, storedState(chkEnableSliceToEmail));
-        return;
-    }
-    m_context.services.showMessage(
-        this, QString::fromStdString(error.describe()) + QLatin1Char(' ') + QString::number(number),
-        QStringLiteral("An Error Has Occurred"), MessageIcon::Critical, MessageButtons::Ok);
+    m_context.services.showMessage(this, numberedMailError(error),
+                                   QStringLiteral("An Error Has Occurred"), MessageIcon::Critical,
+                                   MessageButtons::Ok);
 }
 
 } // namespace quarvel::ui

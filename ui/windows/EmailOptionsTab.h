@@ -16,7 +16,8 @@ struct AppContext;
 
 // The options dialog's "Email Options" page: the recipient, the message
 // body and how the chunk messages are sent. load fills it from the store,
-// save writes it back; nothing reaches the store in between.
+// save writes it back; nothing else reaches the store in between but the
+// mail account, which its own dialog saves.
 class EmailOptionsTab : public QWidget
 {
     Q_OBJECT
@@ -32,6 +33,7 @@ public:
     QLabel* lblEmailRecipient;
     QLineEdit* txtEmailAddress;
     QPushButton* btnAddressBook;
+    QPushButton* btnMailAccount;
     QCheckBox* chkEnableSliceToEmail;
     QCheckBox* chkEmailImmediately;
     QRadioButton* optShowAllEmails;
@@ -45,8 +47,9 @@ private:
     // The mail session follows the box: on when ticked, off when cleared.
     void chkEnableSliceToEmail_Click();
     void btnAddressBook_Click();
-    // A refused logon clears the box and stores that; other errors are
-    // shown, except a cancel where silent says so.
+    void btnMailAccount_Click();
+    // Shown as "An Error Has Occurred", except a cancel where cancelIsSilent
+    // says so.
     void handleMailError(const core::Error& error, bool cancelIsSilent);
 
     AppContext& m_context;

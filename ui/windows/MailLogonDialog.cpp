@@ -1,6 +1,8 @@
 #include "ui/windows/MailLogonDialog.h"
 
+#include "transfer/CertificateFile.h"
 #include "ui/windows/FrmOptionsControls.h"
+#include "ui/windows/MailErrorText.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -25,27 +27,32 @@ QString fromUtf8(const std::string& text)
     return QString::fromStdString(text);
 }
 
+// Stands for a known password, which the box never holds.
+const QString kKnownPasswordMask = QString(8, QChar(0x2022));
+
 } // namespace
 
 MailLogonDialog::MailLogonDialog(const mail::MailProfile& profile, MailLogonTest test,
-                                 QWidget* parent)
+                                 const MailLogonRequest& request, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_test(std::move(test)), m_shownDefaultPort(mail::defaultMailPort(profile.security))
+      m_test(std::move(test)), m_purpose(request.purpose),
+      m_shownDefaultPort(mail::defaultMailPort(profile.security))
 {
     setObjectName(QStringLiteral("MailLogonDialog"));
     setWindowTitle(QStringLiteral("Mail Logon"));
-    createControls();
+    createControls(request.purpose);
     fill(profile);
+    lblResult->setText(request.reason);
     connect(cboSecurity, &QComboBox::currentIndexChanged, this, &MailLogonDialog::securityChanged);
     connect(btnTest, &QPushButton::clicked, this, &MailLogonDialog::btnTest_Click);
-    connect(btnSignOn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnAccept, &QPushButton::clicked, this, &MailLogonDialog::btnAccept_Click);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     focusFirstEmptyBox();
 }
 
-void MailLogonDialog::createControls()
+void MailLogonDialog::createControls(MailLogonPurpose purpose)
 {
     const QFont boxFont = arialFont(9.75);
     auto* grid = new QGridLayout(this);
@@ -83,6 +90,13 @@ void MailLogonDialog::createControls()
     txtFrom->setObjectName(QStringLiteral("txtFrom"));
     txtFrom->setToolTip(QStringLiteral("The address your messages come from"));
     addRow(QStringLiteral("Sender address"), txtFrom);
+    txtCaFile = new QLineEdit(this);
+    txtCaFile->setObjectName(QStringLiteral("txtCaFile"));
+    txtCaFile->setPlaceholderText(QStringLiteral("Extra CA certificates file"));
+    txtCaFile->setToolTip(QStringLiteral(
+        "A file of certificates (PEM) to trust beside the system's, for a server whose "
+        "certificate the system does not know"));
+    addRow(QStringLiteral("CA file"), txtCaFile);
     chkRememberPassword = new QCheckBox(QStringLiteral("Remember password"), this);
     chkRememberPassword->setObjectName(QStringLiteral("chkRememberPassword"));
     chkRememberPassword->setFont(captionFont());
@@ -96,15 +110,19 @@ void MailLogonDialog::createControls()
 
     auto* buttons = new QHBoxLayout;
     btnTest = new QPushButton(QStringLiteral("Test"), this);
-    btnSignOn = new QPushButton(QStringLiteral("Sign on"), this);
+    btnAccept =
+        new QPushButton(purpose == MailLogonPurpose::EditAccount ? QStringLiteral("Save")
+                                                                 : QStringLiteral("Sign on"),
+                        this);
+    btnAccept->setObjectName(QStringLiteral("btnAccept"));
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     buttons->addStretch();
-    for (QPushButton* button : {btnTest, btnSignOn, btnCancel}) {
+    for (QPushButton* button : {btnTest, btnAccept, btnCancel}) {
         button->setFont(captionFont());
         button->setAutoDefault(false);
         buttons->addWidget(button);
     }
-    btnSignOn->setDefault(true);
+    btnAccept->setDefault(true);
     grid->addLayout(buttons, row, 0, 1, 2);
 }
 
@@ -114,11 +132,15 @@ void MailLogonDialog::fill(const mail::MailProfile& profile)
     txtPort->setValue(profile.port);
     cboSecurity->setCurrentIndex(cboSecurity->findData(static_cast<int>(profile.security)));
     txtUser->setText(fromUtf8(profile.user));
-    txtPassword->setText(fromUtf8(profile.password));
+    m_knownPassword = profile.password;
+    if (!m_knownPassword.empty()) {
+        txtPassword->setPlaceholderText(kKnownPasswordMask);
+        txtPassword->setToolTip(
+            QStringLiteral("The password given before stays unless you type a new one"));
+    }
     txtFrom->setText(fromUtf8(profile.from));
+    txtCaFile->setText(fromUtf8(profile.caFile));
     chkRememberPassword->setChecked(profile.rememberPassword);
-    // Kept as it was: the dialog has no box for it.
-    m_caFile = profile.caFile;
 }
 
 mail::MailProfile MailLogonDialog::profile() const
@@ -128,22 +150,23 @@ mail::MailProfile MailLogonDialog::profile() const
     result.port = txtPort->value();
     result.security = static_cast<mail::MailSecurity>(cboSecurity->currentData().toInt());
     result.user = txtUser->text().toStdString();
-    result.password = txtPassword->text().toStdString();
+    result.password =
+        txtPassword->text().isEmpty() ? m_knownPassword : txtPassword->text().toStdString();
     result.from = txtFrom->text().trimmed().toStdString();
     result.rememberPassword = chkRememberPassword->isChecked();
-    result.caFile = m_caFile;
+    result.caFile = txtCaFile->text().trimmed().toStdString();
     return result;
 }
 
 void MailLogonDialog::focusFirstEmptyBox()
 {
     for (QLineEdit* box : {txtServer, txtUser, txtPassword, txtFrom}) {
-        if (box->text().isEmpty()) {
+        if (box->text().isEmpty() && (box != txtPassword || m_knownPassword.empty())) {
             box->setFocus();
             return;
         }
     }
-    btnSignOn->setFocus();
+    btnAccept->setFocus();
 }
 
 // A port left at the old security's usual one follows the new security.
@@ -162,8 +185,20 @@ void MailLogonDialog::btnTest_Click()
     lblResult->repaint();
     const core::Status tried = m_test(profile());
     lblResult->setText(tried ? QStringLiteral("The logon worked.")
-                             : fromUtf8(tried.error().describe()) + QLatin1Char(' ') +
-                                   QString::number(mail::mailErrorNumber(tried.error())));
+                             : numberedMailError(tried.error()));
+}
+
+void MailLogonDialog::btnAccept_Click()
+{
+    const std::string caFile = profile().caFile;
+    if (m_purpose == MailLogonPurpose::EditAccount && !caFile.empty()) {
+        if (const auto certificates = transfer::readCertificateFile(caFile); !certificates) {
+            lblResult->setText(fromUtf8(certificates.error().describe()));
+            txtCaFile->setFocus();
+            return;
+        }
+    }
+    accept();
 }
 
 } // namespace quarvel::ui

@@ -4,6 +4,7 @@
 #include "settings/MailProfileStore.h"
 #include "ui/AppContext.h"
 #include "ui/desktop/UiServices.h"
+#include "ui/windows/MailErrorText.h"
 #include "ui/windows/SettingProblemReport.h"
 
 namespace quarvel::ui {
@@ -15,30 +16,55 @@ const QString kTitle = QStringLiteral("Mail Logon");
 
 core::Status signOnToMail(AppContext& context, QWidget* parent)
 {
-    const settings::Reading<mail::MailProfile> stored = settings::loadMailProfile(context.settings);
-    mail::MailProfile profile = stored.value;
-    // A stored value that cannot be used is said, and the logon shows the
-    // default in its place for the user to confirm or correct.
+    const settings::Reading<mail::MailProfile> stored = readMailProfile(context, parent);
+    const mail::MailProfile& profile = stored.value;
+    const bool incomplete = stored.problem || profile.server.empty() || profile.user.empty() ||
+                            profile.password.empty();
+    return signOnToMailWith(context, parent, profile, incomplete);
+}
+
+core::Status signOnToMailWith(AppContext& context, QWidget* parent, mail::MailProfile profile,
+                              bool askFirst)
+{
+    const MailLogonTest test = [&context](const mail::MailProfile& tried) {
+        return testMailLogon(context, tried);
+    };
+    MailLogonRequest request;
+    bool ask = askFirst;
+    for (;;) {
+        if (ask) {
+            if (!context.services.askMailLogon(parent, profile, test, request))
+                return core::Error::cancelled("The mail logon was cancelled.");
+            storeMailProfile(context, parent, profile);
+        }
+        const core::Status signedOn = context.mailSession.signOn(profile);
+        if (signedOn)
+            return signedOn;
+        request.reason = numberedMailError(signedOn.error());
+        ask = true;
+    }
+}
+
+settings::Reading<mail::MailProfile> readMailProfile(AppContext& context, QWidget* parent)
+{
+    settings::Reading<mail::MailProfile> stored = settings::loadMailProfile(context.settings);
     if (stored.problem)
         (void)reportSettingProblem(context, parent, *stored.problem, kTitle);
-    if (stored.problem || profile.server.empty() || profile.user.empty() ||
-        profile.password.empty()) {
-        // The test connection is closed again at once.
-        const mail::MailLimits limits = context.mailSession.limits();
-        const MailLogonTest test = [limits](const mail::MailProfile& tried) {
-            return mail::MailSession(limits).signOn(tried);
-        };
-        if (!context.services.askMailLogon(parent, profile, test))
-            return core::Error::cancelled("The mail logon was cancelled.");
-    }
-    if (auto signedOn = context.mailSession.signOn(profile); !signedOn)
-        return signedOn;
+    return stored;
+}
+
+void storeMailProfile(AppContext& context, QWidget* parent, const mail::MailProfile& profile)
+{
     if (const auto problem = settings::saveMailProfile(context.settings, profile)) {
         if (reportSettingProblem(context, parent, *problem, kTitle))
             if (const auto again = settings::saveMailProfile(context.settings, profile))
                 (void)reportSettingProblem(context, parent, *again, kTitle);
     }
-    return {};
+}
+
+core::Status testMailLogon(const AppContext& context, const mail::MailProfile& profile)
+{
+    return mail::MailSession(context.mailSession.limits()).signOn(profile);
 }
 
 } // namespace quarvel::ui

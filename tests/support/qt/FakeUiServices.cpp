@@ -118,9 +118,10 @@ bool FakeUiServices::isVolumeReady(const QString& rootPath)
     return !unreadyVolumes.contains(rootPath);
 }
 
-bool FakeUiServices::askMailLogon(QWidget*, mail::MailProfile& profile, const ui::MailLogonTest&)
+bool FakeUiServices::askMailLogon(QWidget*, mail::MailProfile& profile, const ui::MailLogonTest&,
+                                  const ui::MailLogonRequest& request)
 {
-    logonQuestions.append(profile);
+    logonQuestions.append({profile, request});
     if (logonAnswers.empty()) {
         unexpectedQuestions.append(QStringLiteral("Mail Logon"));
         return false;

@@ -25,6 +25,11 @@ public:
         ui::MessageIcon icon;
         ui::MessageButtons buttons;
     };
+    struct LogonQuestion
+    {
+        mail::MailProfile profile; // what the dialog was opened with
+        ui::MailLogonRequest request;
+    };
     struct FileQuestion
     {
         QString title;
@@ -52,8 +57,8 @@ public:
     bool isOnRemovableMedium(const QString& path) override;
     QList<ui::Volume> mountedVolumes() override;
     bool isVolumeReady(const QString& rootPath) override;
-    bool askMailLogon(QWidget* parent, mail::MailProfile& profile,
-                      const ui::MailLogonTest& test) override;
+    bool askMailLogon(QWidget* parent, mail::MailProfile& profile, const ui::MailLogonTest& test,
+                      const ui::MailLogonRequest& request) override;
     void showAddressBook(QWidget* parent, const QString& bookPath) override;
     bool composeMail(QWidget* parent, mail::MailMessage& message) override;
 
@@ -94,8 +99,7 @@ public:
     QList<std::optional<double>> launcherProgress;
     int colourQuestions = 0;
     bool programEnded = false;
-    // The profiles the logon dialog was opened with.
-    QList<mail::MailProfile> logonQuestions;
+    QList<LogonQuestion> logonQuestions;
     QStringList addressBooksShown;
     // The messages the compose window was opened with.
     QList<mail::MailMessage> composedMessages;
