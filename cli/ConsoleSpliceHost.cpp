@@ -39,6 +39,12 @@ void ConsoleSpliceHost::chunkDamaged(std::int64_t chunk, std::int64_t chunkCount
     printError(chunkProblemText(chunk, chunkCount, core::ChunkFault::Damaged, error));
 }
 
+bool ConsoleSpliceHost::repairProgress(const core::RepairProgress& progress)
+{
+    m_progress.showStep(core::repairProgressText(progress));
+    return true;
+}
+
 void ConsoleSpliceHost::chunksRebuilt(std::int64_t count)
 {
     m_rebuilt = count;

@@ -8,7 +8,8 @@
 namespace quarvel::cli {
 
 // The splice host of the command line: it never asks, shows the chunk
-// counter on a terminal, and reports every failure on standard error.
+// counter and the steps of a rebuild from the recovery chunks on a
+// terminal, and reports every failure on standard error.
 class ConsoleSpliceHost : public core::SpliceHost
 {
 public:
@@ -21,6 +22,7 @@ public:
                       const core::Error& error) override;
     void chunkDamaged(std::int64_t chunk, std::int64_t chunkCount,
                       const core::Error& error) override;
+    bool repairProgress(const core::RepairProgress& progress) override;
     void chunksRebuilt(std::int64_t count) override;
     void writeFailed(const core::Error& error) override;
     void verified(const core::Descriptor& descriptor) override;

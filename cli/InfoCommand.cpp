@@ -6,7 +6,9 @@
 #include "core/ChunkSet.h"
 #include "core/FileOps.h"
 #include "core/SetCheck.h"
+#include "core/SetRepair.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace quarvel::cli {
@@ -18,8 +20,9 @@ Show the descriptor of the chunk set in DIR (default: the current directory):
 the original file's name, its length, the chunk count, the slice size and the
 last chunk's length, whether the set is complete (chunk1 .. chunkN all
 present, each of the slice size but the last, which holds the rest), and
-whether it carries content digests, which 'quarvel verify' checks. Names are
-matched without regard to case.
+whether it carries content digests, which 'quarvel verify' checks, and its
+recovery chunks: how many, of what size, how many lie there and how many lost
+chunks they can rebuild. Names are matched without regard to case.
 
   -h, --help   show this help
 
@@ -28,6 +31,38 @@ could not, 2 for a usage error.
 )";
 
 constexpr CommandSyntax kSyntax{"info", {}, "DIR", 0, 1, kHelp};
+
+// "low" or "low to high".
+std::string span(std::int64_t low, std::int64_t high)
+{
+    return std::to_string(low) + (low == high ? "" : " to " + std::to_string(high));
+}
+
+// The recovery block: how many recovery chunks, of what size, how many lie
+// there, and what they can rebuild.
+std::string recoveryText(const std::string& directory, const core::NameIndex& names,
+                         const core::Descriptor& descriptor)
+{
+    if (!descriptor.recovery)
+        return "none; a lost chunk cannot be rebuilt";
+    const core::RecoveryLayout& layout = descriptor.recovery->layout;
+    const std::int64_t present =
+        core::assessRepair(directory, names, descriptor, {}).recoveryPresent;
+    std::string text = std::to_string(layout.recoveryCount()) + " of " +
+                       std::to_string(descriptor.recovery->length) + " bytes (" +
+                       std::to_string(present) + " present), ";
+    if (layout.groups() == 1)
+        return text + "one code over all " + std::to_string(layout.chunkCount) + " chunks: " +
+               (layout.recoveryCount() == 1
+                    ? std::string("any one lost chunk")
+                    : "any " + std::to_string(layout.recoveryCount()) + " lost chunks") +
+               " can be rebuilt";
+    const auto [fewest, most] = std::minmax_element(layout.shares.begin(), layout.shares.end());
+    return text + "in " + std::to_string(layout.groups()) + " interleaved groups of " +
+           span(layout.chunksInGroup(layout.groups() - 1), layout.chunksInGroup(0)) +
+           " chunks with " + span(*fewest, *most) +
+           " each: every group rebuilds as many lost chunks as it has recovery chunks";
+}
 
 // Empty for a complete set, else what is wrong with the first chunk at fault.
 std::string firstFlaw(const std::string& directory, const core::NameIndex& names,
@@ -76,6 +111,7 @@ int infoCommand(std::span<const std::string> words)
                                        "('quarvel verify' checks them)"
                                      : "none; only the lengths can be checked")
               << '\n'
+              << "recovery chunks:   " << recoveryText(directory, names.value(), descriptor) << '\n'
               << leftoversText(directory, descriptor.name);
     return kSuccess;
 }

@@ -26,13 +26,16 @@ void ProgressLine::showRecovery(std::int64_t recovery, std::int64_t recoveryCoun
 
 void ProgressLine::showCounter(const char* what, std::int64_t number, std::int64_t count)
 {
-    std::string counter =
-        std::string(what) + " " + std::to_string(number) + " of " + std::to_string(count);
-    if (!m_enabled || (m_open && counter == m_shownCounter))
+    showStep(std::string(what) + " " + std::to_string(number) + " of " + std::to_string(count));
+}
+
+void ProgressLine::showStep(std::string step)
+{
+    if (!m_enabled || (m_open && step == m_shownCounter))
         return;
     m_shownPercent = -1;
-    write(counter);
-    m_shownCounter = std::move(counter);
+    write(step);
+    m_shownCounter = std::move(step);
 }
 
 void ProgressLine::showSending(const std::string& what, std::int64_t sent, std::int64_t total)

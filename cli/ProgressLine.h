@@ -19,6 +19,8 @@ public:
     void show(std::int64_t chunk, std::int64_t chunkCount);
     // "recovery 2 of 12" while the recovery chunks are made.
     void showRecovery(std::int64_t recovery, std::int64_t recoveryCount);
+    // A step of its own words, such as "Rebuilding 2 chunks: 45%".
+    void showStep(std::string step);
     // "mailing Movie.avi - Chunk 3 of 12: 45%" while a message is sent;
     // what is the message's subject.
     void showSending(const std::string& what, std::int64_t sent, std::int64_t total);

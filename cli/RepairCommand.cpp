@@ -2,15 +2,14 @@
 
 #include "cli/CommandSyntax.h"
 #include "cli/Console.h"
+#include "cli/ProgressLine.h"
 #include "cli/SetProblemText.h"
 #include "core/FileOps.h"
 #include "core/SetCheck.h"
 #include "core/SetRepair.h"
 
-#include <algorithm>
 #include <iostream>
 #include <map>
-#include <optional>
 
 namespace quarvel::cli {
 
@@ -32,12 +31,11 @@ repaired or has no usable descriptor, 2 for a usage error.
 constexpr CommandSyntax kSyntax{"repair", {}, "DIR", 0, 1, kHelp};
 
 // Puts each proven chunk in its place, under the name the set already uses
-// for it when there is one, with the mode of the set's other chunks. The
-// rebuilt bytes reach the disk before any name points at them, so a crash
-// cannot leave an empty chunk where a damaged one was.
+// for it when there is one. The rebuilt bytes reach the disk before any
+// name points at them, so a crash cannot leave an empty chunk where a
+// damaged one was.
 core::Status putInPlace(const std::string& directory, const core::NameIndex& names,
-                        const std::map<std::int64_t, std::string>& rebuilt,
-                        std::optional<std::uint32_t> permissions)
+                        const std::map<std::int64_t, std::string>& rebuilt)
 {
     if (core::Status synced = core::syncFileSystemOf(directory); !synced)
         return synced;
@@ -45,31 +43,10 @@ core::Status putInPlace(const std::string& directory, const core::NameIndex& nam
         const std::string stored = names.find(core::chunkName(static_cast<int>(chunk)));
         const std::string target = core::joinPath(
             directory, stored.empty() ? core::chunkName(static_cast<int>(chunk)) : stored);
-        if (permissions) {
-            if (core::Status moded = core::setPermissions(path, *permissions); !moded)
-                return moded;
-        }
         if (core::Status renamed = core::renameFile(path, target); !renamed)
             return renamed;
     }
     return core::syncDirectory(directory);
-}
-
-// The mode the slicer gave the chunks: that of the first chunk still there.
-std::optional<std::uint32_t> chunkPermissions(const std::string& directory,
-                                              const core::NameIndex& names,
-                                              const core::RepairAssessment& assessment,
-                                              std::int64_t chunkCount)
-{
-    for (std::int64_t i = 1; i <= chunkCount; ++i) {
-        if (std::binary_search(assessment.lostChunks.begin(), assessment.lostChunks.end(), i))
-            continue;
-        const auto permissions = core::permissionsOf(
-            core::joinPath(directory, names.find(core::chunkName(static_cast<int>(i)))));
-        if (permissions)
-            return permissions.value() & core::kTravellingPermissions;
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -80,7 +57,16 @@ int repairCommand(std::span<const std::string> words)
     if (const int* status = std::get_if<int>(&parsed))
         return *status;
     const std::string directory = std::get<Arguments>(parsed).operandOr(".");
-    const auto checked = core::checkSet(directory, core::CheckDepth::Content);
+    ProgressLine progressLine;
+    const core::RepairProgressHook progress = [&](const core::RepairProgress& step) {
+        progressLine.showStep(core::repairProgressText(step));
+        return true;
+    };
+    const auto checked = core::checkSet(
+        directory, core::CheckDepth::Content, [&](std::int64_t chunk, std::int64_t count) {
+            return progress({core::RepairProgress::Stage::CheckingChunks, chunk, count, 0});
+        });
+    progressLine.clear();
     auto names = core::NameIndex::of(directory);
     if (!checked || !names) {
         printError(checked ? names.error().describe() : checked.error().describe());
@@ -99,21 +85,21 @@ int repairCommand(std::span<const std::string> words)
         return kFailure;
     }
     const core::RepairAssessment assessment =
-        core::assessRepair(directory, names.value(), descriptor, lost);
+        core::assessRepair(directory, names.value(), descriptor, lost, progress);
+    progressLine.clear();
     if (!assessment.repairable()) {
         printError(set + " cannot be repaired: " + core::shortfallText(assessment) +
                    "; nothing was written");
         return kFailure;
     }
-    auto rebuilt = core::rebuildLostChunks(directory, names.value(), descriptor, assessment);
+    auto rebuilt =
+        core::rebuildLostChunks(directory, names.value(), descriptor, assessment, progress);
+    progressLine.clear();
     if (!rebuilt) {
         printError(rebuilt.error().describe() + "; nothing was replaced");
         return kFailure;
     }
-    const auto permissions =
-        chunkPermissions(directory, names.value(), assessment, descriptor.chunkCount);
-    if (core::Status placed = putInPlace(directory, names.value(), rebuilt.value(), permissions);
-        !placed) {
+    if (core::Status placed = putInPlace(directory, names.value(), rebuilt.value()); !placed) {
         for (const auto& [chunk, path] : rebuilt.value())
             (void)core::removeFile(path);
         printError(placed.error().describe());

@@ -69,9 +69,11 @@ int verifyCommand(std::span<const std::string> words)
         return *status;
     const std::string directory = std::get<Arguments>(parsed).operandOr(".");
     ProgressLine progress;
-    const auto checked = core::checkSet(
-        directory, core::CheckDepth::Content,
-        [&](std::int64_t chunk, std::int64_t count) { progress.show(chunk, count); });
+    const auto checked = core::checkSet(directory, core::CheckDepth::Content,
+                                        [&](std::int64_t chunk, std::int64_t count) {
+                                            progress.show(chunk, count);
+                                            return true;
+                                        });
     progress.finish();
     if (!checked) {
         printError(checked.error().describe());

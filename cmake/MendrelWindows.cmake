@@ -15,6 +15,8 @@ ExternalProject_Add(mendrel_windows
     CMAKE_GENERATOR Ninja
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/MingwPosix.cmake
                -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+               # Its tests slice sets with recovery chunks with this build's quarvel.
+               -DQUARVEL_HOST_QUARVEL=${CMAKE_BINARY_DIR}/bin/quarvel
     INSTALL_COMMAND ${CMAKE_COMMAND} -E copy_if_different
                     ${QUARVEL_WINDOWS_BUILD}/bin/Mendrel.exe ${QUARVEL_MENDREL_EXE}
     BUILD_BYPRODUCTS ${QUARVEL_MENDREL_EXE}

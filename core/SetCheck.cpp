@@ -5,7 +5,7 @@
 namespace quarvel::core {
 
 Result<SetCheck> checkSet(const std::string& directory, CheckDepth depth,
-                          const std::function<void(std::int64_t, std::int64_t)>& onChunk)
+                          const CheckProgress& onChunk)
 {
     auto names = NameIndex::of(directory);
     if (!names)
@@ -20,15 +20,15 @@ Result<SetCheck> checkSet(const std::string& directory, CheckDepth depth,
 
 std::vector<SetProblem> checkChunks(const std::string& directory, const NameIndex& names,
                                     const Descriptor& descriptor, CheckDepth depth,
-                                    const std::function<void(std::int64_t, std::int64_t)>& onChunk)
+                                    const CheckProgress& onChunk)
 {
     std::vector<SetProblem> problems;
     const bool digests = depth == CheckDepth::Content && descriptor.digests;
     ContentDigest whole;
     ContentDigest chunkDigest;
     for (std::int64_t i = 1; i <= descriptor.chunkCount; ++i) {
-        if (onChunk)
-            onChunk(i, descriptor.chunkCount);
+        if (onChunk && !onChunk(i, descriptor.chunkCount))
+            return problems;
         OpenedChunk opened = openChunk(directory, names, descriptor, i);
         if (opened.fault != ChunkFault::None) {
             problems.push_back({i, opened.fault, opened.error});

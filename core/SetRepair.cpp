@@ -6,6 +6,8 @@
 #include "core/WindowedCode.h"
 
 #include <algorithm>
+#include <optional>
+#include <set>
 
 namespace quarvel::core {
 
@@ -48,7 +50,8 @@ std::string soundRecoveryPath(const std::string& directory, const NameIndex& nam
 } // namespace
 
 RepairAssessment assessRepair(const std::string& directory, const NameIndex& names,
-                              const Descriptor& descriptor, std::vector<std::int64_t> lostChunks)
+                              const Descriptor& descriptor, std::vector<std::int64_t> lostChunks,
+                              const RepairProgressHook& progress)
 {
     RepairAssessment assessment;
     std::sort(lostChunks.begin(), lostChunks.end());
@@ -65,6 +68,11 @@ RepairAssessment assessRepair(const std::string& directory, const NameIndex& nam
     assessment.recoverySound.assign(index(assessment.recoveryCount), false);
     std::vector<std::int64_t> soundInGroup(index(layout.groups()), 0);
     for (std::int64_t j = 1; j <= assessment.recoveryCount; ++j) {
+        if (progress &&
+            !progress({RepairProgress::Stage::CheckingRecovery, j, assessment.recoveryCount, 0})) {
+            assessment.stopped = true;
+            return assessment;
+        }
         const std::int64_t group = layout.groupOfChunk(j);
         const bool byDigest = lostInGroup[index(group)] > 0;
         if (soundRecoveryPath(directory, names, descriptor, j, byDigest).empty())
@@ -90,6 +98,22 @@ std::string shortfallText(const RepairAssessment& assessment)
            " of them: " + plural(assessment.shortfall, "more recovery chunk") + " would be needed";
 }
 
+std::string repairProgressText(const RepairProgress& progress)
+{
+    const std::string ofTotal =
+        std::to_string(progress.done) + " of " + std::to_string(progress.total);
+    switch (progress.stage) {
+    case RepairProgress::Stage::CheckingChunks:
+        return "Checking chunk " + ofTotal;
+    case RepairProgress::Stage::CheckingRecovery:
+        return "Checking recovery chunk " + ofTotal;
+    case RepairProgress::Stage::Rebuilding:
+        break;
+    }
+    return "Rebuilding " + plural(progress.lostChunks, "chunk") + ": " +
+           std::to_string(progress.percent()) + "%";
+}
+
 std::string rebuiltChunksText(std::int64_t count)
 {
     return plural(count, "chunk") + (count == 1 ? " was" : " were") +
@@ -98,23 +122,62 @@ std::string rebuiltChunksText(std::int64_t count)
 
 namespace {
 
-// One group's lost chunks into new hidden files, added to rebuilt.
-Status rebuildGroup(const std::string& directory, const NameIndex& names,
-                    const Descriptor& descriptor, const RepairAssessment& assessment,
-                    std::int64_t group, std::int64_t memory,
-                    std::map<std::int64_t, std::string>& rebuilt)
+// Hears how many bytes of the group's code are done; false stops the rebuild.
+using GroupProgress = std::function<bool(std::int64_t done)>;
+
+// What the rebuilds of every group share.
+struct RebuildJob
 {
+    const std::string& directory;
+    const NameIndex& names;
+    const Descriptor& descriptor;
+    const RepairAssessment& assessment;
+    std::int64_t memory;
+    // The mode the slicer gave the set's files; none where no file tells it.
+    std::optional<std::uint32_t> permissions;
+    std::map<std::int64_t, std::string>& rebuilt; // the hidden file of each chunk
+};
+
+// The mode of the first chunk that is not lost, else of the first sound
+// recovery chunk: the slicer gave them all the source's.
+std::optional<std::uint32_t> piecePermissions(const std::string& directory, const NameIndex& names,
+                                              const Descriptor& descriptor,
+                                              const RepairAssessment& assessment)
+{
+    std::vector<std::string> stored;
+    for (std::int64_t i = 1; i <= descriptor.chunkCount; ++i) {
+        if (!std::binary_search(assessment.lostChunks.begin(), assessment.lostChunks.end(), i))
+            stored.push_back(names.find(chunkName(static_cast<int>(i))));
+    }
+    for (std::int64_t j = 1; j <= assessment.recoveryCount; ++j) {
+        if (assessment.recoverySound[index(j - 1)])
+            stored.push_back(names.find(recoveryName(static_cast<int>(j))));
+    }
+    for (const std::string& name : stored) {
+        if (name.empty())
+            continue;
+        if (const auto permissions = permissionsOf(joinPath(directory, name)))
+            return permissions.value() & kTravellingPermissions;
+    }
+    return std::nullopt;
+}
+
+// One group's lost chunks into new hidden files, added to job.rebuilt.
+Status rebuildGroup(const RebuildJob& job, std::int64_t group, const GroupProgress& progress)
+{
+    const std::string& directory = job.directory;
+    const Descriptor& descriptor = job.descriptor;
     const RecoveryLayout& layout = descriptor.recovery->layout;
     const std::int64_t k = layout.chunksInGroup(group);
     const std::int64_t m = layout.shares[index(group)];
     const auto chunkOf = [&](std::int64_t place) { return group + 1 + place * layout.groups(); };
     std::vector<bool> present(index(k + m), true);
-    for (const std::int64_t chunk : assessment.lostChunks) {
+    for (const std::int64_t chunk : job.assessment.lostChunks) {
         if (layout.groupOfChunk(chunk) == group)
             present[index(layout.placeInGroup(chunk))] = false;
     }
     for (std::int64_t r = 0; r < m; ++r)
-        present[index(k + r)] = assessment.recoverySound[index(chunkOf(r) - 1)];
+        present[index(k + r)] = job.assessment.recoverySound[index(chunkOf(r) - 1)];
     const auto recipe = rebuildRecipe(static_cast<int>(k), static_cast<int>(m), present);
     if (!recipe)
         return Error::invalid(directory, "the recovery chunks of group " +
@@ -125,12 +188,13 @@ Status rebuildGroup(const std::string& directory, const NameIndex& names,
     for (const int piece : recipe->sources) {
         if (piece < k) {
             const std::int64_t chunk = chunkOf(piece);
-            sources.push_back({joinPath(directory, names.find(chunkName(static_cast<int>(chunk)))),
-                               expectedChunkLength(descriptor, chunk)});
+            sources.push_back(
+                {joinPath(directory, job.names.find(chunkName(static_cast<int>(chunk)))),
+                 expectedChunkLength(descriptor, chunk)});
         } else {
             const std::int64_t number = chunkOf(piece - k);
             sources.push_back(
-                {joinPath(directory, names.find(recoveryName(static_cast<int>(number)))),
+                {joinPath(directory, job.names.find(recoveryName(static_cast<int>(number)))),
                  descriptor.recovery->length});
         }
     }
@@ -141,7 +205,12 @@ Status rebuildGroup(const std::string& directory, const NameIndex& names,
         auto file = createRebuildTemporary(directory, chunkName(static_cast<int>(chunk)));
         if (!file)
             return file.error();
-        rebuilt[chunk] = file.value().path();
+        job.rebuilt[chunk] = file.value().path();
+        // The open file stays writable whatever its mode.
+        if (Status moded =
+                job.permissions ? setPermissions(file.value().path(), *job.permissions) : Status{};
+            !moded)
+            return moded;
         chunks.push_back(chunk);
         outputs.push_back({std::move(file.value()), expectedChunkLength(descriptor, chunk)});
     }
@@ -149,8 +218,10 @@ Status rebuildGroup(const std::string& directory, const NameIndex& names,
                       portableAccumulator(static_cast<int>(k),
                                           static_cast<int>(recipe->lost.size()),
                                           recipe->coefficients),
-                      memory);
+                      job.memory);
     while (!code.finished()) {
+        if (!progress(code.done()))
+            return Error::cancelled("the rebuild from the recovery chunks was cancelled");
         if (Status stepped = code.step(); !stepped)
             return stepped;
     }
@@ -168,19 +239,37 @@ Status rebuildGroup(const std::string& directory, const NameIndex& names,
 
 } // namespace
 
-Result<std::map<std::int64_t, std::string>> rebuildLostChunks(const std::string& directory,
-                                                              const NameIndex& names,
-                                                              const Descriptor& descriptor,
-                                                              const RepairAssessment& assessment,
-                                                              std::int64_t memory)
+Result<std::map<std::int64_t, std::string>>
+rebuildLostChunks(const std::string& directory, const NameIndex& names,
+                  const Descriptor& descriptor, const RepairAssessment& assessment,
+                  const RepairProgressHook& progress, std::int64_t memory)
 {
     std::map<std::int64_t, std::string> rebuilt;
     if (!descriptor.recovery || !descriptor.digests || !assessment.repairable())
         return Error::invalid(directory, shortfallText(assessment));
-    for (std::int64_t g = 0; g < descriptor.recovery->layout.groups(); ++g) {
-        if (Status done =
-                rebuildGroup(directory, names, descriptor, assessment, g, memory, rebuilt);
-            !done) {
+    const RecoveryLayout& layout = descriptor.recovery->layout;
+    // Each group that lost chunks runs one code over the slice size.
+    std::set<std::int64_t> groupsAtWork;
+    for (const std::int64_t chunk : assessment.lostChunks)
+        groupsAtWork.insert(layout.groupOfChunk(chunk));
+    const std::int64_t total =
+        static_cast<std::int64_t>(groupsAtWork.size()) * descriptor.recovery->length;
+    std::int64_t groupsDone = 0;
+    const GroupProgress groupProgress = [&](std::int64_t done) {
+        return !progress || progress({RepairProgress::Stage::Rebuilding,
+                                      groupsDone * descriptor.recovery->length + done, total,
+                                      static_cast<std::int64_t>(assessment.lostChunks.size())});
+    };
+    const RebuildJob job{directory,  names,
+                         descriptor, assessment,
+                         memory,     piecePermissions(directory, names, descriptor, assessment),
+                         rebuilt};
+    for (const std::int64_t g : groupsAtWork) {
+        Status done = rebuildGroup(job, g, groupProgress);
+        if (done && !groupProgress(descriptor.recovery->length))
+            done = Error::cancelled("the rebuild from the recovery chunks was cancelled");
+        ++groupsDone;
+        if (!done) {
             for (const auto& [chunk, path] : rebuilt)
                 (void)removeFile(path);
             return done.error();

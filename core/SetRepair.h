@@ -5,6 +5,7 @@
 #include "core/RecoveryWriter.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,15 +24,44 @@ struct RepairAssessment
     // Recovery chunks more that the groups short of their share would need.
     std::int64_t shortfall = 0;
     std::vector<bool> recoverySound; // recovery j at index j - 1
+    bool stopped = false;            // the progress hook asked to stop
 
-    bool repairable() const { return shortfall == 0; }
+    bool repairable() const { return shortfall == 0 && !stopped; }
 };
+
+// How far a rebuild from the recovery chunks has come: the chunks are
+// checked, then the recovery chunks that the losses call on, then the lost
+// chunks are rebuilt.
+struct RepairProgress
+{
+    enum class Stage
+    {
+        CheckingChunks,   // done: the chunk being read, of total chunks
+        CheckingRecovery, // done: the recovery chunk being read, of total
+        Rebuilding        // done of total bytes of the codes to run
+    };
+    Stage stage = Stage::CheckingChunks;
+    std::int64_t done = 0;
+    std::int64_t total = 0;
+    std::int64_t lostChunks = 0; // while rebuilding
+
+    std::int64_t percent() const { return total > 0 ? 100 * done / total : 0; }
+};
+
+// Hears of progress between reads; false asks the work to stop.
+using RepairProgressHook = std::function<bool(const RepairProgress&)>;
+
+// "Checking chunk 3 of 12", "Checking recovery chunk 2 of 3",
+// "Rebuilding 2 chunks: 45%".
+std::string repairProgressText(const RepairProgress& progress);
 
 // Weighs the set's recovery chunks against lostChunks: each must be a
 // regular file of the slice size, and, in a group that lost chunks, of its
 // digest. A set without recovery chunks falls short by every lost chunk.
+// When progress asks to stop, the assessment is marked stopped.
 RepairAssessment assessRepair(const std::string& directory, const NameIndex& names,
-                              const Descriptor& descriptor, std::vector<std::int64_t> lostChunks);
+                              const Descriptor& descriptor, std::vector<std::int64_t> lostChunks,
+                              const RepairProgressHook& progress = nullptr);
 
 // "3 chunks are missing or damaged and the recovery chunks at hand rebuild
 // only 1 of them: 2 more recovery chunks would be needed".
@@ -42,10 +72,12 @@ std::string rebuiltChunksText(std::int64_t count);
 
 // Rebuilds every lost chunk of a repairable assessment into a new hidden
 // file beside the set, each proven by its digest; gives their paths by
-// chunk. On failure every file it made is removed.
+// chunk. On failure, and on a Cancelled error when progress asks to stop,
+// every file it made is removed.
 Result<std::map<std::int64_t, std::string>>
 rebuildLostChunks(const std::string& directory, const NameIndex& names,
                   const Descriptor& descriptor, const RepairAssessment& assessment,
+                  const RepairProgressHook& progress = nullptr,
                   std::int64_t memory = kRecoveryMemory);
 
 } // namespace quarvel::core

@@ -33,7 +33,13 @@ private:
                                            BinaryFile& output);
     OpenedChunk openSetChunk(const Descriptor& descriptor, std::int64_t chunk);
     SpliceOutcome chunkFault(SpliceOutcome outcome, std::int64_t chunk, Error error);
-    bool repair(const Descriptor& descriptor);
+    enum class RepairEnd
+    {
+        Rebuilt,
+        NotRebuilt, // the fault's report says why
+        Cancelled
+    };
+    RepairEnd repair(const Descriptor& descriptor);
     void reportFault(const Descriptor& descriptor);
     void removeRebuiltChunks();
     SpliceOutcome finish(const Descriptor& descriptor, BinaryFile& output,
@@ -134,10 +140,18 @@ std::optional<SpliceOutcome> SpliceRunner::rebuild(const Descriptor& descriptor,
                (*stopped == SpliceOutcome::ChunkMissing || *stopped == SpliceOutcome::ChunkDamaged);
     };
     auto stopped = copyChunks(descriptor, output);
-    if (lostChunk(stopped) && repair(descriptor)) {
-        output.seek(0);
-        m_wholeDigest.reset();
-        stopped = copyChunks(descriptor, output);
+    if (lostChunk(stopped)) {
+        switch (repair(descriptor)) {
+        case RepairEnd::Cancelled:
+            return SpliceOutcome::Cancelled;
+        case RepairEnd::Rebuilt:
+            output.seek(0);
+            m_wholeDigest.reset();
+            stopped = copyChunks(descriptor, output);
+            break;
+        case RepairEnd::NotRebuilt:
+            break;
+        }
     }
     if (lostChunk(stopped))
         reportFault(descriptor);
@@ -163,32 +177,47 @@ SpliceOutcome SpliceRunner::chunkFault(SpliceOutcome outcome, std::int64_t chunk
 }
 
 // Every chunk is checked to learn all that is lost, not only the first.
-bool SpliceRunner::repair(const Descriptor& descriptor)
+SpliceRunner::RepairEnd SpliceRunner::repair(const Descriptor& descriptor)
 {
     if (!descriptor.recovery || !m_rebuilt.empty())
-        return false;
+        return RepairEnd::NotRebuilt;
+    const RepairProgressHook progress = [this](const RepairProgress& step) {
+        return m_host.repairProgress(step);
+    };
+    bool stopped = false;
+    const auto checking = [&](std::int64_t chunk, std::int64_t count) {
+        stopped = !progress({RepairProgress::Stage::CheckingChunks, chunk, count, 0});
+        return !stopped;
+    };
     std::vector<std::int64_t> lost;
     for (const SetProblem& problem :
-         checkChunks(m_directory, *m_names, descriptor, CheckDepth::Content)) {
+         checkChunks(m_directory, *m_names, descriptor, CheckDepth::Content, checking)) {
         if (problem.chunk > 0)
             lost.push_back(problem.chunk);
     }
+    if (stopped)
+        return RepairEnd::Cancelled;
     if (lost.empty())
-        return false;
-    const RepairAssessment assessment = assessRepair(m_directory, *m_names, descriptor, lost);
+        return RepairEnd::NotRebuilt;
+    const RepairAssessment assessment =
+        assessRepair(m_directory, *m_names, descriptor, lost, progress);
+    if (assessment.stopped)
+        return RepairEnd::Cancelled;
     if (!assessment.repairable()) {
         m_fault->error.reason += "; " + shortfallText(assessment);
-        return false;
+        return RepairEnd::NotRebuilt;
     }
-    auto rebuilt = rebuildLostChunks(m_directory, *m_names, descriptor, assessment);
+    auto rebuilt = rebuildLostChunks(m_directory, *m_names, descriptor, assessment, progress);
+    if (!rebuilt && rebuilt.error().kind == ErrorKind::Cancelled)
+        return RepairEnd::Cancelled;
     if (!rebuilt) {
         m_fault->error.reason +=
             "; rebuilding it from the recovery chunks failed: " + rebuilt.error().describe();
-        return false;
+        return RepairEnd::NotRebuilt;
     }
     m_rebuilt = std::move(rebuilt.value());
     m_host.chunksRebuilt(static_cast<std::int64_t>(m_rebuilt.size()));
-    return true;
+    return RepairEnd::Rebuilt;
 }
 
 void SpliceRunner::reportFault(const Descriptor& descriptor)

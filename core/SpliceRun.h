@@ -2,6 +2,7 @@
 
 #include "core/ChunkSet.h"
 #include "core/Error.h"
+#include "core/SetRepair.h"
 
 #include <cstdint>
 #include <string>
@@ -42,6 +43,10 @@ public:
     virtual void chunkMissing(std::int64_t chunk, std::int64_t chunkCount, const Error& error) = 0;
     // The chunk is there but not what the set says: "Chunk 4 of 7 is damaged".
     virtual void chunkDamaged(std::int64_t chunk, std::int64_t chunkCount, const Error& error) = 0;
+    // While lost chunks are rebuilt from the recovery chunks, between reads
+    // and between windows of the code; false stops the run, and every
+    // hidden file it made is removed.
+    virtual bool repairProgress(const RepairProgress& /*progress*/) { return true; }
     // count lost chunks were rebuilt from the recovery chunks; the copy
     // starts again with them in place ("3 chunks were rebuilt from the
     // recovery chunks" belongs to the final message).

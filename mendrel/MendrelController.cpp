@@ -4,6 +4,7 @@
 #include "core/ChunkSet.h"
 #include "core/FileOps.h"
 #include "core/SetRepair.h"
+#include "mendrel/Form1Layout.h"
 
 #include <utility>
 
@@ -212,9 +213,26 @@ void MendrelController::writeFailed(const core::Error& error)
     reportFailure(name + " could not be written\n" + error.reason);
 }
 
+// The status names the step, the counter and the bar measure it; the
+// window repaints and takes a Cancel between reads, as during the copy.
+bool MendrelController::repairProgress(const core::RepairProgress& progress)
+{
+    const bool rebuilding = progress.stage == core::RepairProgress::Stage::Rebuilding;
+    m_view.setStatusCaption(rebuilding ? "Rebuilding chunks..." : "Checking chunks...");
+    m_view.setLoopCaption(rebuilding ? std::to_string(progress.percent()) + "%"
+                                     : std::to_string(progress.done) + " of " +
+                                           std::to_string(progress.total));
+    m_view.setProgress(progress.done, progress.total);
+    m_view.yield();
+    return !m_cancelConfirmed && m_state != State::Ended;
+}
+
+// The copy starts again, with the rebuilt chunks in place.
 void MendrelController::chunksRebuilt(std::int64_t count)
 {
     m_rebuiltChunks = count;
+    m_view.setStatusCaption(form1::kWaitCaption);
+    m_view.setProgress(0, m_outputLength);
 }
 
 void MendrelController::verified(const core::Descriptor& descriptor)

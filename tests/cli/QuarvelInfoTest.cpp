@@ -1,6 +1,7 @@
 #include "tests/cli/CaseLabel.h"
 #include "tests/cli/MovieSetFixture.h"
 #include "tests/cli/QuarvelProcess.h"
+#include "tests/support/LossPatterns.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,8 @@ TEST_P(InfoTest, ShowsTheDescriptorAndWhetherTheSetIsComplete)
                            atWork(c.complete) +
                            "\n"
                            "digests:           yes, XXH3-128 of the file and of every chunk "
-                           "('quarvel verify' checks them)\n");
+                           "('quarvel verify' checks them)\n"
+                           "recovery chunks:   none; a lost chunk cannot be rebuilt\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,6 +65,43 @@ INSTANTIATE_TEST_SUITE_P(
                  "no, chunk 1 of 3 is damaged: @/chunk1: it holds 9000 bytes where the set "
                  "needs 10000"}),
     quarvel::test::CaseLabel());
+
+// The recovery block: how many, of what size, how many lie there, what
+// they can rebuild.
+TEST(InfoOfRecoveryChunks, ShowsTheirCountSizeGroupsAndPresence)
+{
+    const struct
+    {
+        quarvel::test::RecoveryShape shape;
+        std::vector<std::int64_t> lostRecovery;
+        std::string line;
+    } cases[] = {
+        {quarvel::test::kOneCode,
+         {2},
+         "3 of 1000 bytes (2 present), one code over all 11 chunks: any 3 lost chunks can be "
+         "rebuilt"},
+        {{2500, 1000, 10},
+         {},
+         "1 of 1000 bytes (1 present), one code over all 3 chunks: any one lost chunk can be "
+         "rebuilt"},
+        {quarvel::test::kTwoGroups,
+         {1, 30},
+         "30 of 100 bytes (28 present), in 2 interleaved groups of 150 chunks with 15 each: "
+         "every group rebuilds as many lost chunks as it has recovery chunks"},
+        {{300 * 100 + 37, 100, 10},
+         {},
+         "31 of 100 bytes (31 present), in 2 interleaved groups of 150 to 151 chunks with 15 to "
+         "16 each: every group rebuilds as many lost chunks as it has recovery chunks"}};
+    for (const auto& c : cases) {
+        const TempDir dir;
+        const std::string work = quarvel::test::sliceWithRecovery(dir.path(), "Film.mkv", c.shape);
+        quarvel::test::applyLoss(work, {"", c.shape, {}, {}, c.lostRecovery, {}, 0});
+        const auto run = runQuarvel({"info", work});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_NE(run.out.find("\nrecovery chunks:   " + c.line + "\n"), std::string::npos)
+            << run.out;
+    }
+}
 
 class InfoLeftovers : public quarvel::test::MovieSetFixture
 {

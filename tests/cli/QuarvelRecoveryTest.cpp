@@ -65,6 +65,55 @@ INSTANTIATE_TEST_SUITE_P(Losses, QuarvelWithLosses,
                              return std::string(loss.param.name);
                          });
 
+// Chunk 4 missing and chunk 7 damaged: the check and the rebuild show on
+// the progress line, step by step.
+TEST(QuarvelRecovery, SpliceAndRepairOnATerminalShowTheRebuild)
+{
+    using quarvel::test::kOneCode;
+    for (const std::string command : {"splice", "repair"}) {
+        TempDir dir;
+        const std::string work = quarvel::test::sliceWithRecovery(dir.path(), "Film.mkv", kOneCode);
+        quarvel::test::applyLoss(work, {"", kOneCode, {4}, {7}, {}, {}, 0});
+        // script gives quarvel a terminal and copies what it shows.
+        const auto run = quarvel::test::runProgram(
+            "script",
+            {"-qec", "'" + quarvel::test::quarvelProgram() + "' " + command + " '" + work + "'",
+             "/dev/null"});
+        ASSERT_EQ(run.exitStatus, 0) << command << ": " << run.out << run.err;
+        for (const char* step : {"Checking chunk 11 of 11", "Checking recovery chunk 3 of 3",
+                                 "Rebuilding 2 chunks: 0%", "Rebuilding 2 chunks: 100%"})
+            EXPECT_NE(run.out.find(std::string("\r") + step), std::string::npos)
+                << command << ": " << run.out;
+    }
+}
+
+// The slicer gives every file of a set the source's mode; a chunk rebuilt
+// from the recovery chunks takes it too, written back by repair or read by
+// the splice, whose file takes chunk 1's mode.
+TEST(QuarvelRecovery, RebuiltChunksTakeTheModeOfTheSet)
+{
+    const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    const std::vector<std::string> cases[] = {{"chunk1"}, {"chunk1", "chunk2", "chunk3"}};
+    for (const std::vector<std::string>& lost : cases) {
+        TempDir dir;
+        quarvel::test::writePatternFile(dir.file("Film.mkv"), 2500);
+        fs::permissions(dir.file("Film.mkv"), mode);
+        const std::string work = dir.file("work");
+        ASSERT_EQ(runQuarvel({"slice", dir.file("Film.mkv"), "--size", "1000", "--dir", work,
+                              "--recovery", "3"})
+                      .exitStatus,
+                  0);
+        for (const std::string& chunk : lost)
+            fs::remove(work + "/" + chunk);
+        ASSERT_EQ(runQuarvel({"splice", work}).exitStatus, 0) << lost.size();
+        EXPECT_EQ(fs::status(work + "/Film.mkv").permissions(), mode) << lost.size();
+        const auto repair = runQuarvel({"repair", work});
+        ASSERT_EQ(repair.exitStatus, 0) << repair.err;
+        for (const std::string& chunk : lost)
+            EXPECT_EQ(fs::status(work + "/" + chunk).permissions(), mode) << chunk;
+    }
+}
+
 TEST(QuarvelRecovery, SliceWritesTheRecoveryChunksAskedFor)
 {
     const struct

@@ -17,6 +17,7 @@
 #include <fstream>
 
 using namespace quarvel::core;
+using quarvel::test::contentsOf;
 using quarvel::test::namesIn;
 using quarvel::test::readWholeFile;
 using quarvel::test::ScriptedSliceHost;
@@ -447,5 +448,70 @@ INSTANTIATE_TEST_SUITE_P(Losses, SpliceWithLosses, testing::ValuesIn(quarvel::te
                          [](const testing::TestParamInfo<LossPattern>& loss) {
                              return std::string(loss.param.name);
                          });
+
+} // namespace
+
+namespace {
+
+using quarvel::test::kOneCode;
+using Stage = RepairProgress::Stage;
+
+// Chunk 4 missing and chunk 7 damaged: the copy stops at chunk 4.
+std::string sliceAndLoseTwo(const TempDir& dir)
+{
+    const std::string work = quarvel::test::sliceWithRecovery(dir.path(), "Film.mkv", kOneCode);
+    quarvel::test::applyLoss(work, {"", kOneCode, {4}, {7}, {}, {}, 0});
+    return work;
+}
+
+// Between the copy that met the loss and the copy that starts again, every
+// chunk is checked, then the recovery chunks, then the code runs: each step
+// is told to the host, which may stop it.
+TEST(SpliceRunTest, RebuildFromRecoveryChunksTellsEachStepInOrder)
+{
+    TempDir dir;
+    const std::string work = sliceAndLoseTwo(dir);
+    ScriptedSpliceHost host;
+    ASSERT_EQ(runSplice(work, host).outcome, SpliceOutcome::Verified);
+    const auto from = std::find(host.events.begin(), host.events.end(), "copied 3000");
+    const auto to = std::find(from, host.events.end(), "started 1 of 11");
+    ASSERT_NE(to, host.events.end());
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 11; ++i)
+        expected.push_back("Checking chunk " + std::to_string(i) + " of 11");
+    for (int j = 1; j <= 3; ++j)
+        expected.push_back("Checking recovery chunk " + std::to_string(j) + " of 3");
+    expected.insert(expected.end(),
+                    {"Rebuilding 2 chunks: 0%", "Rebuilding 2 chunks: 100%", "rebuilt 2"});
+    EXPECT_EQ(std::vector<std::string>(from + 1, to), expected);
+}
+
+TEST(SpliceRunTest, CancelDuringARebuildLeavesTheSetAsItWasAndNothingHidden)
+{
+    const struct
+    {
+        Stage stage;
+        std::int64_t done;
+        const char* lastEvent;
+    } stops[] = {{Stage::CheckingChunks, 1, "Checking chunk 1 of 11"},
+                 {Stage::CheckingChunks, 11, "Checking chunk 11 of 11"},
+                 {Stage::CheckingRecovery, 2, "Checking recovery chunk 2 of 3"},
+                 {Stage::Rebuilding, 0, "Rebuilding 2 chunks: 0%"},
+                 // The rebuilt chunks are written and proven by then.
+                 {Stage::Rebuilding, 1000, "Rebuilding 2 chunks: 100%"}};
+    for (const auto& stop : stops) {
+        TempDir dir;
+        const std::string work = sliceAndLoseTwo(dir);
+        const auto before = contentsOf(work);
+        ScriptedSpliceHost host;
+        host.duringRepair = [&](const RepairProgress& progress) {
+            return progress.stage != stop.stage || progress.done != stop.done;
+        };
+        EXPECT_EQ(runSplice(work, host).outcome, SpliceOutcome::Cancelled) << stop.lastEvent;
+        EXPECT_EQ(host.events.back(), stop.lastEvent);
+        EXPECT_TRUE(host.errors.empty()) << stop.lastEvent;
+        EXPECT_EQ(contentsOf(work), before) << stop.lastEvent;
+    }
+}
 
 } // namespace

@@ -613,3 +613,52 @@ INSTANTIATE_TEST_SUITE_P(Losses, MendrelWithLosses,
                          });
 
 } // namespace
+
+namespace {
+
+// Chunk 4 missing and chunk 7 damaged: the window names the check and the
+// rebuild, counts them and repaints between reads; Cancel there ends the
+// program with the set as it was.
+TEST(MendrelControllerTest, RebuildFromRecoveryChunksShowsItsStepsAndTakesCancel)
+{
+    using quarvel::test::kOneCode;
+    const struct
+    {
+        std::string status, counter; // at which to cancel; empty: never
+    } cases[] = {{"", ""}, {"Checking chunks...", "5 of 11"}, {"Rebuilding chunks...", "0%"}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string work = quarvel::test::sliceWithRecovery(dir.path(), "Film.mkv", kOneCode);
+        quarvel::test::applyLoss(work, {"", kOneCode, {4}, {7}, {}, {}, 0});
+        const auto before = quarvel::test::contentsOf(work);
+        FakeMendrelView view;
+        MendrelController controller(view, {work});
+        view.answers = {MessageAnswer::Yes};
+        std::vector<std::string> seen;
+        view.onYield = [&](int) {
+            // The window itself shows the waiting caption at start.
+            const std::string status = view.statusCaptions.empty() ? "Auto Splicing, Please Wait..."
+                                                                   : view.statusCaptions.back();
+            seen.push_back(status + " " + view.captions.back());
+            if (status == c.status && view.captions.back() == c.counter)
+                controller.cancelSplice();
+        };
+        controller.timerFired();
+        EXPECT_EQ(view.ends, 1);
+        if (!c.status.empty()) {
+            EXPECT_EQ(seen.back(), c.status + " " + c.counter);
+            ASSERT_EQ(view.messages.size(), 1u);
+            EXPECT_EQ(view.messages[0].text, kCancelQuestion);
+            EXPECT_EQ(quarvel::test::contentsOf(work), before) << c.status;
+            continue;
+        }
+        for (const std::string step :
+             {"Checking chunks... 11 of 11", "Checking chunks... 3 of 3",
+              "Rebuilding chunks... 100%", "Auto Splicing, Please Wait... 11 of 11"})
+            EXPECT_NE(std::find(seen.begin(), seen.end(), step), seen.end()) << step;
+        EXPECT_EQ(view.progress.back(), std::make_pair(kOneCode.length, kOneCode.length));
+        EXPECT_EQ(readWholeFile(work + "/Film.mkv"), readWholeFile(dir.file("Film.mkv")));
+    }
+}
+
+} // namespace

@@ -22,6 +22,14 @@ std::vector<std::string> namesIn(const std::string& dir)
     return names;
 }
 
+std::map<std::string, std::string> contentsOf(const std::string& dir)
+{
+    std::map<std::string, std::string> contents;
+    for (const std::string& name : namesIn(dir))
+        contents[name] = readWholeFile(dir + "/" + name);
+    return contents;
+}
+
 void writeRawDescriptor(const std::string& path, const RawDescriptor& values)
 {
     std::string bytes(320, '\0');

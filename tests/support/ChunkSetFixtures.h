@@ -3,6 +3,7 @@
 #include "tests/support/TempDir.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@ namespace quarvel::test {
 
 // Every name in dir, hidden ones too, sorted.
 std::vector<std::string> namesIn(const std::string& dir);
+// Every name in dir, hidden ones included, with its bytes.
+std::map<std::string, std::string> contentsOf(const std::string& dir);
 
 // The values of a descriptor's five records, whatever they are.
 struct RawDescriptor

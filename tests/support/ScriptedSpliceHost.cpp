@@ -59,6 +59,12 @@ void ScriptedSpliceHost::chunkDamaged(std::int64_t chunk, std::int64_t chunkCoun
     errors.push_back(error);
 }
 
+bool ScriptedSpliceHost::repairProgress(const core::RepairProgress& progress)
+{
+    events.push_back(core::repairProgressText(progress));
+    return !duringRepair || duringRepair(progress);
+}
+
 void ScriptedSpliceHost::chunksRebuilt(std::int64_t count)
 {
     events.push_back("rebuilt " + std::to_string(count));

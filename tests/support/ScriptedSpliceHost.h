@@ -9,7 +9,8 @@
 namespace quarvel::test {
 
 // A splice host that answers from a script and records every call as a line
-// ("started 2 of 13", "copied 2000", "missing 3 of 5", "verified", ...).
+// ("started 2 of 13", "copied 2000", "missing 3 of 5", "Checking chunk 1 of
+// 13", "Rebuilding 2 chunks: 50%", "verified", ...).
 class ScriptedSpliceHost : public core::SpliceHost
 {
 public:
@@ -17,6 +18,8 @@ public:
     // Answers for the chunk being copied; unset means "go on".
     std::function<bool(std::int64_t chunk)> beforeCopy;
     std::function<bool(std::int64_t chunk)> afterChunk;
+    // Answers during a rebuild from the recovery chunks; unset means "go on".
+    std::function<bool(const core::RepairProgress& progress)> duringRepair;
 
     std::vector<std::string> events;
     std::vector<core::Error> errors;
@@ -33,6 +36,7 @@ public:
                       const core::Error& error) override;
     void chunkDamaged(std::int64_t chunk, std::int64_t chunkCount,
                       const core::Error& error) override;
+    bool repairProgress(const core::RepairProgress& progress) override;
     void chunksRebuilt(std::int64_t count) override;
     void writeFailed(const core::Error& error) override;
     void verified(const core::Descriptor& descriptor) override;

@@ -1,6 +1,8 @@
 #include "ui/commands/SpliceCommand.h"
 #include "core/SlicePlan.h"
 #include "core/SliceRun.h"
+#include "tests/support/ChunkSetFixtures.h"
+#include "tests/support/LossPatterns.h"
 #include "tests/support/ScriptedSliceHost.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/Form1Controls.h"
@@ -279,6 +281,69 @@ private Q_SLOTS:
         QCOMPARE(shown.first(), std::optional<double>(0.0));
         QCOMPARE(shown[shown.size() - 2], std::optional<double>(1.0));
         QVERIFY(!shown.last().has_value());
+    }
+
+    // Chunk 4 missing and chunk 7 damaged: the counter and the chunk bar
+    // show the check and the rebuild, the overall bar never goes back, and
+    // Cancel there ends the program with the set as it was.
+    void rebuildFromRecoveryChunksShowsItsStepsAndTakesCancel_data()
+    {
+        QTest::addColumn<QString>("cancelAt");
+        QTest::newRow("no cancel") << QString();
+        QTest::newRow("while checking") << QStringLiteral("Checking chunk 5 of 11");
+        QTest::newRow("while rebuilding") << QStringLiteral("Rebuilding 2 chunks: 0%");
+    }
+    void rebuildFromRecoveryChunksShowsItsStepsAndTakesCancel()
+    {
+        QFETCH(QString, cancelAt);
+        using quarvel::test::kOneCode;
+        TempDir files;
+        const std::string work =
+            quarvel::test::sliceWithRecovery(files.path(), "Movie.avi", kOneCode);
+        quarvel::test::applyLoss(work, {"", kOneCode, {4}, {7}, {}, {}, 0});
+        const auto before = quarvel::test::contentsOf(work);
+        UiTestEnvironment env;
+        Form1 form(env.context);
+        controls(form).TxtWorkDirectory->setText(QString::fromStdString(work));
+        env.services.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
+        QStringList counters;
+        int totalBar = 0;
+        bool totalWentBack = false;
+        env.services.onYield = [&] {
+            const QString counter = controls(form).XLoopLabel->text();
+            counters << counter;
+            totalWentBack = totalWentBack || controls(form).PBTotal->value() < totalBar;
+            totalBar = controls(form).PBTotal->value();
+            if (counter.startsWith(QStringLiteral("Rebuilding")))
+                QCOMPARE(controls(form).PBCurrent->value() * 100 /
+                             controls(form).PBCurrent->maximum(),
+                         counter.section(QLatin1Char(' '), -1).chopped(1).toInt());
+            if (counter == cancelAt)
+                controls(form).BtnCancel->click();
+        };
+        quarvel::ui::SpliceFile(form);
+
+        if (!cancelAt.isEmpty()) {
+            QCOMPARE(counters.last(), cancelAt);
+            QCOMPARE(env.services.messages.last().text,
+                     QStringLiteral("Are you sure that you want to cancel ?"));
+            QVERIFY(env.services.programEnded);
+            QVERIFY(quarvel::test::contentsOf(work) == before);
+            return;
+        }
+        for (const QString& step :
+             {QStringLiteral("Checking chunk 11 of 11"),
+              QStringLiteral("Checking recovery chunk 3 of 3"),
+              QStringLiteral("Rebuilding 2 chunks: 100%"), QStringLiteral("11 of 11")})
+            QVERIFY2(counters.contains(step), qPrintable(counters.join(QLatin1Char(','))));
+        QVERIFY(!totalWentBack);
+        QCOMPARE(env.services.messages.last().text,
+                 QStringLiteral("Movie.avi has been verified as OK\n\n2 chunks were rebuilt from "
+                                "the recovery chunks.\n\nFolder: ") +
+                     QString::fromStdString(work));
+        QCOMPARE(quarvel::test::readWholeFile(work + "/Movie.avi"),
+                 quarvel::test::readWholeFile(files.file("Movie.avi")));
+        QCOMPARE(controls(form).PBCurrent->value(), 0);
     }
 
     void secondRunWhileSplicingIsRefused()

@@ -4,11 +4,14 @@
 # mixed case, an original's name in UTF-8), says "Splice Successful" and ends
 # when it is answered; with a chunk missing it says "Splice Failed", leaves
 # no output and ends; a set under the safe name the slicer offers for a name
-# Windows refuses rebuilds, clearing what a killed rebuild left.
-#   mendrel-exe-end-to-end.sh SESSION_DIR MENDREL_EXE
+# Windows refuses rebuilds, clearing what a killed rebuild left; a set with
+# recovery chunks (sliced by the Linux quarvel) is rebuilt with a chunk lost
+# or damaged, and one group over its share is said and writes nothing.
+#   mendrel-exe-end-to-end.sh SESSION_DIR MENDREL_EXE QUARVEL
 set -euo pipefail
 session=$(realpath "$1")
 mendrel_exe=$(realpath "$2")
+quarvel=$(realpath "$3")
 here=$(dirname "$(realpath "$0")")
 export DISPLAY=:$(head -n1 "$session/display")
 
@@ -94,3 +97,41 @@ run_and_answer "Splice Successful"
 cmp "$work/original" "$work/set/$safe" || fail "the set of the offered name was not rebuilt"
 [ ! -e "$work/set/.$safe.part0" ] || fail "a killed rebuild's temporary file was left"
 echo "PASS: the offered safe name rebuilds and a killed rebuild's leftover is cleared"
+
+# A fresh set of a random original of $1 bytes cut every $2 bytes, with
+# $3 % recovery chunks, and Mendrel.exe beside it.
+recovery_set() { # length size percent
+    rm -rf "$work/set" "$work/original"
+    head -c "$1" /dev/urandom >"$work/original"
+    "$quarvel" slice "$work/original" --size "$2" --dir "$work/set" --recovery "$3%" >/dev/null ||
+        fail "quarvel could not slice with recovery chunks"
+    cp "$mendrel_exe" "$work/set/Mendrel.exe"
+}
+# Every file of the set with its digest, hidden ones included.
+set_state() { (cd "$work/set" && find . -type f -exec sha256sum {} + | sort); }
+
+# 26 chunks and 3 recovery chunks: a lost chunk, then a damaged one.
+for loss in lost damaged; do
+    recovery_set 25000 1000 10
+    if [ $loss = lost ]; then
+        rm "$work/set/chunk7"
+    else
+        printf 'X' | dd of="$work/set/chunk12" bs=1 seek=500 conv=notrunc status=none
+    fi
+    before=$(set_state)
+    run_and_answer "Splice Successful"
+    cmp "$work/original" "$work/set/original" || fail "a set with a $loss chunk was not rebuilt"
+    rm "$work/set/original"
+    [ "$(set_state)" = "$before" ] || fail "the rebuild of a $loss chunk changed the set"
+    echo "PASS: a $loss chunk is rebuilt from the recovery chunks, the set left as it was"
+done
+
+# 301 chunks in two interleaved groups of 16 and 15 recovery chunks: 18 odd
+# chunks are all of the first group.
+recovery_set 30037 100 10
+for i in $(seq 1 2 35); do rm "$work/set/chunk$i"; done
+before=$(set_state)
+run_and_answer "Splice Failed"
+[ ! -e "$work/set/original" ] || fail "a set that cannot be rebuilt left an output"
+[ "$(set_state)" = "$before" ] || fail "a set that cannot be rebuilt was changed"
+echo "PASS: a group over its share is reported and nothing is written"

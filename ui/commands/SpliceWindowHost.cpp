@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace quarvel::ui {
 
 void SpliceWindowHost::tell(const QString& text, const QString& title, bool critical)
@@ -58,6 +60,7 @@ void SpliceWindowHost::rebuildStarted(const core::Descriptor& descriptor)
 {
     m_notice.start(m_window);
     m_outputLength = descriptor.length;
+    m_shownLength = 0;
     m_window.showTotalProgress(m_outputLength, 0);
     m_window.showChunkCounter(QStringLiteral("0 of %1").arg(descriptor.chunkCount));
 }
@@ -76,13 +79,23 @@ bool SpliceWindowHost::yieldBeforeCopy()
 void SpliceWindowHost::chunkCopied(std::int64_t outputLength)
 {
     m_window.clearChunkProgress();
+    // The copy that follows a rebuild goes over chunks already counted.
+    m_shownLength = std::max(m_shownLength, outputLength);
     // An older, longer file at the output path must not overflow the bar.
-    m_window.showTotalProgress(m_outputLength, outputLength);
+    m_window.showTotalProgress(m_outputLength, m_shownLength);
 }
 
 bool SpliceWindowHost::continueAfterChunk()
 {
     return !m_window.takeCancelRequest() || !askToCancel(m_window);
+}
+
+bool SpliceWindowHost::repairProgress(const core::RepairProgress& progress)
+{
+    m_window.showChunkCounter(QString::fromStdString(core::repairProgressText(progress)));
+    m_window.showChunkProgress(progress.total, progress.done);
+    m_window.context().services.yieldToEventLoop();
+    return continueAfterChunk();
 }
 
 void SpliceWindowHost::chunkMissing(std::int64_t chunk, std::int64_t chunkCount,

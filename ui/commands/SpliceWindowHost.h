@@ -10,7 +10,10 @@ namespace quarvel::ui {
 class RunWindow;
 
 // The main window as the host of a splice run. Nothing is locked: Cancel is
-// polled after each chunk, and a confirmed cancel ends the program. Every
+// polled after each chunk and between the steps of a rebuild from the
+// recovery chunks, and a confirmed cancel ends the program. A rebuild shows
+// on the counter and the chunk bar; the overall bar never goes back when the
+// copy starts again with the rebuilt chunks. Every
 // message it tells ends the run; after a long rebuild the desktop is told
 // too.
 class SpliceWindowHost : public core::SpliceHost
@@ -30,6 +33,7 @@ public:
                       const core::Error& error) override;
     void chunkDamaged(std::int64_t chunk, std::int64_t chunkCount,
                       const core::Error& error) override;
+    bool repairProgress(const core::RepairProgress& progress) override;
     void chunksRebuilt(std::int64_t count) override;
     void writeFailed(const core::Error& error) override;
     void verified(const core::Descriptor& descriptor) override;
@@ -42,6 +46,7 @@ private:
     RunWindow& m_window;
     QString m_outputName;
     std::int64_t m_outputLength = 0;
+    std::int64_t m_shownLength = 0;   // on the overall bar
     std::int64_t m_rebuiltChunks = 0; // from the recovery chunks
     LongRunNotice m_notice;
 };
