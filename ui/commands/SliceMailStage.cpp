@@ -2,6 +2,7 @@
 
 #include "mail/ChunkMailTexts.h"
 #include "mail/MailSession.h"
+#include "mail/SmtpConnection.h"
 #include "ui/AppContext.h"
 #include "ui/commands/CancelQuestion.h"
 #include "ui/commands/RunWindow.h"
@@ -15,6 +16,13 @@ SliceMailStage::SliceMailStage(RunWindow& window, mail::ChunkMailRequest request
       m_sender(m_worker, std::move(profile), window.context().mailSession.limits()),
       m_mailer(std::move(request), *this)
 {}
+
+core::Status SliceMailStage::open()
+{
+    m_window.showChunkCounter(QStringLiteral("Signing on to ") +
+                              QString::fromStdString(mail::serverName(m_sender.profile())));
+    return m_sender.open(waiter());
+}
 
 core::Status SliceMailStage::chunkWritten(const std::string& chunkPath, std::int64_t chunk,
                                           std::int64_t chunkCount)
@@ -49,17 +57,21 @@ std::optional<mail::MailMessage> SliceMailStage::compose(const mail::MailMessage
     return shown;
 }
 
-core::Status SliceMailStage::send(const mail::MailMessage& message)
+core::Status SliceMailStage::send(const mail::MailMessage& message, bool newConnection)
 {
     m_window.showChunkCounter(QStringLiteral("Mailing ") + QString::fromStdString(message.subject));
     m_window.showChunkProgress(1, 0);
-    return m_sender.send(message, waiter());
+    return m_sender.send(message, waiter(), newConnection);
 }
 
-void SliceMailStage::missingAttachment()
+bool SliceMailStage::retryAfterFailure(const core::Error& error)
 {
-    m_window.context().services.showMessage(m_window.dialogParent(),
-                                            QString::fromStdString(mail::missingAttachmentText()),
+    return m_askRetry && m_askRetry(error);
+}
+
+void SliceMailStage::missingAttachment(const std::string& text)
+{
+    m_window.context().services.showMessage(m_window.dialogParent(), QString::fromStdString(text),
                                             QString::fromLatin1(mail::kMissingAttachmentTitle),
                                             MessageIcon::Critical, MessageButtons::Ok);
 }
