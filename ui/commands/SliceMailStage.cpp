@@ -2,7 +2,6 @@
 
 #include "mail/ChunkMailTexts.h"
 #include "mail/MailSession.h"
-#include "mail/SmtpConnection.h"
 #include "ui/AppContext.h"
 #include "ui/commands/CancelQuestion.h"
 #include "ui/commands/RunWindow.h"
@@ -19,8 +18,6 @@ SliceMailStage::SliceMailStage(RunWindow& window, mail::ChunkMailRequest request
 
 core::Status SliceMailStage::open()
 {
-    m_window.showChunkCounter(QStringLiteral("Signing on to ") +
-                              QString::fromStdString(mail::serverName(m_sender.profile())));
     return m_sender.open(waiter());
 }
 
