@@ -3,13 +3,20 @@
 Prints "PORT n" and "READY", then serves until standard input closes. It
 announces SIZE and AUTH PLAIN/LOGIN, takes any login, reads each message's
 data and throws it away, so that only the client's cost is measured. Each
-accepted message adds a line "MESSAGE bytes" to standard output.
+accepted message adds a line "MESSAGE bytes" to standard output, each
+connection a line "CONNECTION".
+
+  smtp_sink.py [--starttls CERT KEY]   STARTTLS offered (and required) with
+                                        that certificate and key
 """
 import asyncio
+import ssl
 import sys
 
 GREETING = b"220 sink ESMTP\r\n"
 EHLO = b"250-sink\r\n250-SIZE 1073741824\r\n250-AUTH PLAIN LOGIN\r\n250 8BITMIME\r\n"
+EHLO_BEFORE_TLS = b"250-sink\r\n250-SIZE 1073741824\r\n250 STARTTLS\r\n"
+TLS = None  # the server's context when STARTTLS is offered
 END = b"\r\n.\r\n"
 
 
@@ -31,12 +38,22 @@ async def read_data(reader):
 
 
 async def session(reader, writer):
+    print("CONNECTION", flush=True)
     writer.write(GREETING)
+    secured = TLS is None
     try:
         while line := await reader.readline():
             verb = line.split(b" ", 1)[0].strip().upper()
             if verb in (b"EHLO", b"HELO"):
-                writer.write(EHLO)
+                writer.write(EHLO if secured else EHLO_BEFORE_TLS)
+            elif verb == b"STARTTLS" and not secured:
+                writer.write(b"220 2.0.0 Ready to start TLS\r\n")
+                await writer.drain()
+                await writer.start_tls(TLS)
+                secured = True
+                continue
+            elif not secured:
+                writer.write(b"530 5.7.0 Must issue a STARTTLS command first\r\n")
             elif verb == b"AUTH":
                 words = line.split()
                 if words[1].upper() == b"LOGIN":
@@ -61,13 +78,17 @@ async def session(reader, writer):
             else:
                 writer.write(b"502 5.5.2 Command not implemented\r\n")
             await writer.drain()
-    except ConnectionError:
+    except (ConnectionError, ssl.SSLError):
         pass
     finally:
         writer.close()
 
 
 async def main():
+    global TLS
+    if len(sys.argv) == 4 and sys.argv[1] == "--starttls":
+        TLS = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        TLS.load_cert_chain(sys.argv[2], sys.argv[3])
     loop = asyncio.get_running_loop()
     server = await asyncio.start_server(session, "127.0.0.1", 0)
     print("PORT", server.sockets[0].getsockname()[1], flush=True)

@@ -13,5 +13,6 @@ int infoCommand(std::span<const std::string> words);
 int verifyCommand(std::span<const std::string> words);
 int repairCommand(std::span<const std::string> words);
 int uploadCommand(std::span<const std::string> words);
+int mailCommand(std::span<const std::string> words);
 
 } // namespace quarvel::cli

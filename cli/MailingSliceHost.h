@@ -1,34 +1,27 @@
 #pragma once
 
+#include "cli/ConsoleMailer.h"
 #include "cli/ConsoleSliceHost.h"
-#include "mail/ChunkMailer.h"
-#include "mail/MailProfile.h"
-#include "mail/MessageSender.h"
-#include "transfer/TransferWorker.h"
 
 namespace quarvel::cli {
 
 // The console host of a run with --mail-to: each chunk is mailed as soon as
-// it is closed, and the additional files once the descriptor is complete,
-// each message sent at once on a transfer of its own. One line per message
-// on standard output.
-class MailingSliceHost : public ConsoleSliceHost, private mail::ChunkMailHost
+// it is closed, then the recovery chunks and the additional files once the
+// descriptor is complete, all on the run's one connection.
+class MailingSliceHost : public ConsoleSliceHost
 {
 public:
     MailingSliceHost(bool assumeYes, mail::ChunkMailRequest request, mail::MailProfile profile);
+
+    // ConsoleMailer::open, before the run writes anything.
+    bool openMailing(const core::SlicePlan& plan) { return m_mail.open(plan); }
 
     core::Status chunkWritten(const std::string& chunkPath, std::int64_t chunk,
                               std::int64_t chunkCount) override;
     core::Status setWritten(const core::SlicePlan& plan) override;
 
 private:
-    std::optional<mail::MailMessage> compose(const mail::MailMessage& message) override;
-    core::Status send(const mail::MailMessage& message) override;
-    void missingAttachment() override;
-
-    transfer::TransferWorker m_worker;
-    mail::MessageSender m_sender;
-    mail::ChunkMailer m_mailer;
+    ConsoleMailer m_mail;
 };
 
 } // namespace quarvel::cli

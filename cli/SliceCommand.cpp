@@ -6,7 +6,6 @@
 #include "cli/MailingSliceHost.h"
 #include "cli/PlanProblemMessage.h"
 #include "cli/RecoveryOption.h"
-#include "cli/SliceMail.h"
 #include "cli/SliceSize.h"
 #include "cli/SliceUpload.h"
 
@@ -16,6 +15,7 @@
 #include "core/isal/IsalAccumulator.h"
 #include "mail/AddressBook.h"
 #include "settings/SettingsStore.h"
+#include "settings/SliceMailPreparation.h"
 #include "settings/Trash.h"
 
 #include <array>
@@ -99,11 +99,17 @@ std::unique_ptr<ConsoleSliceHost> sliceHost(bool assumeYes, const std::string& m
 {
     if (mailTo.empty())
         return std::make_unique<ConsoleSliceHost>(assumeYes);
-    auto mailing = prepareSliceMailing(mailTo, plan, programDir);
-    if (!mailing)
+    auto profile = storedMailProfile();
+    if (!profile)
         return nullptr;
-    return std::make_unique<MailingSliceHost>(assumeYes, std::move(mailing->request),
-                                              std::move(mailing->profile));
+    auto host = std::make_unique<MailingSliceHost>(
+        assumeYes,
+        settings::prepareSliceMail(settings::SettingsStore(), mail::MailMode::Immediately, mailTo,
+                                   plan, programDir),
+        std::move(*profile));
+    if (!host->openMailing(plan))
+        return nullptr;
+    return host;
 }
 
 } // namespace

@@ -22,6 +22,9 @@ Commands:
   repair [DIR]   rebuild lost chunks from the set's recovery chunks
   upload [DIR] [--all]
                  upload the set in DIR again: the files the server lacks, or all
+  mail [DIR] --to ADDRESS [--chunks LIST] [--kit]
+                 mail the set in DIR: every chunk, the recovery chunks and the
+                 additional files, or the chunks and files chosen
 
   -h, --help     show this help
   --version      show the version
@@ -50,6 +53,8 @@ int dispatch(const std::vector<std::string>& words)
         return repairCommand(rest);
     if (command == "upload")
         return uploadCommand(rest);
+    if (command == "mail")
+        return mailCommand(rest);
     if (command == "--help" || command == "-h") {
         std::cout << kHelp;
         return kSuccess;

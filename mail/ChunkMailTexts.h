@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/KitChoice.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,15 +18,19 @@ std::string chunkSubject(const std::string& sourceName, std::int64_t chunk,
 std::string chunkText(const std::string& additionalMessage);
 // The name the recipient receives chunk c under: "Chunk" + c.
 std::string chunkAttachmentName(std::int64_t chunk);
+// "Movie.avi - Recovery 2 of 12"
+std::string recoverySubject(const std::string& sourceName, std::int64_t recovery,
+                            std::int64_t recoveryCount);
 // "Movie.avi - Additional files"
 std::string additionalFilesSubject(const std::string& sourceName);
 // Text A when the messages are sent at once, text B when they are shown,
-// for a message of fileCount attachments; a kit with the Linux program
-// adds how to start it.
-std::string additionalFilesText(bool sentImmediately, std::size_t fileCount,
+// for a message of fileCount attachments; a set with recovery chunks adds
+// what they are for, a kit with the Linux program how to start it.
+std::string additionalFilesText(bool sentImmediately, std::size_t fileCount, bool setHasRecovery,
                                 bool carriesLinuxProgram);
 
 inline constexpr const char* kMissingAttachmentTitle = "Missing Attachment";
-std::string missingAttachmentText();
+// The box's words for the kit's own programs, none of which was found.
+std::string missingAttachmentText(core::KitChoice kit);
 
 } // namespace quarvel::mail

@@ -1,5 +1,7 @@
 #include "mail/ChunkMailer.h"
 
+#include "core/ChunkSet.h"
+#include "core/FileOps.h"
 #include "mail/ChunkMailTexts.h"
 #include "mail/RebuildKit.h"
 
@@ -40,15 +42,43 @@ core::Status ChunkMailer::chunkWritten(const std::string& chunkPath, std::int64_
 
 core::Status ChunkMailer::setWritten()
 {
+    if (auto recovery = mailRecoveryChunks(); !recovery)
+        return recovery;
+    return mailKit();
+}
+
+// Shown only where every message is.
+core::Status ChunkMailer::mailRecoveryChunks()
+{
+    if (m_request.mode == MailMode::Off)
+        return {};
+    const std::int64_t count = m_request.recoveryCount;
+    for (std::int64_t recovery = 1; recovery <= count; ++recovery) {
+        const std::string name = core::recoveryName(static_cast<int>(recovery));
+        MailMessage message{m_request.to,
+                            recoverySubject(m_request.sourceName, recovery, count),
+                            chunkText(m_request.additionalMessage),
+                            {{core::joinPath(m_request.workDir, name), name}}};
+        if (auto delivered = deliver(std::move(message), m_request.mode == MailMode::ShowAll,
+                                     "recovery chunk " + std::to_string(recovery) + " of " +
+                                         std::to_string(count));
+            !delivered)
+            return delivered;
+    }
+    return {};
+}
+
+core::Status ChunkMailer::mailKit()
+{
     if (m_request.mode == MailMode::Off)
         return {};
     const bool immediately = m_request.mode == MailMode::Immediately;
     RebuildKit kit = rebuildKit(m_request.programDir, m_request.workDir, m_request.kit);
     if (!kit.programFound)
-        m_host.missingAttachment();
-    return deliver(
-        additionalFilesMessage(m_request.to, m_request.sourceName, immediately, std::move(kit)),
-        !immediately, "the additional files");
+        m_host.missingAttachment(missingAttachmentText(m_request.kit));
+    return deliver(additionalFilesMessage(m_request.to, m_request.sourceName, immediately,
+                                          m_request.recoveryCount > 0, std::move(kit)),
+                   !immediately, "the additional files");
 }
 
 core::Status ChunkMailer::deliver(MailMessage message, bool show, const std::string& what)
@@ -60,12 +90,16 @@ core::Status ChunkMailer::deliver(MailMessage message, bool show, const std::str
                                           " was closed without being sent.");
         message = std::move(*edited);
     }
-    const core::Status sent = m_host.send(message);
-    if (sent)
-        return sent;
-    core::Error error = sent.error();
-    error.reason = "Mailing " + what + " failed: " + error.reason;
-    return error;
+    core::Status sent = m_host.send(message, false);
+    while (!sent) {
+        core::Error error = sent.error();
+        error.reason = "Mailing " + what + " failed: " + error.reason;
+        if (error.kind == core::ErrorKind::Cancelled || !m_host.retryAfterFailure(error))
+            return error;
+        // The old connection may be the fault: a new one.
+        sent = m_host.send(message, true);
+    }
+    return sent;
 }
 
 } // namespace quarvel::mail

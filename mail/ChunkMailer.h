@@ -35,10 +35,14 @@ public:
     // user sent it, or nothing when the window was closed unsent.
     virtual std::optional<MailMessage> compose(const MailMessage& message) = 0;
     // Sends message and waits for the server; ok when it took it.
-    virtual core::Status send(const MailMessage& message) = 0;
-    // Neither rebuild program lies beside the program: the "Missing
-    // Attachment" box.
-    virtual void missingAttachment() = 0;
+    // newConnection: on a connection opened for it, the run's old one
+    // closed first.
+    virtual core::Status send(const MailMessage& message, bool newConnection) = 0;
+    // A message failed (error names it and says why): true sends it again.
+    virtual bool retryAfterFailure(const core::Error& error) = 0;
+    // No rebuild program of the kit lies beside the program: the "Missing
+    // Attachment" box with text.
+    virtual void missingAttachment(const std::string& text) = 0;
 };
 
 struct ChunkMailRequest
@@ -50,11 +54,12 @@ struct ChunkMailRequest
     std::string workDir;
     std::string programDir;
     core::KitChoice kit = core::KitChoice::Both;
+    std::int64_t recoveryCount = 0; // recovery1 .. recoveryM in workDir
 };
 
 // The mail stage of one slice run: a message per chunk as soon as it is
-// closed, in chunk order, then the additional-files message with the
-// rebuild kit once the descriptor is complete.
+// closed, in chunk order, then, once the descriptor is complete, a message
+// per recovery chunk and the additional-files message with the rebuild kit.
 class ChunkMailer
 {
 public:
@@ -63,8 +68,13 @@ public:
     // Mails the chunk at chunkPath. A failure says which chunk.
     core::Status chunkWritten(const std::string& chunkPath, std::int64_t chunk,
                               std::int64_t chunkCount);
-    // Mails the additional-files message.
+    // Mails the recovery chunks, then the additional-files message.
     core::Status setWritten();
+    // Each part of setWritten, for a set mailed in parts.
+    core::Status mailRecoveryChunks();
+    core::Status mailKit();
+
+    const ChunkMailRequest& request() const { return m_request; }
 
 private:
     core::Status deliver(MailMessage message, bool show, const std::string& what);

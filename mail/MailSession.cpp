@@ -48,7 +48,6 @@ core::Status MailSession::signOn(const MailProfile& profile)
 {
     signOff();
     m_lastReply.clear();
-    m_sizeLimit.reset();
     if (const core::Status& ready = transfer::curlLibrary(); !ready)
         return ready;
     CurlHandle curl(curl_easy_init());
@@ -73,15 +72,8 @@ core::Status MailSession::signOn(const MailProfile& profile)
         return describeTransferFailure(result, errorBuffer, profile, m_limits, transcript,
                                        "Signing on to the mail server " + serverName(profile) +
                                            " failed");
-    if (!transcript.authAccepted)
-        return core::Error{core::ErrorKind::LogonRefused,
-                           {},
-                           withServerReply("The mail server " + serverName(profile) +
-                                               " accepted no logon (it offered no AUTH, or no "
-                                               "user was given).",
-                                           transcript),
-                           core::FailedSide::Unknown,
-                           m_lastReply};
+    if (auto accepted = acceptedLogon(transcript, profile); !accepted)
+        return accepted;
 
     // Later transfers on this handle need neither the transcript nor the
     // error buffer of this function.
@@ -95,8 +87,6 @@ core::Status MailSession::signOn(const MailProfile& profile)
                                   curl_easy_strerror(detach.result()) + ").");
     m_profile = profile;
     m_curl = curl.release();
-    if (transcript.sizeLimit > 0)
-        m_sizeLimit = transcript.sizeLimit;
     // Each sign-on gets its own identifier; 0 stays "signed off".
     m_lastSessionId = m_lastSessionId == INT32_MAX ? 1 : m_lastSessionId + 1;
     m_sessionId = m_lastSessionId;

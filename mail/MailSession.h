@@ -5,7 +5,6 @@
 #include "mail/MailProfile.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 typedef void CURL;
@@ -40,9 +39,6 @@ public:
     // curl_easy_recv, or take its profile to open its own transfers.
     CURL* connection() const { return m_curl; }
     const MailLimits& limits() const { return m_limits; }
-    // The largest message the server takes, as its EHLO reply announced;
-    // nothing when it named no limit.
-    std::optional<std::int64_t> sizeLimit() const { return m_sizeLimit; }
     // The last line the server sent, for messages about failures.
     const std::string& lastServerReply() const { return m_lastReply; }
 
@@ -53,7 +49,6 @@ private:
     std::int32_t m_sessionId = 0;
     std::int32_t m_lastSessionId = 0;
     std::string m_lastReply;
-    std::optional<std::int64_t> m_sizeLimit;
 };
 
 } // namespace quarvel::mail

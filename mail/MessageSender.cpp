@@ -46,17 +46,38 @@ core::Status MessageSender::run(const std::shared_ptr<Job>& job, const Waiter& w
     return job->outcome();
 }
 
-core::Status MessageSender::send(const MailMessage& message, const Waiter& wait)
+core::Status MessageSender::open(const Waiter& wait)
 {
+    if (m_connectionOpen)
+        static_cast<void>(close(wait)); // a fresh EHLO, whatever became of the old one
+    auto signOn = std::make_shared<SmtpCommand>(m_profile, m_limits, "NOOP", false);
+    if (auto opened = run(signOn, wait); !opened)
+        return opened;
+    if (auto accepted = acceptedLogon(signOn->transcript(), m_profile); !accepted)
+        return accepted;
+    m_messageSent = false;
+    m_sizeLimit.reset();
+    if (signOn->transcript().sizeLimit > 0)
+        m_sizeLimit = signOn->transcript().sizeLimit;
+    return {};
+}
+
+core::Status MessageSender::send(const MailMessage& message, const Waiter& wait, bool newConnection)
+{
+    if (newConnection) {
+        if (auto opened = open(wait); !opened)
+            return opened;
+    }
     // The last message's transaction is cleared, whatever became of it. A
     // RSET that fails found the connection closed by the server (libcurl
     // does not see a TLS connection's end before it uses it): the message
     // goes on a new one.
-    if (m_connectionOpen) {
+    if (m_connectionOpen && m_messageSent) {
         auto reset = run(std::make_shared<SmtpCommand>(m_profile, m_limits, "RSET", false), wait);
         if (!reset && reset.error().kind == core::ErrorKind::Cancelled)
             return reset;
     }
+    m_messageSent = true;
     return run(std::make_shared<MessageDelivery>(m_profile, message, m_limits, true), wait);
 }
 

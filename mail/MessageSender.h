@@ -31,9 +31,17 @@ public:
     // false cancels the send.
     using Waiter = std::function<bool(std::int64_t sent, std::int64_t total)>;
 
+    // Opens the run's connection and signs on, before any message: ok when
+    // the server accepted the login. The SIZE limit this connection's EHLO
+    // announces is the run's, however long ago the session signed on.
+    core::Status open(const Waiter& wait);
+    // The limit open() read; nothing when the server named none.
+    std::optional<std::int64_t> sizeLimit() const { return m_sizeLimit; }
+
     // Ok when the server took the message; otherwise what failed, or
-    // Cancelled when wait asked to stop.
-    core::Status send(const MailMessage& message, const Waiter& wait);
+    // Cancelled when wait asked to stop. newConnection: the run's connection
+    // is closed and opened again first (open()).
+    core::Status send(const MailMessage& message, const Waiter& wait, bool newConnection = false);
     // Says QUIT on the run's connection, if one is open; wait may cancel a
     // QUIT that hangs.
     core::Status close(const Waiter& wait);
@@ -47,6 +55,8 @@ private:
     MailProfile m_profile;
     MailLimits m_limits;
     bool m_connectionOpen = false; // as far as this side knows
+    bool m_messageSent = false;    // on it since open(): RSET before the next
+    std::optional<std::int64_t> m_sizeLimit;
 };
 
 } // namespace quarvel::mail

@@ -26,10 +26,10 @@ RebuildKit rebuildKit(const std::string& programDir, const std::string& workDir,
 }
 
 MailMessage additionalFilesMessage(const std::string& to, const std::string& sourceName,
-                                   bool sentImmediately, RebuildKit kit)
+                                   bool sentImmediately, bool setHasRecovery, RebuildKit kit)
 {
-    std::string text =
-        additionalFilesText(sentImmediately, kit.attachments.size(), kit.carriesLinuxProgram);
+    std::string text = additionalFilesText(sentImmediately, kit.attachments.size(), setHasRecovery,
+                                           kit.carriesLinuxProgram);
     return {to, additionalFilesSubject(sourceName), std::move(text), std::move(kit.attachments)};
 }
 

@@ -22,8 +22,9 @@ RebuildKit rebuildKit(const std::string& programDir, const std::string& workDir,
                       core::KitChoice choice);
 
 // The additional-files message of a set made from sourceName, to the
-// address to, with kit and text A (sentImmediately) or B.
+// address to, with kit and text A (sentImmediately) or B; setHasRecovery
+// when recovery chunks were mailed before it.
 MailMessage additionalFilesMessage(const std::string& to, const std::string& sourceName,
-                                   bool sentImmediately, RebuildKit kit);
+                                   bool sentImmediately, bool setHasRecovery, RebuildKit kit);
 
 } // namespace quarvel::mail

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/RecoveryLayout.h"
+#include "core/SlicePlan.h"
 #include "mail/ChunkMailer.h"
 
 #include <cstdint>
@@ -28,5 +29,13 @@ RunSizeCheck checkRunSize(std::int64_t limit, const std::string& fromAddress,
                           const ChunkMailRequest& request, std::int64_t sliceSize,
                           std::int64_t chunkCount,
                           const std::optional<core::RecoveryLayout>& recovery = std::nullopt);
+
+// The check of the run that plan describes against limit, the SIZE the
+// run's own connection announced, when one of its messages would exceed
+// it: the run must not start. Nothing when the run may go.
+std::optional<RunSizeCheck> runSizeRefusal(std::optional<std::int64_t> limit,
+                                           const std::string& fromAddress,
+                                           const ChunkMailRequest& request,
+                                           const core::SlicePlan& plan);
 
 } // namespace quarvel::mail

@@ -36,9 +36,9 @@ public:
     std::int64_t bytesToSend() const { return 0; }
     // Read once the worker no longer runs the job.
     const core::Status& outcome() const { return m_outcome; }
-    // The SIZE a sign-on during this job announced; -1 when the job took an
-    // open connection or none was announced.
-    std::int64_t announcedSizeLimit() const { return m_transcript.sizeLimit; }
+    // What the server said; a job that took an open connection saw no
+    // sign-on (no SIZE, no 235). Read once the worker no longer runs the job.
+    const ServerTranscript& transcript() const { return m_transcript; }
 
 private:
     static std::size_t discardReply(char*, std::size_t size, std::size_t count, void*) noexcept;

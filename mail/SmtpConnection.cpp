@@ -167,6 +167,20 @@ std::string withServerReply(std::string text, const ServerTranscript& transcript
     return text;
 }
 
+core::Status acceptedLogon(const ServerTranscript& transcript, const MailProfile& profile)
+{
+    if (transcript.authAccepted)
+        return {};
+    return core::Error{core::ErrorKind::LogonRefused,
+                       {},
+                       withServerReply("The mail server " + serverName(profile) +
+                                           " accepted no logon (it offered no AUTH, or no "
+                                           "user was given).",
+                                       transcript),
+                       core::FailedSide::Unknown,
+                       transcript.replies.lastLine()};
+}
+
 core::Error describeTransferFailure(CURLcode code, const char* errorBuffer,
                                     const MailProfile& profile, const MailLimits& limits,
                                     const ServerTranscript& transcript,

@@ -55,6 +55,10 @@ core::Error describeTransferFailure(CURLcode code, const char* errorBuffer,
 // transfer's outcome as failed, saying so; ok otherwise.
 core::Status readingProblem(const ServerTranscript& transcript, const MailProfile& profile);
 
+// A sign-on counts only when the server answered 235 to AUTH: a
+// LogonRefused error with the server's last reply otherwise.
+core::Status acceptedLogon(const ServerTranscript& transcript, const MailProfile& profile);
+
 // text followed by the server's last reply, when there was one.
 std::string withServerReply(std::string text, const ServerTranscript& transcript);
 

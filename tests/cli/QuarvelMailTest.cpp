@@ -50,11 +50,14 @@ protected:
     }
 
     quarvel::test::ProcessResult slice(const std::string& mailTo,
-                                       const std::vector<std::string>& environment)
+                                       const std::vector<std::string>& environment,
+                                       int recoveryCount = 0)
     {
-        return home.run(
-            {"slice", source, "--size", "10000", "--dir", work, "--yes", "--mail-to", mailTo},
-            environment);
+        std::vector<std::string> words{"slice", source,  "--size",    "10000", "--dir",
+                                       work,    "--yes", "--mail-to", mailTo};
+        if (recoveryCount > 0)
+            words.insert(words.end(), {"--recovery", std::to_string(recoveryCount)});
+        return home.run(words, environment);
     }
 
     std::string chunk(int number) const { return work + "/chunk" + std::to_string(number); }
@@ -95,6 +98,7 @@ struct SendCase
     std::string stored;
     std::string environment; // QUARVEL_SMTP_PASSWORD; unset when empty
     bool programAlone;       // quarvel copied where no rebuild program lies
+    int recoveryCount = 0;   // --recovery
 };
 
 class QuarvelMailSendTest : public QuarvelMailTest, public testing::WithParamInterface<SendCase>
@@ -113,9 +117,9 @@ TEST_P(QuarvelMailSendTest, MailsEveryChunkThenTheAdditionalFiles)
     if (!given.environment.empty())
         environment.push_back("QUARVEL_SMTP_PASSWORD=" + given.environment);
 
-    const auto run = slice("bob@example.org", environment);
+    const auto run = slice("bob@example.org", environment, given.recoveryCount);
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    ASSERT_EQ(mail.count(), 4);
+    ASSERT_EQ(mail.count(), 4 + given.recoveryCount);
     std::string lines;
     for (int number = 1; number <= 3; ++number) {
         const auto message = mail.message(number);
@@ -127,7 +131,19 @@ TEST_P(QuarvelMailSendTest, MailsEveryChunkThenTheAdditionalFiles)
         EXPECT_EQ(message.field("attachment-1.name"), "Chunk" + std::to_string(number));
         EXPECT_TRUE(message.field("attachment-1.bin") == readWholeFile(chunk(number))) << number;
     }
-    const auto kit = mail.message(4);
+    for (int number = 1; number <= given.recoveryCount; ++number) {
+        const auto message = mail.message(3 + number);
+        const std::string name = "recovery" + std::to_string(number);
+        const std::string subject = "Movie.avi - Recovery " + std::to_string(number) + " of " +
+                                    std::to_string(given.recoveryCount);
+        lines += subject + ": mailed to bob@example.org\n";
+        EXPECT_EQ(message.field("subject"), subject);
+        EXPECT_EQ(message.field("attachment-1.name"), name);
+        EXPECT_TRUE(message.field("attachment-1.bin") == readWholeFile(work + "/" + name)) << name;
+    }
+    const auto kit = mail.message(4 + given.recoveryCount);
+    EXPECT_EQ(kit.field("text").find("'recovery' files") != std::string::npos,
+              given.recoveryCount > 0);
     lines += "Movie.avi - Additional files: mailed to bob@example.org\n";
     EXPECT_EQ(kit.field("subject"), "Movie.avi - Additional files");
     const auto expected = expectedKit(home.program, work);
@@ -140,7 +156,7 @@ TEST_P(QuarvelMailSendTest, MailsEveryChunkThenTheAdditionalFiles)
     }
     EXPECT_EQ(run.out, lines);
     // The user is told when no rebuild program travels with the set.
-    EXPECT_EQ(run.err.find("You must email this file manually") != std::string::npos,
+    EXPECT_EQ(run.err.find("'Mendrel.exe' and 'Mendrel' programs") != std::string::npos,
               expected.size() == 1)
         << run.err;
     for (const std::string& password : {given.stored, given.environment})
@@ -153,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SendCase{"Stored", kMailTestPassword, "", false},
                     SendCase{"FromTheEnvironment", "", kMailTestPassword, false},
                     SendCase{"StoredBeforeTheEnvironment", kMailTestPassword, "not-it", false},
-                    SendCase{"WithoutRebuildProgram", kMailTestPassword, "", true}),
+                    SendCase{"WithoutRebuildProgram", kMailTestPassword, "", true},
+                    SendCase{"WithRecoveryChunks", kMailTestPassword, "", false, 2}),
     quarvel::test::CaseLabel{});
 
 struct FailureCase
@@ -240,6 +257,79 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--mail-to needs an e-mail address, not 'bob'"},
                     false}),
     quarvel::test::CaseLabel{});
+
+struct MailSetCase
+{
+    const char* label;
+    std::vector<std::string> options;  // after "mail DIR --to bob@example.org"
+    std::vector<std::string> subjects; // what arrives, in order
+};
+
+class QuarvelMailSetTest : public QuarvelMailTest, public testing::WithParamInterface<MailSetCase>
+{
+};
+
+// A set sliced before, with one recovery chunk, mailed on its own.
+TEST_P(QuarvelMailSetTest, MailsWhatIsChosenOfAnExistingSet)
+{
+    startServer({"--log", m_folder.file("commands.log")}, kMailTestPassword);
+    const auto sliced = home.run(
+        {"slice", source, "--size", "10000", "--dir", work, "--yes", "--recovery", "1"}, {});
+    ASSERT_EQ(sliced.exitStatus, 0) << sliced.err;
+
+    std::vector<std::string> words{"mail", work, "--to", "bob@example.org"};
+    words.insert(words.end(), GetParam().options.begin(), GetParam().options.end());
+    const auto run = home.run(words, {});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const std::vector<std::string>& subjects = GetParam().subjects;
+    ASSERT_EQ(mail.count(), static_cast<int>(subjects.size()));
+    std::string lines;
+    for (std::size_t i = 0; i < subjects.size(); ++i) {
+        EXPECT_EQ(mail.message(static_cast<int>(i) + 1).field("subject"), subjects[i]);
+        lines += subjects[i] + ": mailed to bob@example.org\n";
+    }
+    EXPECT_EQ(run.out, lines);
+    if (subjects.front() == "Movie.avi - Chunk 2 of 3") {
+        EXPECT_TRUE(mail.message(1).field("attachment-1.bin") == readWholeFile(chunk(2)));
+    }
+    // One sign-on for the whole run.
+    const std::string log = readWholeFile(m_folder.file("commands.log"));
+    std::size_t logons = 0;
+    for (std::size_t at = log.find("AUTH"); at != std::string::npos; at = log.find("AUTH", at + 1))
+        ++logons;
+    EXPECT_EQ(logons, 1u) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, QuarvelMailSetTest,
+    testing::Values(MailSetCase{"Everything",
+                                {},
+                                {"Movie.avi - Chunk 1 of 3", "Movie.avi - Chunk 2 of 3",
+                                 "Movie.avi - Chunk 3 of 3", "Movie.avi - Recovery 1 of 1",
+                                 "Movie.avi - Additional files"}},
+                    MailSetCase{"OneChunkAndTheKit",
+                                {"--chunks", "2", "--kit"},
+                                {"Movie.avi - Chunk 2 of 3", "Movie.avi - Additional files"}},
+                    MailSetCase{"ARangeAndAChunkTwice",
+                                {"--chunks", "3,1-1,3"},
+                                {"Movie.avi - Chunk 1 of 3", "Movie.avi - Chunk 3 of 3"}},
+                    MailSetCase{"TheKitAlone", {"--kit"}, {"Movie.avi - Additional files"}}),
+    quarvel::test::CaseLabel{});
+
+TEST_F(QuarvelMailTest, MailRefusesChunksTheSetDoesNotHave)
+{
+    startServer({}, kMailTestPassword);
+    ASSERT_EQ(home.run({"slice", source, "--size", "10000", "--dir", work, "--yes"}, {}).exitStatus,
+              0);
+    for (const std::string list : {"4", "0", "2-1", "1,", "x"}) {
+        const auto run = home.run({"mail", work, "--to", "bob@example.org", "--chunks", list}, {});
+        EXPECT_EQ(run.exitStatus, 2) << list;
+        EXPECT_NE(run.err.find("invalid --chunks '" + list + "': give chunk numbers from 1 to 3"),
+                  std::string::npos)
+            << run.err;
+    }
+    EXPECT_EQ(mail.count(), 0);
+}
 
 // What a hostile server says reaches standard error stripped of controls
 // and with the password and its AUTH PLAIN base64 masked.

@@ -69,16 +69,23 @@ public:
         edited.text += editedTail;
         return edited;
     }
-    quarvel::core::Status send(const MailMessage& message) override
+    quarvel::core::Status send(const MailMessage& message, bool newConnection) override
     {
-        return m_sender.send(message, [](std::int64_t, std::int64_t) { return true; });
+        return m_sender.send(
+            message, [](std::int64_t, std::int64_t) { return true; }, newConnection);
     }
-    void missingAttachment() override { ++missingBoxes; }
+    bool retryAfterFailure(const quarvel::core::Error&) override { return false; }
+    void missingAttachment(const std::string& text) override
+    {
+        ++missingBoxes;
+        missingText = text;
+    }
 
     std::vector<std::string> shown;
     bool closeComposeWindow = false;
     std::string editedTail;
     int missingBoxes = 0;
+    std::string missingText;
 
 private:
     MessageSender& m_sender;
@@ -158,32 +165,59 @@ TEST(MailModeTest, FollowsTheStoredSettings)
         EXPECT_EQ(mailMode(off, "1", false), MailMode::Off) << off;
 }
 
-TEST_F(ChunkMailerTest, ThreeChunksSentImmediatelyGiveFourMessagesInOrder)
+const std::string kRecoverySentence = "  Save the 'recovery' files into that directory as well: "
+                                      "when 'Chunk' files are missing or damaged, they are "
+                                      "rebuilt from the recovery files.";
+
+class ChunkMailerOrderTest : public ChunkMailerTest, public testing::WithParamInterface<int>
 {
+};
+
+// The chunks, then the recovery chunks of a set that has them, then the kit.
+TEST_P(ChunkMailerOrderTest, ThreeChunksSentImmediatelyComeInOrderBeforeTheKit)
+{
+    const int recoveryCount = GetParam();
+    for (int recovery = 1; recovery <= recoveryCount; ++recovery)
+        writePatternFile(work("recovery" + std::to_string(recovery)), 5000,
+                         static_cast<unsigned>(20 + recovery));
     writePatternFile(program("Mendrel.exe"), 3000, 11);
     writePatternFile(program("Mendrel"), 4000, 12);
     const auto server = startServer();
-    ChunkMailer mailer(request(MailMode::Immediately), *m_host);
+    ChunkMailRequest mailed = request(MailMode::Immediately);
+    mailed.recoveryCount = recoveryCount;
+    ChunkMailer mailer(mailed, *m_host);
     const auto error = mailSet(mailer);
     ASSERT_FALSE(error) << error->describe();
     EXPECT_TRUE(m_host->shown.empty());
     EXPECT_EQ(m_host->missingBoxes, 0);
-    ASSERT_EQ(m_mail.count(), 4);
+    ASSERT_EQ(m_mail.count(), 4 + recoveryCount);
 
-    for (int chunk = 1; chunk <= 3; ++chunk) {
-        const auto message = m_mail.message(chunk);
-        const std::string n = std::to_string(chunk);
-        EXPECT_EQ(message.field("subject"), "Movie.avi - Chunk " + n + " of 3");
+    const auto expectPiece = [&](int number, const std::string& subject,
+                                 const std::string& attachment, const std::string& path) {
+        const auto message = m_mail.message(number);
+        EXPECT_EQ(message.field("subject"), subject);
         EXPECT_EQ(message.field("text"), " Hello");
         EXPECT_EQ(message.field("to"), "bob@example.org");
         ASSERT_EQ(message.field("attachments"), "1");
-        EXPECT_EQ(message.field("attachment-1.name"), "Chunk" + n);
-        EXPECT_TRUE(message.field("attachment-1.bin") == readWholeFile(work("chunk" + n)))
-            << "chunk " << n;
+        EXPECT_EQ(message.field("attachment-1.name"), attachment);
+        EXPECT_TRUE(message.field("attachment-1.bin") == readWholeFile(path)) << subject;
+    };
+    for (int chunk = 1; chunk <= 3; ++chunk) {
+        const std::string n = std::to_string(chunk);
+        expectPiece(chunk, "Movie.avi - Chunk " + n + " of 3", "Chunk" + n, work("chunk" + n));
     }
-    const auto kit = m_mail.message(4);
+    for (int recovery = 1; recovery <= recoveryCount; ++recovery) {
+        const std::string n = std::to_string(recovery);
+        expectPiece(3 + recovery,
+                    "Movie.avi - Recovery " + n + " of " + std::to_string(recoveryCount),
+                    "recovery" + n, work("recovery" + n));
+    }
+    const auto kit = m_mail.message(4 + recoveryCount);
     EXPECT_EQ(kit.field("subject"), "Movie.avi - Additional files");
-    EXPECT_EQ(kit.field("text"), textAForThreeFiles());
+    std::string text = textAForThreeFiles();
+    if (recoveryCount > 0)
+        text.insert(text.find(kLinuxSentence), kRecoverySentence);
+    EXPECT_EQ(kit.field("text"), text);
     ASSERT_EQ(kit.field("attachments"), "3");
     const std::vector<std::pair<std::string, std::string>> expected{
         {"Mendrel.exe", program("Mendrel.exe")},
@@ -196,6 +230,12 @@ TEST_F(ChunkMailerTest, ThreeChunksSentImmediatelyGiveFourMessagesInOrder)
             << expected[i].first;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(RecoveryChunks, ChunkMailerOrderTest, testing::Values(0, 2),
+                         [](const testing::TestParamInfo<int>& each) {
+                             return each.param == 0 ? std::string("None")
+                                                    : std::to_string(each.param);
+                         });
 
 struct KitCase
 {
@@ -300,6 +340,11 @@ INSTANTIATE_TEST_SUITE_P(
                               "Movie.avi - Chunk 3 of 3", "Movie.avi - Additional files"}}),
     [](const testing::TestParamInfo<ShowCase>& each) { return each.param.label; });
 
+bool keepWaiting(std::int64_t, std::int64_t)
+{
+    return true;
+}
+
 // The lines of the server's command log (--log).
 std::vector<std::string> logLines(const std::string& path)
 {
@@ -314,6 +359,7 @@ TEST_F(ChunkMailerTest, ARunSignsOnOnceAndResetsBetweenMessages)
 {
     writePatternFile(program("Mendrel"), 4000, 12);
     const auto server = startServer({"--log", m_folder.file("commands.log")});
+    ASSERT_TRUE(m_sender->open(keepWaiting).ok());
     ChunkMailer mailer(request(MailMode::Immediately), *m_host);
     const auto error = mailSet(mailer);
     ASSERT_FALSE(error) << error->describe();
@@ -322,6 +368,23 @@ TEST_F(ChunkMailerTest, ARunSignsOnOnceAndResetsBetweenMessages)
     EXPECT_EQ(logLines(m_folder.file("commands.log")),
               (std::vector<std::string>{"AUTH", "DATA", "RSET", "DATA", "RSET", "DATA", "RSET",
                                         "DATA", "QUIT"}));
+}
+
+// The limit a run checks is the one its own connection announced, not one
+// read at an earlier sign-on.
+TEST_F(ChunkMailerTest, EachRunReadsTheSizeLimitOnItsOwnConnection)
+{
+    const std::string limitFile = m_folder.file("size-limit");
+    quarvel::test::writeTextFile(limitFile, "50000");
+    const auto server = startServer({"--size-limit-file", limitFile});
+    ASSERT_TRUE(m_sender->open(keepWaiting).ok());
+    EXPECT_EQ(m_sender->sizeLimit(), 50000);
+
+    quarvel::test::writeTextFile(limitFile, "20000");
+    TransferWorker nextWorker;
+    MessageSender nextRun(nextWorker, m_sender->profile());
+    ASSERT_TRUE(nextRun.open(keepWaiting).ok());
+    EXPECT_EQ(nextRun.sizeLimit(), 20000);
 }
 
 TEST_F(ChunkMailerTest, AConnectionTheServerClosedIsOpenedAgain)
@@ -368,17 +431,46 @@ TEST_F(ChunkMailerTest, AClosedComposeWindowEndsTheMailing)
     EXPECT_EQ(m_mail.count(), 0);
 }
 
-TEST_F(ChunkMailerTest, WithoutAnyRebuildProgramTheBoxShowsAndSliceDatTravelsAlone)
+struct MissingCase
+{
+    const char* label;
+    KitChoice kit;
+    std::string text;
+};
+
+class ChunkMailerMissingTest : public ChunkMailerTest,
+                               public testing::WithParamInterface<MissingCase>
+{
+};
+
+// The box names the programs of the kit that was asked for.
+TEST_P(ChunkMailerMissingTest, WithoutAnyRebuildProgramTheBoxShowsAndSliceDatTravelsAlone)
 {
     const auto server = startServer();
-    ChunkMailer mailer(request(MailMode::Immediately), *m_host);
+    ChunkMailer mailer(request(MailMode::Immediately, GetParam().kit), *m_host);
     const auto error = failureOf(mailer.setWritten());
     ASSERT_FALSE(error) << error->describe();
     EXPECT_EQ(m_host->missingBoxes, 1);
+    EXPECT_EQ(m_host->missingText, GetParam().text);
     const auto kit = m_mail.message(1);
     ASSERT_EQ(kit.field("attachments"), "1");
     EXPECT_EQ(kit.field("attachment-1.name"), "slice.dat");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kits, ChunkMailerMissingTest,
+    testing::Values(
+        MissingCase{"Windows", KitChoice::Windows,
+                    "I was unable to attach the 'Mendrel.exe' program to the email because it "
+                    "does not exist in the current directory\nYou must email this file manually"},
+        MissingCase{"Linux", KitChoice::Linux,
+                    "I was unable to attach the 'Mendrel' program to the email because it does "
+                    "not exist in the current directory\nYou must email this file manually"},
+        MissingCase{"Both", KitChoice::Both,
+                    "I was unable to attach the 'Mendrel.exe' and 'Mendrel' programs to the "
+                    "email because they do not exist in the current directory\nYou must email "
+                    "these files manually"}),
+    [](const testing::TestParamInfo<MissingCase>& each) { return each.param.label; });
 
 TEST_F(ChunkMailerTest, ARefusedMessageNamesTheChunkAndTheServersReason)
 {
@@ -423,6 +515,18 @@ TEST_F(ChunkMailerTest, TheServersSizeLimitIsCheckedBeforeTheRun)
     const auto withRecovery =
         checkRunSize(kLimit, "alice@example.org", mailed, 50000, 3, recovery.value());
     EXPECT_GE(withRecovery.kitMessageBytes, fitting.kitMessageBytes + 3 * 16 * 78 / 57);
+    // A recovery chunk's message, whose subject is the longer one here,
+    // must fit as well.
+    ChunkMailRequest recoveryMailed = mailed;
+    recoveryMailed.sourceName = "M";
+    recoveryMailed.recoveryCount = 3;
+    ChunkMailRequest chunksOnly = recoveryMailed;
+    chunksOnly.recoveryCount = 0;
+    const auto withoutRecoveryMessages =
+        checkRunSize(kLimit, "alice@example.org", chunksOnly, 50000, 3, recovery.value());
+    const auto withRecoveryMessages =
+        checkRunSize(kLimit, "alice@example.org", recoveryMailed, 50000, 3, recovery.value());
+    EXPECT_LT(withRecoveryMessages.largestSlice, withoutRecoveryMessages.largestSlice);
 
     writePatternFile(program("Mendrel"), 90000, 12);
     const auto heavyKit = checkRunSize(kLimit, "alice@example.org", mailed, 50000, 3);

@@ -50,7 +50,6 @@ TEST_F(MailSessionTest, SignsOnWithStartTlsAndAuthAndOff)
     EXPECT_NE(session.connection(), nullptr);
     EXPECT_EQ(session.lastServerReply().substr(0, 3), "235");
     EXPECT_EQ(session.profile().from, "alice@example.org");
-    EXPECT_EQ(session.sizeLimit(), 32 * 1024 * 1024); // aiosmtpd's default
 
     session.signOff();
     EXPECT_EQ(session.sessionId(), 0);

@@ -195,9 +195,16 @@ private Q_SLOTS:
         QVERIFY(controls(*fx.form).btnSlicefile->isEnabled());
     }
 
+    // The server lowered its limit after the session signed on: the run's
+    // own connection reads the new one.
     void aChunkTheServerCannotTakeIsRefusedBeforeThePurge()
     {
-        MailedSlice fx({"--size-limit", "12000"});
+        TempDir limits;
+        const std::string limitFile = limits.file("size-limit");
+        quarvel::test::writeTextFile(limitFile, "33554432");
+        MailedSlice fx({"--size-limit-file", limitFile});
+        QVERIFY(fx.env.context.mailSession.signOn(fx.profile()).ok());
+        quarvel::test::writeTextFile(limitFile, "12000");
         fs::create_directory(fx.files.file("work"));
         quarvel::test::writeTextFile(fx.work("keep.txt"), "mine");
         quarvel::ui::SliceFile(*fx.form);
@@ -231,9 +238,11 @@ private Q_SLOTS:
         for (const QString& option : serverOptions)
             options.push_back(option.toStdString());
         MailedSlice fx(options);
+        fx.env.services.answers.push_back(MessageAnswer::Cancel); // no Retry
         quarvel::ui::SliceFile(*fx.form);
 
         QCOMPARE(fx.titles(), QStringList({"Slice Info", "Mail Error"}));
+        QVERIFY(fx.env.services.unexpectedQuestions.isEmpty());
         const QString text = fx.boxTitled(QStringLiteral("Mail Error")).text;
         QVERIFY2(text.startsWith(QStringLiteral("Mailing chunk 1 of 3 failed: ")),
                  qPrintable(text));
@@ -260,6 +269,30 @@ private Q_SLOTS:
         QVERIFY2(reason.startsWith(QStringLiteral("535 ")), qPrintable(reason));
         QVERIFY(!reason.contains(QLatin1String("horse")));
         QVERIFY(!fs::exists(fx.files.file("work")));
+    }
+
+    // The server is lost in the middle of chunk 3: Retry sends it again on a
+    // new connection and the run goes on, each message arriving once.
+    void retryAfterADroppedConnectionSendsTheRest()
+    {
+        MailedSlice fx({"--drop-message", "3"});
+        fx.env.services.answers.push_back(MessageAnswer::Retry);
+        quarvel::ui::SliceFile(*fx.form);
+
+        QCOMPARE(fx.titles(), QStringList({"Slice Info", "Mail Error", "Finished"}));
+        QVERIFY(fx.env.services.unexpectedQuestions.isEmpty());
+        const auto& box = fx.boxTitled(QStringLiteral("Mail Error"));
+        QVERIFY(box.buttons == quarvel::ui::MessageButtons::RetryCancel);
+        QVERIFY2(box.text.startsWith(QStringLiteral("Mailing chunk 3 of 3 failed: ")),
+                 qPrintable(box.text));
+        QCOMPARE(fx.mail.count(), 4);
+        for (int chunk = 1; chunk <= 3; ++chunk) {
+            const std::string n = std::to_string(chunk);
+            QCOMPARE(fx.mail.message(chunk).field("subject"), "Movie.avi - Chunk " + n + " of 3");
+            QVERIFY(fx.mail.message(chunk).field("attachment-1.bin") ==
+                    readWholeFile(fx.work("chunk" + n)));
+        }
+        QCOMPARE(fx.mail.message(4).field("subject"), std::string("Movie.avi - Additional files"));
     }
 
     void mailThatCannotStartWritesNothing_data()

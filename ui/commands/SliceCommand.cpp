@@ -279,18 +279,15 @@ void SliceFile(RunWindow& window)
     if (!window.beginRun())
         return;
     const std::optional<core::SlicePlan> plan = askForPlan(window);
-    const auto mailRequest = plan ? prepareSliceMailing(window, *plan) : std::nullopt;
-    if (!mailRequest) {
+    auto mailStage = plan ? prepareSliceMailing(window, *plan) : std::nullopt;
+    if (!mailStage) {
         window.endRun();
         return;
     }
 
     window.LockControls(true);
     window.resetProgress();
-    std::optional<SliceMailStage> mailStage;
-    if (mailRequest->mode != mail::MailMode::Off)
-        mailStage.emplace(window, *mailRequest, window.context().mailSession.profile());
-    SliceWindowHost host(window, mailStage ? &*mailStage : nullptr);
+    SliceWindowHost host(window, mailStage->get());
     const core::SliceOutcome outcome = core::runSlice(
         *plan, host, toNativePath(splicerPath(window.context())),
         window.context().settings.read(settings::key::kKitPrograms).value, core::isalAccumulator);

@@ -2,11 +2,13 @@
 
 #include "mail/AddressBook.h"
 #include "mail/MailSession.h"
+#include "mail/RunSizeCheck.h"
 #include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
 #include "settings/SliceMailPreparation.h"
 #include "ui/AppContext.h"
 #include "ui/commands/RunWindow.h"
+#include "ui/commands/SliceMailStage.h"
 #include "ui/desktop/MessageTexts.h"
 #include "ui/desktop/PathText.h"
 #include "ui/desktop/UiServices.h"
@@ -78,8 +80,8 @@ void refuseOversizedRun(RunWindow& window, const mail::RunSizeCheck& check,
 
 } // namespace
 
-std::optional<mail::ChunkMailRequest> prepareSliceMailing(RunWindow& window,
-                                                          const core::SlicePlan& plan)
+std::optional<std::unique_ptr<SliceMailStage>> prepareSliceMailing(RunWindow& window,
+                                                                   const core::SlicePlan& plan)
 {
     AppContext& context = window.context();
     const settings::SettingsStore& settings = context.settings;
@@ -88,7 +90,7 @@ std::optional<mail::ChunkMailRequest> prepareSliceMailing(RunWindow& window,
                        settings.read(settings::key::kEmailImmediately).text().toStdString(),
                        settings.read(settings::key::kShowAllEmails));
     if (mode == mail::MailMode::Off)
-        return mail::ChunkMailRequest{};
+        return std::unique_ptr<SliceMailStage>();
 
     if (context.mailSession.sessionId() == 0) {
         if (const auto signedOn = signOnToMail(context, window.dialogParent()); !signedOn) {
@@ -100,14 +102,22 @@ std::optional<mail::ChunkMailRequest> prepareSliceMailing(RunWindow& window,
     std::optional<std::string> to = resolvedRecipient(window);
     if (!to)
         return std::nullopt;
-    settings::SliceMailPreparation preparation =
-        settings::prepareSliceMail(settings, context.mailSession, mode, std::move(*to), plan,
-                                   toNativePath(context.programFolder));
-    if (preparation.sizeRefusal) {
-        refuseOversizedRun(window, *preparation.sizeRefusal, plan);
+    auto stage = std::make_unique<SliceMailStage>(
+        window,
+        settings::prepareSliceMail(settings, mode, std::move(*to), plan,
+                                   toNativePath(context.programFolder)),
+        context.mailSession.profile());
+    if (const auto opened = stage->open(); !opened) {
+        if (opened.error().kind != core::ErrorKind::Cancelled)
+            refuseMail(window, opened.error().describe());
         return std::nullopt;
     }
-    return std::move(preparation.request);
+    if (const auto refusal = mail::runSizeRefusal(stage->sizeLimit(), stage->profile().from,
+                                                  stage->request(), plan)) {
+        refuseOversizedRun(window, *refusal, plan);
+        return std::nullopt;
+    }
+    return stage;
 }
 
 } // namespace quarvel::ui

@@ -16,6 +16,11 @@ SliceMailStage::SliceMailStage(RunWindow& window, mail::ChunkMailRequest request
       m_mailer(std::move(request), *this)
 {}
 
+core::Status SliceMailStage::open()
+{
+    return m_sender.open(waiter());
+}
+
 core::Status SliceMailStage::chunkWritten(const std::string& chunkPath, std::int64_t chunk,
                                           std::int64_t chunkCount)
 {
@@ -49,17 +54,21 @@ std::optional<mail::MailMessage> SliceMailStage::compose(const mail::MailMessage
     return shown;
 }
 
-core::Status SliceMailStage::send(const mail::MailMessage& message)
+core::Status SliceMailStage::send(const mail::MailMessage& message, bool newConnection)
 {
     m_window.showChunkCounter(QStringLiteral("Mailing ") + QString::fromStdString(message.subject));
     m_window.showChunkProgress(1, 0);
-    return m_sender.send(message, waiter());
+    return m_sender.send(message, waiter(), newConnection);
 }
 
-void SliceMailStage::missingAttachment()
+bool SliceMailStage::retryAfterFailure(const core::Error& error)
 {
-    m_window.context().services.showMessage(m_window.dialogParent(),
-                                            QString::fromStdString(mail::missingAttachmentText()),
+    return m_askRetry && m_askRetry(error);
+}
+
+void SliceMailStage::missingAttachment(const std::string& text)
+{
+    m_window.context().services.showMessage(m_window.dialogParent(), QString::fromStdString(text),
                                             QString::fromLatin1(mail::kMissingAttachmentTitle),
                                             MessageIcon::Critical, MessageButtons::Ok);
 }

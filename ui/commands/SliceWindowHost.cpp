@@ -130,6 +130,15 @@ void SliceWindowHost::reportFailure(core::SliceFailure failure, const core::Erro
                                             MessageIcon::Critical, MessageButtons::Ok);
 }
 
+SliceWindowHost::SliceWindowHost(RunWindow& window, SliceMailStage* mail)
+    : m_window(window), m_mail(mail)
+{
+    m_notice.start(window);
+    if (m_mail)
+        m_mail->setRetryQuestion(
+            [this](const core::Error& error) { return askToRetryMail(error); });
+}
+
 core::Status SliceWindowHost::chunkWritten(const std::string& chunkPath, std::int64_t chunk,
                                            std::int64_t chunkCount)
 {
@@ -150,16 +159,16 @@ core::Status SliceWindowHost::mailed(const core::Status& mailing, std::int64_t c
 {
     m_window.showChunkCounter(settings::formatCount(chunk) + QStringLiteral(" of ") +
                               settings::formatCount(chunkCount));
-    if (mailing)
-        return {};
-    if (mailing.error().kind != core::ErrorKind::Cancelled) {
-        const QString text = QString::fromStdString(mailing.error().describe());
-        m_notice.tell(m_window, text);
-        m_window.context().services.showMessage(m_window.dialogParent(), text,
-                                                QStringLiteral("Mail Error"), MessageIcon::Critical,
-                                                MessageButtons::Ok);
-    }
     return mailing;
+}
+
+bool SliceWindowHost::askToRetryMail(const core::Error& error)
+{
+    const QString text = QString::fromStdString(error.describe());
+    m_notice.tell(m_window, text);
+    return m_window.context().services.showMessage(
+               m_window.dialogParent(), text, QStringLiteral("Mail Error"), MessageIcon::Critical,
+               MessageButtons::RetryCancel) == MessageAnswer::Retry;
 }
 
 void SliceWindowHost::finished(const core::SlicePlan& plan)

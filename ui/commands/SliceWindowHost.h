@@ -20,10 +20,7 @@ class SliceWindowHost : public core::SliceHost
 public:
     // Made when the request has been confirmed and the work begins; mail,
     // when given, mails each chunk and the kit as they are closed.
-    SliceWindowHost(RunWindow& window, SliceMailStage* mail) : m_window(window), m_mail(mail)
-    {
-        m_notice.start(window);
-    }
+    SliceWindowHost(RunWindow& window, SliceMailStage* mail);
 
     bool confirmPurge(const std::string& workDir, std::size_t fileCount) override;
     core::Status discard(const std::string& path) override;
@@ -40,9 +37,10 @@ public:
     void finished(const core::SlicePlan& plan) override;
 
 private:
-    // Says why mailing ended the run, unless the user ended it; the counter
-    // goes back to the chunk it told before the message.
+    // The counter goes back to the chunk it told before the message.
     core::Status mailed(const core::Status& mailing, std::int64_t chunk, std::int64_t chunkCount);
+    // Says why a message failed; true when the user chose Retry.
+    bool askToRetryMail(const core::Error& error);
 
     RunWindow& m_window;
     SliceMailStage* m_mail;

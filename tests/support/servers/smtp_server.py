@@ -12,8 +12,12 @@ Options of a serving server:
   --save DIR          each accepted message is written whole to DIR/N.eml (N from 1),
                       its envelope to DIR/N.envelope ("from", "option", "rcpt" lines)
   --size-limit BYTES  the SIZE the server announces and enforces (aiosmtpd's data_size_limit)
+  --size-limit-file FILE  each new connection announces and enforces the SIZE written in
+                      FILE at its start (instead of --size-limit), so a test may change it
   --refuse ADDRESS    RCPT TO this address is answered 550 (repeatable)
   --drop-after BYTES  after 354 the server reads BYTES of the message and hangs up
+  --drop-message N    the Nth message sent to the server (counted over all connections) is
+                      cut off: after 354 the server reads a little of it and hangs up
   --stall-data        after 354 the server reads the message and never answers
   --log FILE          each AUTH, DATA, RSET and QUIT of every client appended to FILE, a line each
   --stall-quit        QUIT is never answered
@@ -100,16 +104,27 @@ def write_whole(path, content):
 
 
 class LoggingSMTP(SMTP):
-    """Notes the commands a test counts; may fall silent at QUIT."""
+    """Notes the commands a test counts; may fall silent at QUIT, or cut off
+    one message."""
 
-    def __init__(self, *args, log=None, stall_quit=False, hang_up=False, **kwargs):
+    messages = 0  # DATA commands over all connections
+
+    def __init__(self, *args, log=None, stall_quit=False, hang_up=False, drop_message=None,
+                 **kwargs):
         super().__init__(*args, **kwargs)
         self.log = log
         self.stall_quit = stall_quit
         self.hang_up = hang_up
+        self.drop_message = drop_message
 
     async def smtp_DATA(self, arg):
         note(self.log, "DATA")
+        LoggingSMTP.messages += 1
+        if LoggingSMTP.messages == self.drop_message:
+            await self.push("354 End data with <CR><LF>.<CR><LF>")
+            await self._reader.read(1024)
+            self.transport.close()
+            return
         await super().smtp_DATA(arg)
         if self.hang_up:
             self.transport.close()
@@ -149,6 +164,13 @@ async def hold(reader, writer):
     writer.close()
 
 
+def size_limit(args):
+    if args.size_limit_file:
+        with open(args.size_limit_file) as file:
+            return int(file.read())
+    return args.size_limit
+
+
 async def serve(args):
     loop = asyncio.get_running_loop()
     if args.silent:
@@ -161,7 +183,7 @@ async def serve(args):
         authenticator = Authenticator(args.user, args.password, args.hostile_auth_reply, args.log)
         handler = Keeper(args.save, args.refuse)
         extra = {"log": args.log, "stall_quit": args.stall_quit,
-                 "hang_up": args.hang_up_after_message}
+                 "hang_up": args.hang_up_after_message, "drop_message": args.drop_message}
         kind = LoggingSMTP
         if args.drop_after is not None or args.stall_data:
             kind = DroppingSMTP
@@ -169,7 +191,7 @@ async def serve(args):
         server = await loop.create_server(
             lambda: kind(handler, hostname="quarvel-test", tls_context=context,
                          authenticator=authenticator, auth_require_tls=True,
-                         data_size_limit=args.size_limit, **extra),
+                         data_size_limit=size_limit(args), **extra),
             "127.0.0.1", 0)
     print("PORT", server.sockets[0].getsockname()[1], flush=True)
     print("READY", flush=True)
@@ -192,8 +214,10 @@ def main():
     parser.add_argument("--silent", action="store_true")
     parser.add_argument("--save")
     parser.add_argument("--size-limit", type=int, default=32 * 1024 * 1024)
+    parser.add_argument("--size-limit-file")
     parser.add_argument("--refuse", action="append", default=[])
     parser.add_argument("--drop-after", type=int)
+    parser.add_argument("--drop-message", type=int)
     parser.add_argument("--stall-data", action="store_true")
     parser.add_argument("--hostile-auth-reply", action="store_true")
     parser.add_argument("--log")
