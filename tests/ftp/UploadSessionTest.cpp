@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
 namespace quarvel::ftp {
 namespace {
@@ -106,8 +108,8 @@ std::string failures(const UploadSession& session)
     return text;
 }
 
-// A small set: two chunks, the descriptor, a rebuild program and names that
-// a URL would misread.
+// A small set: two chunks, the descriptor, a rebuild program, names that
+// a URL would misread and an empty file, whose size some servers leave out.
 std::vector<std::string> writeSet(const std::string& dir)
 {
     const std::vector<std::string> names{"chunk1",  "chunk2", "slice.dat",
@@ -117,7 +119,8 @@ std::vector<std::string> writeSet(const std::string& dir)
         test::writePatternFile(dir + "/" + name, 70000 + seed * 1000, seed);
         ++seed;
     }
-    return names;
+    test::writeTextFile(dir + "/empty", "");
+    return joined(names, {"empty"});
 }
 
 struct Case
@@ -226,11 +229,16 @@ TEST(Upload, SilentOrAbsentServerEndsTheUploadWithinItsTimeout)
     }
 }
 
+// FTP reads the size back with MLST, or with SIZE from a server without it.
 TEST(Upload, FileTheServerHoldsOnlyInPartIsAFailureNamingBothSizes)
 {
-    for (const Kind kind : {Kind::Plain, Kind::Sftp}) {
+    const std::pair<Kind, std::vector<std::string>> servers[] = {
+        {Kind::Plain, {"--truncate"}},
+        {Kind::Plain, {"--truncate", "--no-mlst"}},
+        {Kind::Sftp, {"--truncate"}}};
+    for (const auto& [kind, options] : servers) {
         TempDir scratch;
-        Server server(kind, scratch, {"--truncate"});
+        Server server(kind, scratch, options);
         test::writePatternFile(scratch.file("chunk1"), 70000, 1);
         test::writePatternFile(scratch.file("chunk2"), 737280, 2);
         TransferWorker worker;
@@ -240,6 +248,56 @@ TEST(Upload, FileTheServerHoldsOnlyInPartIsAFailureNamingBothSizes)
         EXPECT_EQ(failures(*session), "chunk1: the server holds 35,000 of 70,000 bytes\n"
                                       "chunk2: the server holds 368,640 of 737,280 bytes\n");
         EXPECT_FALSE(session->stopReason()); // the next file is tried all the same
+    }
+}
+
+// The commands the server received, one per line, without the connection's
+// state.
+std::vector<std::string> commandsIn(const std::string& log)
+{
+    std::vector<std::string> commands;
+    std::istringstream lines(test::readWholeFile(log));
+    for (std::string line; std::getline(lines, line);)
+        commands.push_back(line.substr(line.find(' ') + 1));
+    return commands;
+}
+
+// After each rename one command reads the size back: MLST where FEAT offers
+// it, SIZE otherwise; the features are asked for once.
+TEST(Upload, SizeIsReadBackWithMlstWhereTheServerOffersItAndSizeOtherwise)
+{
+    for (const bool offered : {true, false}) {
+        TempDir scratch;
+        const std::string log = scratch.file("commands.log");
+        std::vector<std::string> options{"--log=" + log};
+        if (!offered)
+            options.push_back("--no-mlst");
+        Server server(Kind::Plain, scratch, options);
+        test::writePatternFile(scratch.file("chunk1"), 1000, 1);
+        test::writePatternFile(scratch.file("chunk2"), 2000, 2);
+        TransferWorker worker;
+        const auto session = openSession(worker, server.settings);
+        ASSERT_TRUE(session);
+        putAll(*session, scratch.path(), {"chunk1", "chunk2"});
+        session->close();
+        EXPECT_EQ(failures(*session), "");
+
+        const auto commands = commandsIn(log);
+        const std::string check = offered ? "MLST " : "SIZE ";
+        for (const std::string name : {"chunk1", "chunk2"}) {
+            const auto stored =
+                std::find(commands.begin(), commands.end(), "STOR ." + name + ".part");
+            ASSERT_GE(std::distance(stored, commands.end()), 4) << name;
+            EXPECT_EQ(std::vector(stored + 1, stored + 4),
+                      (std::vector<std::string>{"RNFR ." + name + ".part", "RNTO " + name,
+                                                check + name}));
+        }
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), "FEAT"), 1);
+        EXPECT_EQ(std::count_if(commands.begin(), commands.end(),
+                                [](const std::string& c) {
+                                    return c.starts_with("SIZE ") || c.starts_with("MLST ");
+                                }),
+                  2);
     }
 }
 

@@ -13,6 +13,7 @@ Options, each a misbehaviour or a record a test asks for:
   --drop-after=N    close the control connection at the first STOR after N
                     files were stored, once
   --slow=BYTES      plain: read uploads at BYTES per second
+  --no-mlst         offer neither MLST nor MLSD, in FEAT or as commands
   --log=PATH        append every command received to PATH, each line starting
                     with "tls" or "clear" for the control connection's state
 """
@@ -86,6 +87,10 @@ def with_misbehaviour(base, options):
     log_path = options.get("log")
 
     class Misbehaving(base):
+        if "no-mlst" in options:
+            proto_cmds = {name: spec for name, spec in base.proto_cmds.items()
+                          if name not in ("MLST", "MLSD")}
+
         def pre_process_command(self, line, cmd, arg):
             if log_path:
                 secure = getattr(self, "_ssl_established", False)
