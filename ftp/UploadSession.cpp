@@ -97,7 +97,10 @@ curl_slist* commandList(const std::vector<std::string>& commands)
 // One command on the session's handle: the file it reads from, if any.
 // A file is stored and renamed in a first step, and its size read back in
 // a second one that transfers nothing: FTP asks with MLST or SIZE, SFTP,
-// whose quote commands cannot stat, by libcurl's stat of the file.
+// whose quote commands cannot stat, by libcurl's stat of the file. When
+// the first step fails with bytes sent, the second one removes what
+// arrived under the temporary name instead, on a new connection if the
+// old one is gone; the first step's failure is the one reported.
 class UploadSession::Command : public transfer::TransferJob
 {
 public:
@@ -142,23 +145,35 @@ public:
 
     bool continueAfter(CURLcode result) override
     {
-        if (result != CURLE_OK || m_name.empty() || m_checkingSize)
+        if (m_name.empty() || m_step != Step::Store)
             return false;
-        m_checkingSize = true;
-        return m_session.prepareSizeCheck(m_name);
+        if (result == CURLE_OK) {
+            m_step = Step::CheckSize;
+            return m_session.prepareSizeCheck(m_name);
+        }
+        m_storeResult = result;
+        m_storeFailure = m_session.failureOf(result, m_readError);
+        if (!m_session.mayHaveLeftAPart(result))
+            return false;
+        m_step = Step::RemovePart;
+        return m_session.prepareRemoval(m_name);
     }
 
     void finished(CURLcode result) override
     {
+        if (m_step == Step::RemovePart) {
+            m_session.commandEnded(m_name, m_storeResult, m_storeFailure);
+            return;
+        }
         if (m_name.empty() || result != CURLE_OK) {
-            m_session.commandEnded(m_name, result, m_readError, {});
+            m_session.commandEnded(m_name, result, m_session.failureOf(result, m_readError));
             return;
         }
         const std::optional<std::int64_t> remote =
             m_session.m_target.scheme() == UploadTarget::Scheme::Sftp
                 ? statedSftpSize()
                 : m_session.statedRemoteSize();
-        m_session.commandEnded(m_name, result, m_readError, arrivalProven(m_length, remote));
+        m_session.commandEnded(m_name, result, arrivalProven(m_length, remote));
     }
 
 private:
@@ -176,11 +191,20 @@ private:
         return static_cast<std::int64_t>(size);
     }
 
+    enum class Step
+    {
+        Store,
+        CheckSize,
+        RemovePart
+    };
+
     UploadSession& m_session;
     std::string m_name; // empty for the host-key check
     std::optional<core::BinaryFile> m_source;
     std::int64_t m_length = 0;
-    bool m_checkingSize = false;
+    Step m_step = Step::Store;
+    CURLcode m_storeResult = CURLE_OK;
+    core::Status m_storeFailure;
     std::string m_readError;
 };
 
@@ -500,7 +524,13 @@ bool UploadSession::removePartial(const std::string& name)
     if (executing() || !remoteNameProblem(name).empty())
         return false;
     *m_abandoning = false;
-    // "*": a server that holds no such file is no failure.
+    return prepareRemoval(name) && startCommand(std::make_shared<Command>(*this, std::string()));
+}
+
+// Deletes name's temporary file, in a step that transfers nothing. "*": a
+// server that holds no such file is no failure.
+bool UploadSession::prepareRemoval(const std::string& name)
+{
     const std::string command = m_target.scheme() == UploadTarget::Scheme::Sftp
                                     ? "*rm " + quoted(m_target.sftpPathFor(temporaryName(name)))
                                     : "*DELE " + temporaryName(name);
@@ -516,7 +546,15 @@ bool UploadSession::removePartial(const std::string& name)
     options.set(CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
     options.set(CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
     options.set(CURLOPT_POSTQUOTE, m_afterTransfer);
-    return options.status() && startCommand(std::make_shared<Command>(*this, std::string()));
+    return options.result() == CURLE_OK;
+}
+
+// A cancel is left to the caller, which removes the part once the dropped
+// connection is gone; a silent server would only keep the removal waiting.
+bool UploadSession::mayHaveLeftAPart(CURLcode result) const
+{
+    return m_bytesSent > 0 && result != CURLE_OPERATION_TIMEDOUT &&
+           !(result == CURLE_ABORTED_BY_CALLBACK && *m_abandoning);
 }
 
 void UploadSession::close()
@@ -557,20 +595,24 @@ bool UploadSession::prepareSizeCheck(const std::string& name)
     return check && options.result() == CURLE_OK;
 }
 
-// On the worker's thread.
-void UploadSession::commandEnded(const std::string& name, CURLcode result,
-                                 const std::string& readError, core::Status arrival)
+core::Status UploadSession::failureOf(CURLcode result, const std::string& readError) const
 {
-    core::Status outcome = std::move(arrival);
     if (result == CURLE_ABORTED_BY_CALLBACK && *m_abandoning)
-        outcome = core::Error::cancelled("cancelled while it was sent");
-    else if (result != CURLE_OK)
-        outcome = describeFailure(result, readError);
+        return core::Error::cancelled("cancelled while it was sent");
+    if (result != CURLE_OK)
+        return describeFailure(result, readError);
+    return {};
+}
+
+// On the worker's thread.
+void UploadSession::commandEnded(const std::string& name, CURLcode result, core::Status outcome)
+{
     std::lock_guard lock(m_mutex);
     if (!name.empty())
         m_results.push_back({name, outcome});
-    // A command for no file (a login check) fails for the whole upload.
-    if (!outcome && (endsTheUpload(result) || name.empty()))
+    // A command for no file (a login check) fails for the whole upload;
+    // the first reason to stop stays the one given.
+    if (!outcome && !m_stopReason && (endsTheUpload(result) || name.empty()))
         m_stopReason = outcome.error();
 }
 

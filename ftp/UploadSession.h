@@ -102,10 +102,12 @@ private:
     bool startLogin();
     bool startCommand(std::shared_ptr<transfer::TransferJob> command);
     void listingEnded(CURLcode result, const std::string& text);
-    // arrival: whether the server holds the whole file, when the command
-    // itself succeeded.
-    void commandEnded(const std::string& name, CURLcode result, const std::string& readError,
-                      core::Status arrival);
+    // outcome: how the file fared, arrival proven or why not.
+    void commandEnded(const std::string& name, CURLcode result, core::Status outcome);
+    // Cancelled, or described with the server's words; ok for CURLE_OK.
+    core::Status failureOf(CURLcode result, const std::string& readError) const;
+    bool mayHaveLeftAPart(CURLcode result) const;
+    bool prepareRemoval(const std::string& name);
     std::optional<std::int64_t> statedRemoteSize() const;
     // Nothing until the server's features are known.
     std::optional<bool> mlstOffered() const;

@@ -381,6 +381,31 @@ TEST(Upload, CancelStopsASlowTransferAndLeavesNoPartialFileOnTheServer)
     }
 }
 
+// A connection lost in the middle of a file: what arrived of it is removed
+// on a new connection, and the loss is what the file reports.
+TEST(Upload, FileThatFailsMidTransferLeavesNoPartialFileOnTheServer)
+{
+    TempDir scratch;
+    const std::string log = scratch.file("commands.log");
+    Server server(Kind::Plain, scratch, {"--cut-after=100000", "--log=" + log});
+    test::writePatternFile(scratch.file("chunk1"), 4 << 20, 1);
+    TransferWorker worker;
+    const auto session = openSession(worker, server.settings);
+    ASSERT_TRUE(session);
+    putAll(*session, scratch.path(), {"chunk1"});
+    const auto results = session->results();
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_FALSE(results[0].outcome.ok());
+    const core::Error& failure = results[0].outcome.error();
+    EXPECT_NE(failure.kind, core::ErrorKind::Cancelled);
+    EXPECT_EQ(failure.describe().find("DELE"), std::string::npos) << failure.describe();
+    ASSERT_TRUE(session->stopReason());
+    EXPECT_EQ(session->stopReason()->describe(), failure.describe());
+    EXPECT_EQ(test::namesIn(server.root), std::vector<std::string>{});
+    const auto commands = commandsIn(log);
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "DELE .chunk1.part"), commands.end());
+}
+
 // With the "Anonymous" box off, a user named "anonymous" is an ordinary user:
 // the login goes inside TLS like any other.
 TEST(Upload, UserNamedAnonymousGetsTheTlsTheSettingAsksFor)
