@@ -297,9 +297,13 @@ TEST(QuarvelUpload, BrokenUploadIsFinishedBySendingOnlyWhatTheServerLacks)
     fs::remove(log);
     ASSERT_EQ(home.run({"upload", scratch.work}).exitStatus, 0);
     EXPECT_EQ(storedNames(log), std::vector<std::string>{"chunk2"});
+    // The links page names the original file, as the set's descriptor does.
+    home.set({{"HTMLlinks", "1"}});
     fs::remove(log);
     ASSERT_EQ(home.run({"upload", scratch.work, "--all"}).exitStatus, 0);
     EXPECT_EQ(storedNames(log), names);
+    EXPECT_NE(readWholeFile(scratch.work + "/links.htm").find("Links to download Movie.avi</P>"),
+              std::string::npos);
 }
 
 TEST(QuarvelUpload, NoHostIsSaidAndFails)
