@@ -2,16 +2,17 @@
 
 #include "ftp/ArrivalProof.h"
 
+#include "core/TextCase.h"
+
+#include <algorithm>
+
 namespace quarvel::ftp {
 namespace {
 
-std::string upper(std::string_view text)
+std::string lowered(std::string_view text)
 {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
+    std::string result(text.size(), ' ');
+    std::ranges::transform(text, result.begin(), core::lowerAscii);
     return result;
 }
 
@@ -24,25 +25,25 @@ bool endsTheReply(std::string_view line)
 // A FEAT line " MLST type*;size*;modify*;" that lists the size fact.
 bool offersMlstWithSize(std::string_view line)
 {
-    const std::string feature = upper(line);
-    if (!feature.starts_with(" MLST "))
+    const std::string feature = lowered(line);
+    if (!feature.starts_with(" mlst "))
         return false;
     std::string facts = ";" + feature.substr(6);
     while (facts.ends_with('\r') || facts.ends_with('\n'))
         facts.pop_back();
     facts += ';';
-    return facts.find(";SIZE;") != std::string::npos || facts.find(";SIZE*;") != std::string::npos;
+    return facts.find(";size;") != std::string::npos || facts.find(";size*;") != std::string::npos;
 }
 
 } // namespace
 
 void ProofReplies::sent(std::string_view line)
 {
-    const std::string command = upper(line.substr(0, 5));
-    if (command.starts_with("FEAT")) {
+    const std::string command = lowered(line.substr(0, 5));
+    if (command.starts_with("feat")) {
         m_asked = Asked::Features;
         m_mlstSeen = false;
-    } else if (command == "SIZE " || command == "MLST ") {
+    } else if (command == "size " || command == "mlst ") {
         m_asked = Asked::Size;
     } else {
         m_asked = Asked::Nothing;

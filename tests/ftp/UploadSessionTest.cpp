@@ -98,6 +98,19 @@ void putAll(UploadSession& session, const std::string& dir, const std::vector<st
     }
 }
 
+// A session to server that has put chunk1 and chunk2 of the given lengths.
+std::unique_ptr<UploadSession> putTwoChunks(TransferWorker& worker, const Server& server,
+                                            const TempDir& scratch, std::int64_t first,
+                                            std::int64_t second)
+{
+    test::writePatternFile(scratch.file("chunk1"), first, 1);
+    test::writePatternFile(scratch.file("chunk2"), second, 2);
+    auto session = openSession(worker, server.settings);
+    if (session)
+        putAll(*session, scratch.path(), {"chunk1", "chunk2"});
+    return session;
+}
+
 std::string failures(const UploadSession& session)
 {
     std::string text;
@@ -239,12 +252,9 @@ TEST(Upload, FileTheServerHoldsOnlyInPartIsAFailureNamingBothSizes)
     for (const auto& [kind, options] : servers) {
         TempDir scratch;
         Server server(kind, scratch, options);
-        test::writePatternFile(scratch.file("chunk1"), 70000, 1);
-        test::writePatternFile(scratch.file("chunk2"), 737280, 2);
         TransferWorker worker;
-        const auto session = openSession(worker, server.settings);
+        const auto session = putTwoChunks(worker, server, scratch, 70000, 737280);
         ASSERT_TRUE(session);
-        putAll(*session, scratch.path(), {"chunk1", "chunk2"});
         EXPECT_EQ(failures(*session), "chunk1: the server holds 35,000 of 70,000 bytes\n"
                                       "chunk2: the server holds 368,640 of 737,280 bytes\n");
         EXPECT_FALSE(session->stopReason()); // the next file is tried all the same
@@ -273,12 +283,9 @@ TEST(Upload, SizeIsReadBackWithMlstWhereTheServerOffersItAndSizeOtherwise)
         if (!offered)
             options.push_back("--no-mlst");
         Server server(Kind::Plain, scratch, options);
-        test::writePatternFile(scratch.file("chunk1"), 1000, 1);
-        test::writePatternFile(scratch.file("chunk2"), 2000, 2);
         TransferWorker worker;
-        const auto session = openSession(worker, server.settings);
+        const auto session = putTwoChunks(worker, server, scratch, 1000, 2000);
         ASSERT_TRUE(session);
-        putAll(*session, scratch.path(), {"chunk1", "chunk2"});
         session->close();
         EXPECT_EQ(failures(*session), "");
 
