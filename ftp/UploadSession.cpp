@@ -701,11 +701,13 @@ bool UploadSession::hostKeyAccepted(const unsigned char* key, std::size_t length
     return false;
 }
 
-// Only an atomic: nothing here can throw.
+// Only an atomic: nothing here can throw. A command's later step (the size
+// check, a removal) sends nothing; the bytes of its store stay counted.
 int UploadSession::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t,
                               curl_off_t sent) noexcept
 {
-    static_cast<UploadSession*>(self)->m_bytesSent = static_cast<std::int64_t>(sent);
+    if (sent > 0)
+        static_cast<UploadSession*>(self)->m_bytesSent = static_cast<std::int64_t>(sent);
     return 0;
 }
 
