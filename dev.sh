@@ -65,7 +65,6 @@ test)
         dir=build-sanitize
         build "$dir" -DQUARVEL_SANITIZE=ON
         export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
-        export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp
     else
         dir=build
         build "$dir"

@@ -10,6 +10,12 @@
 # before it: both start on the same freshly written set, and each upload time
 # is its command's time less that of the slice alone. RUNS sets the timed
 # runs per command (default 3); files live under $TMPDIR (default /tmp).
+# Per file over a kept connection, quarvel costs EPSV, STOR (two replies),
+# RNFR, RNTO and MLST or SIZE on FTP (curl: EPSV and STOR); open, writes,
+# close, rm, rename, then open, stat and close on SFTP (curl: open, writes,
+# close). libcurl 7.88 leaves a transfer without a socket to wait on after
+# an FTP server's EPSV reply, and curl -T then sleeps up to a second per
+# file; quarvel's transfer worker does not, so the FTP ratios fall below 1.
 # Needs hyperfine, curl, python3-pyftpdlib and python3-asyncssh (all in dev.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -13,6 +13,7 @@
 #include "core/FileOps.h"
 #include "core/RoomCheck.h"
 #include "core/isal/IsalAccumulator.h"
+#include "ftp/LinksPage.h"
 #include "mail/AddressBook.h"
 #include "settings/SettingsStore.h"
 #include "settings/SliceMailPreparation.h"
@@ -194,8 +195,9 @@ int sliceCommand(std::span<const std::string> words)
         core::SliceOutcome::Finished)
         return kFailure;
     // The folder the run wrote, not the text as given.
-    return arguments.has("upload") ? uploadSet(checked.workDir, source, UploadSelection::Everything)
-                                   : kSuccess;
+    return arguments.has("upload")
+               ? uploadSet(checked.workDir, ftp::sourceNameOf(source), UploadSelection::Everything)
+               : kSuccess;
 }
 
 } // namespace quarvel::cli

@@ -54,10 +54,10 @@ bool hostKeyTrusted(ftp::UploadSession& session)
 }
 
 void writeLinks(const ftp::UploadTarget& target, const std::string& workDir,
-                const std::string& sourcePath)
+                const std::string& sourceName)
 {
     const core::Status written = ftp::writeLinksPage(
-        target, workDir, sourcePath, std::filesystem::temp_directory_path().string(),
+        target, workDir, sourceName, std::filesystem::temp_directory_path().string(),
         ftp::currentFacts(settings::kHomepageAddress));
     if (written)
         std::cout << "links.htm written in " << workDir << '\n';
@@ -132,7 +132,7 @@ bool uploadLoginWorks()
     return true;
 }
 
-int uploadSet(const std::string& workDir, const std::string& sourcePath, UploadSelection selection)
+int uploadSet(const std::string& workDir, const std::string& sourceName, UploadSelection selection)
 {
     const settings::SettingsStore store;
     transfer::TransferWorker worker;
@@ -164,7 +164,7 @@ int uploadSet(const std::string& workDir, const std::string& sourcePath, UploadS
     const auto missing = ftp::filesNotDelivered(session, *names);
     if (missing.empty()) {
         if (settings::linksPageWanted(store))
-            writeLinks(session.target(), workDir, sourcePath);
+            writeLinks(session.target(), workDir, sourceName);
         return kSuccess;
     }
     std::string list;

@@ -1,7 +1,10 @@
 #include "cli/Commands.h"
 
 #include "cli/CommandSyntax.h"
+#include "cli/Console.h"
 #include "cli/SliceUpload.h"
+
+#include "core/ChunkSet.h"
 
 namespace quarvel::cli {
 namespace {
@@ -23,6 +26,22 @@ error.
 constexpr KnownOption kOptions[] = {{"all", false}};
 constexpr CommandSyntax kSyntax{"upload", kOptions, "DIR", 0, 1, kHelp};
 
+// The original file's name as the set's descriptor holds it, for the links
+// page; empty, said, when the descriptor cannot be read.
+std::string originalName(const std::string& directory)
+{
+    const auto names = core::NameIndex::of(directory);
+    const std::string stored = names ? names.value().find(core::kDescriptorName) : "";
+    const auto read = core::readDescriptor(
+        core::joinPath(directory, stored.empty() ? core::kDescriptorName : stored));
+    if (!read) {
+        printError("upload: " + read.error().describe() +
+                   "; the links page names no original file");
+        return {};
+    }
+    return read.value().name;
+}
+
 } // namespace
 
 int uploadCommand(std::span<const std::string> words)
@@ -31,8 +50,8 @@ int uploadCommand(std::span<const std::string> words)
     if (const int* status = std::get_if<int>(&parsed))
         return *status;
     const Arguments& arguments = std::get<Arguments>(parsed);
-    // The sliced file is not at hand here: the links page names no source.
-    return uploadSet(arguments.operandOr("."), std::string(),
+    const std::string directory = arguments.operandOr(".");
+    return uploadSet(directory, originalName(directory),
                      arguments.has("all") ? UploadSelection::Everything
                                           : UploadSelection::MissingOnly);
 }

@@ -55,11 +55,6 @@ std::string htmlText(const std::string& name)
     return out;
 }
 
-std::string baseName(const std::string& path)
-{
-    return std::filesystem::path(path).filename().string();
-}
-
 // A new hidden file in folder, or in the temporary folder when folder refuses.
 core::Result<core::BinaryFile> createScratch(const std::string& folder)
 {
@@ -82,13 +77,12 @@ core::Result<core::BinaryFile> createScratch(const std::string& folder)
 }
 
 core::Status writeAndCopy(core::BinaryFile& scratch, const UploadTarget& target,
-                          const std::string& workDir, const std::string& sourcePath,
+                          const std::string& workDir, const std::string& sourceName,
                           const LinksPageFacts& facts)
 {
     auto names = core::listOrdinaryFiles(workDir);
     if (!names)
         return names.error();
-    const std::string sourceName = core::isOrdinaryFile(sourcePath) ? baseName(sourcePath) : "";
     const std::string page = linksPageText(target, sourceName, names.value(), facts);
     if (core::Status written = scratch.write(std::as_bytes(std::span(page))); !written)
         return written;
@@ -117,15 +111,22 @@ std::string linksPageText(const UploadTarget& target, const std::string& sourceN
            "</HTML>" + kEnd;
 }
 
+std::string sourceNameOf(const std::string& sourcePath)
+{
+    if (!core::isOrdinaryFile(sourcePath))
+        return {};
+    return std::filesystem::path(sourcePath).filename().string();
+}
+
 core::Status writeLinksPage(const UploadTarget& target, const std::string& workDir,
-                            const std::string& sourcePath, const std::string& scratchFolder,
+                            const std::string& sourceName, const std::string& scratchFolder,
                             const LinksPageFacts& facts)
 {
     auto scratch = createScratch(scratchFolder);
     if (!scratch)
         return scratch.error();
     const std::string scratchPath = scratch.value().path();
-    const core::Status done = writeAndCopy(scratch.value(), target, workDir, sourcePath, facts);
+    const core::Status done = writeAndCopy(scratch.value(), target, workDir, sourceName, facts);
     const core::Status removed = core::removeFile(scratchPath);
     return done ? removed : done;
 }

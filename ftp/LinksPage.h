@@ -24,13 +24,17 @@ struct LinksPageFacts
 std::string linksPageText(const UploadTarget& target, const std::string& sourceName,
                           const std::vector<std::string>& names, const LinksPageFacts& facts);
 
-// Writes links.htm into workDir for the files it holds. The page is composed
-// under a hidden name in scratchFolder (the temporary folder when that one
-// cannot be written), copied in, then removed, so the listing never sees it
-// and it survives when workDir is scratchFolder. sourcePath names the sliced
-// file; it may be gone.
+// The name the page gives the sliced file at sourcePath: its bare name, or
+// empty when it is gone.
+std::string sourceNameOf(const std::string& sourcePath);
+
+// Writes links.htm into workDir for the files it holds, naming sourceName
+// as the file they make up. The page is composed under a hidden name in
+// scratchFolder (the temporary folder when that one cannot be written),
+// copied in, then removed, so the listing never sees it and it survives
+// when workDir is scratchFolder.
 core::Status writeLinksPage(const UploadTarget& target, const std::string& workDir,
-                            const std::string& sourcePath, const std::string& scratchFolder,
+                            const std::string& sourceName, const std::string& scratchFolder,
                             const LinksPageFacts& facts);
 
 // Today's date as the page shows it: "dd/mm/yyyy".

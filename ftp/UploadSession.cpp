@@ -95,8 +95,12 @@ curl_slist* commandList(const std::vector<std::string>& commands)
 } // namespace
 
 // One command on the session's handle: the file it reads from, if any.
-// FTP reads the stored file's size back with a command after the rename;
-// SFTP, whose quote commands cannot stat, asks in a second step.
+// A file is stored and renamed in a first step, and its size read back in
+// a second one that transfers nothing: FTP asks with MLST or SIZE, SFTP,
+// whose quote commands cannot stat, by libcurl's stat of the file. When
+// the first step fails with bytes sent, the second one removes what
+// arrived under the temporary name instead, on a new connection if the
+// old one is gone; the first step's failure is the one reported.
 class UploadSession::Command : public transfer::TransferJob
 {
 public:
@@ -133,75 +137,74 @@ public:
             });
     }
 
-    // The SFTP size check downloads from the local length on: nothing
-    // when the sizes agree, and a longer file is stopped at its first byte.
+    // Nothing is ever downloaded: a byte that comes all the same ends the
+    // transfer.
     static std::size_t discard(char*, std::size_t, std::size_t, void*) noexcept { return 0; }
 
     CURL* easyHandle() override { return m_session.m_easy; }
 
     bool continueAfter(CURLcode result) override
     {
-        if (result != CURLE_OK || m_name.empty() || m_checkingSize ||
-            m_session.m_target.scheme() != UploadTarget::Scheme::Sftp)
+        if (m_name.empty() || m_step != Step::Store)
             return false;
-        m_checkingSize = true;
-        CURL* easy = m_session.m_easy;
-        return curl_easy_setopt(easy, CURLOPT_URL, m_session.m_target.urlFor(m_name).c_str()) ==
-                   CURLE_OK &&
-               curl_easy_setopt(easy, CURLOPT_UPLOAD, 0L) == CURLE_OK &&
-               curl_easy_setopt(easy, CURLOPT_POSTQUOTE, static_cast<curl_slist*>(nullptr)) ==
-                   CURLE_OK &&
-               curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Command::discard) == CURLE_OK &&
-               curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE,
-                                static_cast<curl_off_t>(m_length)) == CURLE_OK;
+        if (result == CURLE_OK) {
+            m_step = Step::CheckSize;
+            return m_session.prepareSizeCheck(m_name);
+        }
+        m_storeResult = result;
+        m_storeFailure = m_session.failureOf(result, m_readError);
+        if (!m_session.mayHaveLeftAPart(result))
+            return false;
+        m_step = Step::RemovePart;
+        return m_session.prepareRemoval(m_name);
     }
 
     void finished(CURLcode result) override
     {
-        if (m_name.empty() || (result != CURLE_OK && !m_checkingSize)) {
-            m_session.commandEnded(m_name, result, m_readError, {});
+        if (m_step == Step::RemovePart) {
+            m_session.commandEnded(m_name, m_storeResult, m_storeFailure);
             return;
         }
-        if (!m_checkingSize) {
-            m_session.commandEnded(m_name, result, m_readError,
-                                   arrivalProven(m_length, m_session.statedRemoteSize()));
+        if (m_name.empty() || result != CURLE_OK) {
+            m_session.commandEnded(m_name, result, m_session.failureOf(result, m_readError));
             return;
         }
-        const std::optional<std::int64_t> remote = sftpRemoteSize(result);
-        if (!remote && result != CURLE_OK)
-            m_session.commandEnded(m_name, result, m_readError, {});
-        else
-            m_session.commandEnded(m_name, CURLE_OK, m_readError, arrivalProven(m_length, remote));
+        const std::optional<std::int64_t> remote =
+            m_session.m_target.scheme() == UploadTarget::Scheme::Sftp
+                ? statedSftpSize()
+                : m_session.statedRemoteSize();
+        m_session.commandEnded(m_name, result, arrivalProven(m_length, remote));
     }
 
 private:
-    // What the second SFTP step found out: the sizes agree (nothing to
-    // download), the server's is longer (stopped at the first byte) or
-    // shorter (libcurl names it when it refuses the offset).
-    std::optional<std::int64_t> sftpRemoteSize(CURLcode result) const
+    // The size the SFTP server gave for the stored file. libcurl 7.88
+    // says "unknown" for an empty file too; an empty file was sent empty
+    // into a new name, so only a size it states can contradict that.
+    std::optional<std::int64_t> statedSftpSize() const
     {
-        if (result == CURLE_OK)
-            return m_length;
-        curl_off_t rest = -1;
-        if (result == CURLE_WRITE_ERROR &&
-            curl_easy_getinfo(m_session.m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &rest) ==
-                CURLE_OK &&
-            rest > 0)
-            return m_length + rest;
-        if (result == CURLE_BAD_DOWNLOAD_RESUME) {
-            const std::string_view text = m_session.m_errorText;
-            const auto at = text.rfind("file size (");
-            if (at != std::string_view::npos)
-                return statedSize("213 " + std::string(text.substr(at + 11)));
-        }
-        return std::nullopt;
+        curl_off_t size = -1;
+        if (curl_easy_getinfo(m_session.m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) !=
+            CURLE_OK)
+            return std::nullopt;
+        if (size < 0)
+            return m_length == 0 ? std::optional<std::int64_t>(0) : std::nullopt;
+        return static_cast<std::int64_t>(size);
     }
+
+    enum class Step
+    {
+        Store,
+        CheckSize,
+        RemovePart
+    };
 
     UploadSession& m_session;
     std::string m_name; // empty for the host-key check
     std::optional<core::BinaryFile> m_source;
     std::int64_t m_length = 0;
-    bool m_checkingSize = false;
+    Step m_step = Step::Store;
+    CURLcode m_storeResult = CURLE_OK;
+    core::Status m_storeFailure;
     std::string m_readError;
 };
 
@@ -265,6 +268,7 @@ UploadSession::~UploadSession()
     }
     curl_easy_cleanup(m_easy);
     curl_slist_free_all(m_afterTransfer);
+    curl_slist_free_all(m_featureQuery);
 }
 
 core::Status UploadSession::configure()
@@ -336,20 +340,27 @@ bool UploadSession::put(const std::string& localPath, const std::string& name)
     if (const core::Status opened = command->openSource(localPath); !opened)
         return refuse(opened.error());
 
+    const bool sftp = m_target.scheme() == UploadTarget::Scheme::Sftp;
     std::vector<std::string> renameCommands;
-    if (m_target.scheme() == UploadTarget::Scheme::Sftp) {
+    if (sftp) {
         // SFTP version 3 will not rename onto an existing name.
         const std::string finalPath = quoted(m_target.sftpPathFor(name));
         renameCommands = {"*rm " + finalPath,
                           "rename " + quoted(m_target.sftpPathFor(temporaryName(name))) + " " +
                               finalPath};
     } else {
-        renameCommands = {"RNFR " + temporaryName(name), "RNTO " + name, "SIZE " + name};
+        renameCommands = {"RNFR " + temporaryName(name), "RNTO " + name};
     }
     curl_slist* rename = commandList(renameCommands);
     curl_slist_free_all(m_afterTransfer);
     m_afterTransfer = rename;
+    // The size check asks with MLST where FEAT offers it, learnt before the
+    // first file; "*": a server without FEAT offers nothing.
+    const bool askFeatures = !sftp && !mlstOffered();
+    if (askFeatures && !m_featureQuery)
+        m_featureQuery = commandList({"*FEAT"});
     transfer::CurlOptions options(m_easy);
+    options.set(CURLOPT_QUOTE, askFeatures ? m_featureQuery : nullptr);
     options.set(CURLOPT_URL, m_target.urlFor(temporaryName(name)).c_str());
     options.set(CURLOPT_NOBODY, 0L);
     options.set(CURLOPT_UPLOAD, 1L);
@@ -357,7 +368,6 @@ bool UploadSession::put(const std::string& localPath, const std::string& name)
     options.set(CURLOPT_READDATA, command.get());
     options.set(CURLOPT_WRITEFUNCTION, &Command::discard); // a listing may have set its own
     options.set(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(command->length()));
-    options.set(CURLOPT_RESUME_FROM_LARGE, curl_off_t{0}); // the SFTP size check set it
     options.set(CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
     options.set(CURLOPT_POSTQUOTE, m_afterTransfer);
     if (const core::Status status = options.status(); !rename || !status)
@@ -389,6 +399,7 @@ bool UploadSession::startLogin()
     options.set(CURLOPT_URL, (m_target.origin() + (sftp ? "/~/" : "/")).c_str());
     options.set(CURLOPT_UPLOAD, 0L);
     options.set(CURLOPT_NOBODY, 1L);
+    options.set(CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
     options.set(CURLOPT_POSTQUOTE, static_cast<curl_slist*>(nullptr));
     options.set(CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
     return options.status() && startCommand(std::make_shared<Command>(*this, std::string()));
@@ -404,7 +415,7 @@ bool UploadSession::list()
     options.set(CURLOPT_URL, m_target.urlFor("").c_str());
     options.set(CURLOPT_UPLOAD, 0L);
     options.set(CURLOPT_NOBODY, 0L);
-    options.set(CURLOPT_RESUME_FROM_LARGE, curl_off_t{0});
+    options.set(CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
     options.set(CURLOPT_POSTQUOTE, static_cast<curl_slist*>(nullptr));
     options.set(CURLOPT_CUSTOMREQUEST, sftp ? static_cast<const char*>(nullptr) : "MLSD");
     options.set(CURLOPT_WRITEFUNCTION, &Listing::write);
@@ -448,8 +459,7 @@ bool UploadSession::startCommand(std::shared_ptr<transfer::TransferJob> command)
     {
         std::lock_guard lock(m_mutex);
         m_replies.forgetLastLine();
-        m_statedSize.reset();
-        m_sizeAsked = false;
+        m_proofReplies.forgetSize();
     }
     m_running = m_worker.start(std::move(command));
     return true;
@@ -514,7 +524,13 @@ bool UploadSession::removePartial(const std::string& name)
     if (executing() || !remoteNameProblem(name).empty())
         return false;
     *m_abandoning = false;
-    // "*": a server that holds no such file is no failure.
+    return prepareRemoval(name) && startCommand(std::make_shared<Command>(*this, std::string()));
+}
+
+// Deletes name's temporary file, in a step that transfers nothing. "*": a
+// server that holds no such file is no failure.
+bool UploadSession::prepareRemoval(const std::string& name)
+{
     const std::string command = m_target.scheme() == UploadTarget::Scheme::Sftp
                                     ? "*rm " + quoted(m_target.sftpPathFor(temporaryName(name)))
                                     : "*DELE " + temporaryName(name);
@@ -528,8 +544,17 @@ bool UploadSession::removePartial(const std::string& name)
     options.set(CURLOPT_UPLOAD, 0L);
     options.set(CURLOPT_NOBODY, 1L);
     options.set(CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+    options.set(CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
     options.set(CURLOPT_POSTQUOTE, m_afterTransfer);
-    return options.status() && startCommand(std::make_shared<Command>(*this, std::string()));
+    return options.result() == CURLE_OK;
+}
+
+// A cancel is left to the caller, which removes the part once the dropped
+// connection is gone; a silent server would only keep the removal waiting.
+bool UploadSession::mayHaveLeftAPart(CURLcode result) const
+{
+    return m_bytesSent > 0 && result != CURLE_OPERATION_TIMEDOUT &&
+           !(result == CURLE_ABORTED_BY_CALLBACK && *m_abandoning);
 }
 
 void UploadSession::close()
@@ -540,23 +565,54 @@ void UploadSession::close()
 std::optional<std::int64_t> UploadSession::statedRemoteSize() const
 {
     std::lock_guard lock(m_mutex);
-    return m_statedSize;
+    return m_proofReplies.statedSize();
+}
+
+std::optional<bool> UploadSession::mlstOffered() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_proofReplies.mlstOffered();
+}
+
+// On the worker's thread, after the file was stored and renamed: a step
+// that transfers nothing and reads the file's size back.
+bool UploadSession::prepareSizeCheck(const std::string& name)
+{
+    transfer::CurlOptions options(m_easy);
+    options.set(CURLOPT_UPLOAD, 0L);
+    options.set(CURLOPT_NOBODY, 1L);
+    options.set(CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
+    if (m_target.scheme() == UploadTarget::Scheme::Sftp) {
+        options.set(CURLOPT_URL, m_target.urlFor(name).c_str());
+        options.set(CURLOPT_POSTQUOTE, static_cast<curl_slist*>(nullptr));
+        return options.result() == CURLE_OK;
+    }
+    curl_slist* check = commandList({sizeCommand(mlstOffered().value_or(false), name)});
+    curl_slist_free_all(m_afterTransfer);
+    m_afterTransfer = check;
+    options.set(CURLOPT_URL, m_target.urlFor("").c_str());
+    options.set(CURLOPT_POSTQUOTE, m_afterTransfer);
+    return check && options.result() == CURLE_OK;
+}
+
+core::Status UploadSession::failureOf(CURLcode result, const std::string& readError) const
+{
+    if (result == CURLE_ABORTED_BY_CALLBACK && *m_abandoning)
+        return core::Error::cancelled("cancelled while it was sent");
+    if (result != CURLE_OK)
+        return describeFailure(result, readError);
+    return {};
 }
 
 // On the worker's thread.
-void UploadSession::commandEnded(const std::string& name, CURLcode result,
-                                 const std::string& readError, core::Status arrival)
+void UploadSession::commandEnded(const std::string& name, CURLcode result, core::Status outcome)
 {
-    core::Status outcome = std::move(arrival);
-    if (result == CURLE_ABORTED_BY_CALLBACK && *m_abandoning)
-        outcome = core::Error::cancelled("cancelled while it was sent");
-    else if (result != CURLE_OK)
-        outcome = describeFailure(result, readError);
     std::lock_guard lock(m_mutex);
     if (!name.empty())
         m_results.push_back({name, outcome});
-    // A command for no file (a login check) fails for the whole upload.
-    if (!outcome && (endsTheUpload(result) || name.empty()))
+    // A command for no file (a login check) fails for the whole upload;
+    // the first reason to stop stays the one given.
+    if (!outcome && !m_stopReason && (endsTheUpload(result) || name.empty()))
         m_stopReason = outcome.error();
 }
 
@@ -613,14 +669,10 @@ int UploadSession::onDebug(CURL*, curl_infotype type, char* data, std::size_t si
         const std::string_view text(data, size);
         std::lock_guard lock(session.m_mutex);
         if (type == CURLINFO_HEADER_OUT) {
-            session.m_sizeAsked = text.starts_with("SIZE ");
+            session.m_proofReplies.sent(text);
             return 0;
         }
-        // Only the answer to the size check counts, never a number in
-        // another reply.
-        if (session.m_sizeAsked)
-            session.m_statedSize = statedSize(text);
-        session.m_sizeAsked = false;
+        session.m_proofReplies.received(text);
         session.m_replies.read(text);
         return 0;
     });
@@ -649,11 +701,13 @@ bool UploadSession::hostKeyAccepted(const unsigned char* key, std::size_t length
     return false;
 }
 
-// Only an atomic: nothing here can throw.
+// Only an atomic: nothing here can throw. A command's later step (the size
+// check, a removal) sends nothing; the bytes of its store stay counted.
 int UploadSession::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t,
                               curl_off_t sent) noexcept
 {
-    static_cast<UploadSession*>(self)->m_bytesSent = static_cast<std::int64_t>(sent);
+    if (sent > 0)
+        static_cast<UploadSession*>(self)->m_bytesSent = static_cast<std::int64_t>(sent);
     return 0;
 }
 

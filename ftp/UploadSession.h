@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Error.h"
+#include "ftp/ProofReplies.h"
 #include "ftp/RemoteListing.h"
 #include "ftp/UploadSettings.h"
 #include "ftp/UploadTarget.h"
@@ -101,11 +102,16 @@ private:
     bool startLogin();
     bool startCommand(std::shared_ptr<transfer::TransferJob> command);
     void listingEnded(CURLcode result, const std::string& text);
-    // arrival: whether the server holds the whole file, when the command
-    // itself succeeded.
-    void commandEnded(const std::string& name, CURLcode result, const std::string& readError,
-                      core::Status arrival);
+    // outcome: how the file fared, arrival proven or why not.
+    void commandEnded(const std::string& name, CURLcode result, core::Status outcome);
+    // Cancelled, or described with the server's words; ok for CURLE_OK.
+    core::Status failureOf(CURLcode result, const std::string& readError) const;
+    bool mayHaveLeftAPart(CURLcode result) const;
+    bool prepareRemoval(const std::string& name);
     std::optional<std::int64_t> statedRemoteSize() const;
+    // Nothing until the server's features are known.
+    std::optional<bool> mlstOffered() const;
+    bool prepareSizeCheck(const std::string& name);
     core::Error describeFailure(CURLcode result, const std::string& readError) const;
     bool hostKeyAccepted(const unsigned char* key, std::size_t length);
 
@@ -118,7 +124,8 @@ private:
     UploadSettings m_settings;
     UploadTarget m_target;
     CURL* m_easy = nullptr;
-    curl_slist* m_afterTransfer = nullptr; // the rename of the running command
+    curl_slist* m_afterTransfer = nullptr; // the rename, or the size check, of the running command
+    curl_slist* m_featureQuery = nullptr;  // FEAT, until the server's features are known
     char m_errorText[CURL_ERROR_SIZE] = {};
     std::atomic<std::int64_t> m_bytesSent{0};
     // Cancelled: connections close at once. libcurl's cached connections
@@ -132,8 +139,7 @@ private:
     std::string m_offeredHostKey;
     std::vector<FileResult> m_results;
     std::optional<core::Error> m_stopReason;
-    bool m_sizeAsked = false;                 // the last command sent asks for a size
-    std::optional<std::int64_t> m_statedSize; // the answer, FTP only
+    ProofReplies m_proofReplies; // FTP only
     core::Result<RemoteSizes> m_remoteFiles = RemoteSizes{};
 };
 

@@ -4,10 +4,31 @@
 
 #include <utility>
 
+#include <sys/select.h>
+
 namespace quarvel::transfer {
 namespace {
 
 constexpr int kPollMilliseconds = 1000;
+// How long to wait while transfers run but libcurl offers no socket to wait
+// on, as between an FTP server's EPSV reply and the data connection's
+// connect in libcurl 7.88: curl_multi_poll would sleep its whole timeout
+// there, and the transfer with it.
+constexpr int kNoSocketMilliseconds = 1;
+
+// Whether libcurl waits on any socket of multi; on failure it is assumed
+// to, which keeps the longer wait.
+bool offersSockets(CURLM* multi)
+{
+    fd_set read;
+    fd_set write;
+    fd_set error;
+    FD_ZERO(&read);
+    FD_ZERO(&write);
+    FD_ZERO(&error);
+    int highest = -1;
+    return curl_multi_fdset(multi, &read, &write, &error, &highest) != CURLM_OK || highest >= 0;
+}
 
 // Ends job as result says; a job's report must not take the worker down.
 void report(TransferJob& job, CURLcode result) noexcept
@@ -187,7 +208,9 @@ void TransferWorker::serve()
             return;
         if (!collectFinishedJobs(multi))
             return;
-        if (curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr) != CURLM_OK)
+        const int wait =
+            stillRunning > 0 && !offersSockets(multi) ? kNoSocketMilliseconds : kPollMilliseconds;
+        if (curl_multi_poll(multi, nullptr, 0, wait, nullptr) != CURLM_OK)
             return;
     }
 }

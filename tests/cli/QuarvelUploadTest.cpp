@@ -24,12 +24,16 @@ const std::string kPassword = "s3cret-Pa55";
 // A home whose quarvel slices and uploads.
 struct Home : quarvel::test::QuarvelHome
 {
-    // quarvel slice ... --upload with this home and the given environment.
+    // quarvel slice ... --upload with this home and the given environment,
+    // and more options of the slice.
     quarvel::test::ProcessResult sliceAndUpload(const std::string& source, const std::string& work,
-                                                std::vector<std::string> environment = {}) const
+                                                std::vector<std::string> environment = {},
+                                                const std::vector<std::string>& more = {}) const
     {
-        return run({"slice", source, "--size", "10000", "--dir", work, "--yes", "--upload"},
-                   environment);
+        std::vector<std::string> words{"slice", source, "--size", "10000",
+                                       "--dir", work,   "--yes",  "--upload"};
+        words.insert(words.end(), more.begin(), more.end());
+        return run(words, environment);
     }
 };
 
@@ -70,23 +74,25 @@ protected:
     const Home home;
 };
 
+// The recovery chunks travel and are linked like the chunks.
 TEST_F(QuarvelFtpUpload, SendsTheSetWithTheSavedPasswordAndWritesTheLinksPage)
 {
     home.set({{"FTPpassword", kPassword}, {"FTPremotedirectory", "pub/in"}, {"HTMLlinks", "1"}});
 
-    const auto run = home.sliceAndUpload(scratch.source, scratch.work);
+    const auto run = home.sliceAndUpload(scratch.source, scratch.work, {}, {"--recovery", "2"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const auto names = uploadedSet(scratch.work);
-    ASSERT_GE(names.size(), 4u);
+    for (const char* expected : {"chunk1", "chunk3", "recovery1", "recovery2", "slice.dat"})
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+    const std::string page = readWholeFile(scratch.work + "/links.htm");
     for (const std::string& name : names) {
         EXPECT_NE(run.out.find(name + ": uploaded to ftp://127.0.0.1:"), std::string::npos)
             << run.out;
         EXPECT_TRUE(readWholeFile(scratch.root + "/pub/in/" + name) ==
                     readWholeFile(scratch.work + "/" + name))
             << name;
+        EXPECT_NE(page.find("/pub/in/" + name + ">" + name + "</A>"), std::string::npos) << name;
     }
-    EXPECT_NE(readWholeFile(scratch.work + "/links.htm").find("/pub/in/chunk1>chunk1</A>"),
-              std::string::npos);
     EXPECT_EQ(run.err.find(kPassword), std::string::npos);
 }
 
@@ -259,7 +265,7 @@ TEST(QuarvelUpload, BrokenUploadIsFinishedBySendingOnlyWhatTheServerLacks)
               {"FTPpassword", kPassword},
               {"FTPsecurity", "none"}});
 
-    const auto broken = home.sliceAndUpload(scratch.source, scratch.work);
+    const auto broken = home.sliceAndUpload(scratch.source, scratch.work, {}, {"--recovery", "2"});
     EXPECT_EQ(broken.exitStatus, 1);
     const auto names = uploadedSet(scratch.work);
     const auto arrived = quarvel::test::namesIn(scratch.root);
@@ -269,6 +275,8 @@ TEST(QuarvelUpload, BrokenUploadIsFinishedBySendingOnlyWhatTheServerLacks)
         if (std::find(arrived.begin(), arrived.end(), name) == arrived.end())
             rest.push_back(name);
     }
+
+    EXPECT_NE(std::find(rest.begin(), rest.end(), "recovery2"), rest.end());
 
     fs::remove(log);
     const auto finished = home.run({"upload", scratch.work});
@@ -289,9 +297,13 @@ TEST(QuarvelUpload, BrokenUploadIsFinishedBySendingOnlyWhatTheServerLacks)
     fs::remove(log);
     ASSERT_EQ(home.run({"upload", scratch.work}).exitStatus, 0);
     EXPECT_EQ(storedNames(log), std::vector<std::string>{"chunk2"});
+    // The links page names the original file, as the set's descriptor does.
+    home.set({{"HTMLlinks", "1"}});
     fs::remove(log);
     ASSERT_EQ(home.run({"upload", scratch.work, "--all"}).exitStatus, 0);
     EXPECT_EQ(storedNames(log), names);
+    EXPECT_NE(readWholeFile(scratch.work + "/links.htm").find("Links to download Movie.avi</P>"),
+              std::string::npos);
 }
 
 TEST(QuarvelUpload, NoHostIsSaidAndFails)

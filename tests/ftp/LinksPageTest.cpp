@@ -70,7 +70,9 @@ TEST_P(WrittenPage, LandsInTheWorkingDirectoryAndNowhereElse)
     if (GetParam().sourceExists)
         test::writeTextFile(source, "whole");
 
-    ASSERT_TRUE(writeLinksPage(target("h", ""), workDir, source, program.path(), kFacts).ok());
+    ASSERT_TRUE(
+        writeLinksPage(target("h", ""), workDir, sourceNameOf(source), program.path(), kFacts)
+            .ok());
 
     const auto lines = linesOf(test::readWholeFile(workDir + "/links.htm"));
     ASSERT_EQ(lines.size(), 12u + (GetParam().workDirIsScratch && GetParam().sourceExists));

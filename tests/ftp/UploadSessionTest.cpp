@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
 namespace quarvel::ftp {
 namespace {
@@ -96,6 +98,19 @@ void putAll(UploadSession& session, const std::string& dir, const std::vector<st
     }
 }
 
+// A session to server that has put chunk1 and chunk2 of the given lengths.
+std::unique_ptr<UploadSession> putTwoChunks(TransferWorker& worker, const Server& server,
+                                            const TempDir& scratch, std::int64_t first,
+                                            std::int64_t second)
+{
+    test::writePatternFile(scratch.file("chunk1"), first, 1);
+    test::writePatternFile(scratch.file("chunk2"), second, 2);
+    auto session = openSession(worker, server.settings);
+    if (session)
+        putAll(*session, scratch.path(), {"chunk1", "chunk2"});
+    return session;
+}
+
 std::string failures(const UploadSession& session)
 {
     std::string text;
@@ -106,8 +121,8 @@ std::string failures(const UploadSession& session)
     return text;
 }
 
-// A small set: two chunks, the descriptor, a rebuild program and names that
-// a URL would misread.
+// A small set: two chunks, the descriptor, a rebuild program, names that
+// a URL would misread and an empty file, whose size some servers leave out.
 std::vector<std::string> writeSet(const std::string& dir)
 {
     const std::vector<std::string> names{"chunk1",  "chunk2", "slice.dat",
@@ -117,7 +132,8 @@ std::vector<std::string> writeSet(const std::string& dir)
         test::writePatternFile(dir + "/" + name, 70000 + seed * 1000, seed);
         ++seed;
     }
-    return names;
+    test::writeTextFile(dir + "/empty", "");
+    return joined(names, {"empty"});
 }
 
 struct Case
@@ -226,20 +242,69 @@ TEST(Upload, SilentOrAbsentServerEndsTheUploadWithinItsTimeout)
     }
 }
 
+// FTP reads the size back with MLST, or with SIZE from a server without it.
 TEST(Upload, FileTheServerHoldsOnlyInPartIsAFailureNamingBothSizes)
 {
-    for (const Kind kind : {Kind::Plain, Kind::Sftp}) {
+    const std::pair<Kind, std::vector<std::string>> servers[] = {
+        {Kind::Plain, {"--truncate"}},
+        {Kind::Plain, {"--truncate", "--no-mlst"}},
+        {Kind::Sftp, {"--truncate"}}};
+    for (const auto& [kind, options] : servers) {
         TempDir scratch;
-        Server server(kind, scratch, {"--truncate"});
-        test::writePatternFile(scratch.file("chunk1"), 70000, 1);
-        test::writePatternFile(scratch.file("chunk2"), 737280, 2);
+        Server server(kind, scratch, options);
         TransferWorker worker;
-        const auto session = openSession(worker, server.settings);
+        const auto session = putTwoChunks(worker, server, scratch, 70000, 737280);
         ASSERT_TRUE(session);
-        putAll(*session, scratch.path(), {"chunk1", "chunk2"});
         EXPECT_EQ(failures(*session), "chunk1: the server holds 35,000 of 70,000 bytes\n"
                                       "chunk2: the server holds 368,640 of 737,280 bytes\n");
         EXPECT_FALSE(session->stopReason()); // the next file is tried all the same
+    }
+}
+
+// The commands the server received, one per line, without the connection's
+// state.
+std::vector<std::string> commandsIn(const std::string& log)
+{
+    std::vector<std::string> commands;
+    std::istringstream lines(test::readWholeFile(log));
+    for (std::string line; std::getline(lines, line);)
+        commands.push_back(line.substr(line.find(' ') + 1));
+    return commands;
+}
+
+// After each rename one command reads the size back: MLST where FEAT offers
+// it, SIZE otherwise; the features are asked for once.
+TEST(Upload, SizeIsReadBackWithMlstWhereTheServerOffersItAndSizeOtherwise)
+{
+    for (const bool offered : {true, false}) {
+        TempDir scratch;
+        const std::string log = scratch.file("commands.log");
+        std::vector<std::string> options{"--log=" + log};
+        if (!offered)
+            options.push_back("--no-mlst");
+        Server server(Kind::Plain, scratch, options);
+        TransferWorker worker;
+        const auto session = putTwoChunks(worker, server, scratch, 1000, 2000);
+        ASSERT_TRUE(session);
+        session->close();
+        EXPECT_EQ(failures(*session), "");
+
+        const auto commands = commandsIn(log);
+        const std::string check = offered ? "MLST " : "SIZE ";
+        for (const std::string name : {"chunk1", "chunk2"}) {
+            const auto stored =
+                std::find(commands.begin(), commands.end(), "STOR ." + name + ".part");
+            ASSERT_GE(std::distance(stored, commands.end()), 4) << name;
+            EXPECT_EQ(std::vector(stored + 1, stored + 4),
+                      (std::vector<std::string>{"RNFR ." + name + ".part", "RNTO " + name,
+                                                check + name}));
+        }
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), "FEAT"), 1);
+        EXPECT_EQ(std::count_if(commands.begin(), commands.end(),
+                                [](const std::string& c) {
+                                    return c.starts_with("SIZE ") || c.starts_with("MLST ");
+                                }),
+                  2);
     }
 }
 
@@ -321,6 +386,31 @@ TEST(Upload, CancelStopsASlowTransferAndLeavesNoPartialFileOnTheServer)
         session->waitWhileExecuting();
         EXPECT_EQ(test::namesIn(server.root), std::vector<std::string>{});
     }
+}
+
+// A connection lost in the middle of a file: what arrived of it is removed
+// on a new connection, and the loss is what the file reports.
+TEST(Upload, FileThatFailsMidTransferLeavesNoPartialFileOnTheServer)
+{
+    TempDir scratch;
+    const std::string log = scratch.file("commands.log");
+    Server server(Kind::Plain, scratch, {"--cut-after=100000", "--log=" + log});
+    test::writePatternFile(scratch.file("chunk1"), 4 << 20, 1);
+    TransferWorker worker;
+    const auto session = openSession(worker, server.settings);
+    ASSERT_TRUE(session);
+    putAll(*session, scratch.path(), {"chunk1"});
+    const auto results = session->results();
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_FALSE(results[0].outcome.ok());
+    const core::Error& failure = results[0].outcome.error();
+    EXPECT_NE(failure.kind, core::ErrorKind::Cancelled);
+    EXPECT_EQ(failure.describe().find("DELE"), std::string::npos) << failure.describe();
+    ASSERT_TRUE(session->stopReason());
+    EXPECT_EQ(session->stopReason()->describe(), failure.describe());
+    EXPECT_EQ(test::namesIn(server.root), std::vector<std::string>{});
+    const auto commands = commandsIn(log);
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "DELE .chunk1.part"), commands.end());
 }
 
 // With the "Anonymous" box off, a user named "anonymous" is an ordinary user:

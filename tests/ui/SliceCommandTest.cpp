@@ -314,13 +314,16 @@ private Q_SLOTS:
     }
 
     // The finished message announces the upload, which then sends the whole
-    // set to a real server, and the options dialog's timer finishes it.
+    // set, its recovery chunk too, to a real server, and the options
+    // dialog's timer finishes it and announces the links page.
     void finishedRunIsUploaded()
     {
         SliceFixture fx(20000);
         TempDir serverRoot;
         const auto server = startFtpServer(serverRoot);
         sliceToFtp(fx, *server, "pa55word");
+        fx.env.settings.WriteSetting(QStringLiteral("RecoveryPercent"), QStringLiteral("20"));
+        fx.env.settings.WriteSetting(QStringLiteral("HTMLlinks"), QStringLiteral("1"));
         fx.env.services.answers = {MessageAnswer::Yes};
         quarvel::ui::SliceFile(fx.form);
         QCOMPARE(fx.env.services.messages[1].text,
@@ -328,11 +331,20 @@ private Q_SLOTS:
                      QStringLiteral("\n\nClick OK to begin uploading the sections to the FTP "
                                     "server"));
         QVERIFY(!fx.form.isEnabled());
-        QVERIFY(QTest::qWaitFor([&] { return fx.lastMessage() == "FTP upload complete"; }, 30000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return fx.lastMessage().startsWith(QStringLiteral("Links.htm has been created"));
+            },
+            30000));
         QVERIFY(fx.form.isEnabled());
-        for (const char* name : {"chunk1", "chunk2", "chunk3", "slice.dat"})
+        const std::string page = quarvel::test::readWholeFile(fx.files.file("work/links.htm"));
+        for (const char* name : {"chunk1", "chunk2", "chunk3", "recovery1", "slice.dat"}) {
             QCOMPARE(quarvel::test::readWholeFile(serverRoot.file(name)),
                      quarvel::test::readWholeFile(fx.files.file(std::string("work/") + name)));
+            QVERIFY2(page.find(std::string("/") + name + ">" + name + "</A>") != std::string::npos,
+                     name);
+        }
+        QVERIFY(page.find("Links to download Movie.avi</P>") != std::string::npos);
     }
 
     // The set's 25,000 Bytes and its descriptor against the free room; the

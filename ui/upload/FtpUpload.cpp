@@ -278,7 +278,7 @@ bool FtpUpload::executing() const
 bool FtpUpload::writeLinksPage()
 {
     const core::Status written = ftp::writeLinksPage(
-        m_session->target(), toNativePath(m_workDir), toNativePath(m_sourcePath),
+        m_session->target(), toNativePath(m_workDir), ftp::sourceNameOf(toNativePath(m_sourcePath)),
         toNativePath(m_context.programFolder), ftp::currentFacts(settings::kHomepageAddress));
     if (!written) {
         m_context.services.showMessage(m_window,

@@ -13,6 +13,10 @@ Options, each a misbehaviour or a record a test asks for:
   --drop-after=N    close the control connection at the first STOR after N
                     files were stored, once
   --slow=BYTES      plain: read uploads at BYTES per second
+  --cut-after=BYTES once BYTES of an upload have arrived, close its data and
+                    control connections without a reply, once, leaving the
+                    part received
+  --no-mlst         offer neither MLST nor MLSD, in FEAT or as commands
   --log=PATH        append every command received to PATH, each line starting
                     with "tls" or "clear" for the control connection's state
 """
@@ -86,6 +90,10 @@ def with_misbehaviour(base, options):
     log_path = options.get("log")
 
     class Misbehaving(base):
+        if "no-mlst" in options:
+            proto_cmds = {name: spec for name, spec in base.proto_cmds.items()
+                          if name not in ("MLST", "MLSD")}
+
         def pre_process_command(self, line, cmd, arg):
             if log_path:
                 secure = getattr(self, "_ssl_established", False)
@@ -108,6 +116,21 @@ def with_misbehaviour(base, options):
             super().on_file_received(file)
 
     return Misbehaving
+
+
+def cutting(base, limit):
+    state = {"cut": False}
+
+    class Cutting(base):
+        def handle_read(self):
+            super().handle_read()
+            if not state["cut"] and self.tot_bytes_received >= limit:
+                state["cut"] = True
+                self.cmd_channel.close()
+
+        handle_read_event = handle_read  # the base binds its own to this name
+
+    return Cutting
 
 
 def serve(root, mode, user, password, options):
@@ -163,6 +186,8 @@ def serve(root, mode, user, password, options):
                 read_limit = int(options["slow"])
             Handler.dtp_handler = SlowDataHandler
         cert = None
+    if "cut-after" in options:
+        Handler.dtp_handler = cutting(Handler.dtp_handler, int(options["cut-after"]))
     Handler.authorizer = authorizer
     Handler.auth_failed_timeout = 0.05
     Handler.banner = "quarvel test server ready"
