@@ -92,13 +92,10 @@ std::optional<std::unique_ptr<SliceMailStage>> prepareSliceMailing(RunWindow& wi
     if (mode == mail::MailMode::Off)
         return std::unique_ptr<SliceMailStage>();
 
-    if (context.mailSession.sessionId() == 0) {
-        if (const auto signedOn = signOnToMail(context, window.dialogParent()); !signedOn) {
-            if (signedOn.error().kind != core::ErrorKind::Cancelled)
-                refuseMail(window, signedOn.error().describe());
-            return std::nullopt;
-        }
-    }
+    // A failed sign-on has already been shown in "Mail Logon"; only the
+    // user's cancel comes back.
+    if (context.mailSession.sessionId() == 0 && !signOnToMail(context, window.dialogParent()))
+        return std::nullopt;
     std::optional<std::string> to = resolvedRecipient(window);
     if (!to)
         return std::nullopt;
