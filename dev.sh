@@ -61,15 +61,18 @@ run)
     ;;
 test)
     install_missing
+    skip=()
     if [ "${2:-}" = "--sanitize" ]; then
         dir=build-sanitize
         build "$dir" -DQUARVEL_SANITIZE=ON
         export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
+        # The file above 4 GiB takes minutes even unsanitized; the plain run covers it.
+        skip=(-LE big)
     else
         dir=build
         build "$dir"
     fi
-    ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)"
+    ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" "${skip[@]}"
     ;;
 fuzz)
     install_missing
