@@ -17,6 +17,10 @@ namespace quarvel::core {
 
 inline constexpr int kMaxCodePieces = 255;
 
+// The unit of encoding: every source at one offset, small enough that all
+// outputs' segments stay in the processor's cache.
+inline constexpr std::int64_t kCodeSegment = 16 << 10;
+
 // The m x k coefficients of the recovery pieces, row-major.
 std::vector<std::uint8_t> recoveryCoefficients(int k, int m);
 

@@ -10,11 +10,22 @@ namespace quarvel::core {
 
 namespace {
 
-// The block of the buffered copy, as coreutils takes it: larger blocks fall
-// out of the processor's cache between read and write and cost several times
-// the system time (measured: 1 MiB blocks copy a 1 GiB file 5x slower than
-// 128 KiB ones). Memory never grows with the chunk size.
-constexpr std::int64_t kCopyBlock = 128 * 1024;
+// One block, for a copy that only moves the bytes.
+class PlainBlock final : public CopyBlocks
+{
+public:
+    explicit PlainBlock(std::int64_t count)
+        : m_block(static_cast<std::size_t>(std::min<std::int64_t>(count, kCopyBlock)))
+    {}
+    std::span<std::byte> take(std::size_t wanted) override
+    {
+        return std::span(m_block).first(std::min(wanted, m_block.size()));
+    }
+    void reached(std::span<const std::byte> /*bytes*/) override {}
+
+private:
+    std::vector<std::byte> m_block;
+};
 
 Error endedEarly(const std::string& path)
 {
@@ -122,8 +133,10 @@ Status BinaryFile::copyFrom(BinaryFile& source, std::int64_t& count)
         // end of file from the rest and names the file that failed.
         if (!moved && moved.error().side != FailedSide::Unknown)
             return moved.error();
-        if (!moved || moved.value() == 0)
-            return copyThroughBuffer(source, count, nullptr);
+        if (!moved || moved.value() == 0) {
+            PlainBlock block(count);
+            return copyThroughBuffer(source, count, block);
+        }
         source.m_position += moved.value();
         m_position += moved.value();
         count -= moved.value();
@@ -131,31 +144,28 @@ Status BinaryFile::copyFrom(BinaryFile& source, std::int64_t& count)
     return {};
 }
 
-Status BinaryFile::copyFrom(BinaryFile& source, std::int64_t& count, const CopyObserver& observe)
+Status BinaryFile::copyFrom(BinaryFile& source, std::int64_t& count, CopyBlocks& blocks)
 {
     if (!m_device || !source.m_device)
         return alreadyClosed(m_device ? source.m_path : m_path);
-    return copyThroughBuffer(source, count, observe);
+    return copyThroughBuffer(source, count, blocks);
 }
 
-Status BinaryFile::copyThroughBuffer(BinaryFile& source, std::int64_t& count,
-                                     const CopyObserver& observe)
+Status BinaryFile::copyThroughBuffer(BinaryFile& source, std::int64_t& count, CopyBlocks& blocks)
 {
-    std::vector<std::byte> buffer(static_cast<std::size_t>(std::min(count, kCopyBlock)));
     while (count > 0) {
-        const auto want = static_cast<std::size_t>(
-            std::min<std::int64_t>(count, static_cast<std::int64_t>(buffer.size())));
-        auto got = source.m_device->readAt(source.m_position, std::span(buffer).first(want));
+        const std::span<std::byte> block = blocks.take(static_cast<std::size_t>(
+            std::min<std::int64_t>(count, static_cast<std::int64_t>(kCopyBlock))));
+        auto got = source.m_device->readAt(source.m_position, block);
         if (!got)
             return got.error();
         if (got.value() == 0)
             return endedEarly(source.m_path);
         const std::int64_t before = m_position;
-        const Status written = write(std::span(buffer).first(got.value()));
+        const Status written = write(block.first(got.value()));
         // Only what reached this file counts, so that a retry reads the rest again.
         const std::int64_t reached = m_position - before;
-        if (observe)
-            observe(std::span(buffer).first(static_cast<std::size_t>(reached)));
+        blocks.reached(block.first(static_cast<std::size_t>(reached)));
         source.m_position += reached;
         count -= reached;
         if (!written)

@@ -91,6 +91,27 @@ private:
 // each start walks the whole file's cached pages.
 inline constexpr std::int64_t kEarlyWritebackBytes = 8 << 20;
 
+// The blocks of a buffered copy: where the bytes are read into, and who
+// sees them once they reached the target (a digest on another thread).
+class CopyBlocks
+{
+public:
+    virtual ~CopyBlocks() = default;
+    // A block to read the next bytes into, of at most wanted bytes and at
+    // least one. Taken again before anything reached the target, it may be
+    // the same block.
+    virtual std::span<std::byte> take(std::size_t wanted) = 0;
+    // The first bytes of the block last taken are in the target; the block
+    // is the lender's again.
+    virtual void reached(std::span<const std::byte> bytes) = 0;
+};
+
+// The size of a copy's block, as coreutils takes it: larger blocks fall out
+// of the processor's cache between read and write and cost several times
+// the system time (measured: 1 MiB blocks copy a 1 GiB file 5x slower than
+// 128 KiB ones). Memory never grows with the chunk size.
+inline constexpr std::size_t kCopyBlock = 128 * 1024;
+
 // A file opened for binary access. Reads and writes happen at the file's own
 // current position, which starts at the first byte; opening never truncates.
 class BinaryFile
@@ -120,11 +141,10 @@ public:
     // after a full disk repeats only the write that failed. A source that
     // ends early is an error.
     Status copyFrom(BinaryFile& source, std::int64_t& count);
-    // The same through a buffer, handing observe every byte that reached
-    // this file exactly once, in order, also across retries: a digest of
-    // what is copied without reading it twice.
-    using CopyObserver = std::function<void(std::span<const std::byte>)>;
-    Status copyFrom(BinaryFile& source, std::int64_t& count, const CopyObserver& observe);
+    // The same through blocks that `blocks` lends, handing it back every
+    // byte that reached this file exactly once, in order, also across
+    // retries: a digest of what is copied without reading it twice.
+    Status copyFrom(BinaryFile& source, std::int64_t& count, CopyBlocks& blocks);
 
     Result<std::int64_t> currentLength() const;
     std::int64_t position() const { return m_position; }
@@ -136,7 +156,7 @@ public:
     Status close();
 
 private:
-    Status copyThroughBuffer(BinaryFile& source, std::int64_t& count, const CopyObserver& observe);
+    Status copyThroughBuffer(BinaryFile& source, std::int64_t& count, CopyBlocks& blocks);
 
     std::unique_ptr<FileDevice> m_device; // empty once closed
     std::string m_path;

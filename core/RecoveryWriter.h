@@ -25,7 +25,24 @@ using AccumulatorFactory = std::function<std::unique_ptr<CodeAccumulator>(
 
 inline constexpr std::int64_t kRecoveryMemory = 64 << 20;
 
-class RecoveryWriter
+// Writes a set's recovery chunks a step at a time, so that the run can show
+// progress, take a cancel and retry a write after a full disk.
+class RecoveryOutput
+{
+public:
+    virtual ~RecoveryOutput() = default;
+    virtual bool finished() const = 0;
+    // Writes the next piece. After a failure, calling again repeats only
+    // what did not happen (a Retry after a full disk); any other failure
+    // ends the work.
+    virtual Status step() = 0;
+    // Recovery chunks done, counted by the bytes written: "Recovery 2 of 12".
+    virtual std::int64_t recoveryDone() const = 0;
+    // The layout, the length and every recovery chunk's digest, once finished.
+    virtual RecoveryChunks result() const = 0;
+};
+
+class RecoveryWriter final : public RecoveryOutput
 {
 public:
     // Reads chunk1 .. chunkN in workDir; recovery chunks get `permissions`
@@ -35,15 +52,11 @@ public:
                    std::int64_t lastChunkLength, AccumulatorFactory factory,
                    std::uint32_t permissions, std::int64_t memory = kRecoveryMemory);
 
-    bool finished() const { return m_group == m_layout.groups(); }
-    // Encodes and writes the next window. After a failure, calling again
-    // repeats only what did not happen (a Retry after a full disk); any
-    // other failure ends the work.
-    Status step();
-    // Recovery chunks done, counted by the bytes written: "Recovery 2 of 12".
-    std::int64_t recoveryDone() const;
-    // The layout, the length and every recovery chunk's digest, once finished.
-    RecoveryChunks result() const;
+    bool finished() const override { return m_group == m_layout.groups(); }
+    // Encodes and writes the next window.
+    Status step() override;
+    std::int64_t recoveryDone() const override;
+    RecoveryChunks result() const override;
 
 private:
     Status startGroup();

@@ -1,6 +1,10 @@
 #include "core/SetCheck.h"
 
-#include "core/ContentDigest.h"
+#include "core/DigestThread.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
 
 namespace quarvel::core {
 
@@ -24,8 +28,11 @@ std::vector<SetProblem> checkChunks(const std::string& directory, const NameInde
 {
     std::vector<SetProblem> problems;
     const bool digests = depth == CheckDepth::Content && descriptor.digests;
-    ContentDigest whole;
-    ContentDigest chunkDigest;
+    // Hashes one chunk while the next one is read.
+    std::optional<DigestThread> hashing;
+    if (digests)
+        hashing.emplace();
+    std::map<std::int64_t, std::string> hashed; // chunk to path
     for (std::int64_t i = 1; i <= descriptor.chunkCount; ++i) {
         if (onChunk && !onChunk(i, descriptor.chunkCount))
             return problems;
@@ -36,15 +43,28 @@ std::vector<SetProblem> checkChunks(const std::string& directory, const NameInde
         }
         if (!digests)
             continue;
-        chunkDigest.reset();
-        if (Status taken = readIntoDigests(*opened.file, chunkDigest, &whole); !taken)
+        hashing->beginChunk(i);
+        const Status taken = hashing->readFrom(*opened.file);
+        hashing->endChunk();
+        if (taken)
+            hashed.emplace(i, opened.path);
+        else
             problems.push_back({i, ChunkFault::Missing, taken.error()});
-        else if (chunkDigest.digest() !=
-                 descriptor.digests->chunks[static_cast<std::size_t>(i - 1)])
-            problems.push_back({i, ChunkFault::Damaged, contentMismatch(opened.path)});
     }
+    if (!digests)
+        return problems;
+    const std::size_t unreadable = problems.size();
+    for (const ChunkDigest& chunk : hashing->chunkDigests()) {
+        const auto path = hashed.find(chunk.chunk);
+        if (path != hashed.end() &&
+            chunk.digest != descriptor.digests->chunks[static_cast<std::size_t>(chunk.chunk - 1)])
+            problems.push_back({chunk.chunk, ChunkFault::Damaged, contentMismatch(path->second)});
+    }
+    std::inplace_merge(problems.begin(), problems.begin() + static_cast<std::ptrdiff_t>(unreadable),
+                       problems.end(),
+                       [](const SetProblem& a, const SetProblem& b) { return a.chunk < b.chunk; });
     // The whole digest says something new only when every chunk is right.
-    if (digests && problems.empty() && whole.digest() != descriptor.digests->whole)
+    if (problems.empty() && hashing->wholeDigest() != descriptor.digests->whole)
         problems.push_back(
             {0, ChunkFault::Damaged,
              Error::invalid(joinPath(directory, descriptor.name),

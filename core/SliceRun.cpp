@@ -2,7 +2,9 @@
 
 #include "core/ChunkSet.h"
 #include "core/ContentDigest.h"
+#include "core/DigestThread.h"
 #include "core/FileOps.h"
+#include "core/HeldRecovery.h"
 #include "core/RebuildLeftovers.h"
 
 #include <algorithm>
@@ -20,8 +22,11 @@ namespace {
 class SliceRunner
 {
 public:
-    SliceRunner(const SlicePlan& plan, SliceHost& host, AccumulatorFactory encoder)
-        : m_plan(plan), m_host(host), m_encoder(std::move(encoder))
+    SliceRunner(const SlicePlan& plan, SliceHost& host, AccumulatorFactory encoder,
+                std::int64_t heldRecoveryMemory)
+        : m_plan(plan), m_host(host),
+          m_encoder(encoder ? std::move(encoder) : AccumulatorFactory(portableAccumulator)),
+          m_heldRecoveryMemory(heldRecoveryMemory)
     {}
 
     SliceOutcome run(const std::string& splicerPath, KitChoice kit);
@@ -68,6 +73,7 @@ private:
     const SlicePlan& m_plan;
     SliceHost& m_host;
     AccumulatorFactory m_encoder;
+    std::int64_t m_heldRecoveryMemory;
     std::optional<RecoveryChunks> m_recovery;
     std::string m_splicerFolder;
     SliceProgress m_progress;
@@ -76,10 +82,11 @@ private:
     std::uint32_t m_sourcePermissions = 0;
     std::optional<BinaryFile> m_chunk;
     std::optional<DescriptorWriter> m_descriptor;
-    // Taken while the bytes pass, so the source is read once.
-    ContentDigest m_wholeDigest;
-    ContentDigest m_chunkDigest;
     SetDigests m_digests;
+    // Fed by the digest thread, which therefore ends first.
+    std::unique_ptr<HeldRecovery> m_heldRecovery;
+    // Taken while the bytes pass, so the source is read once.
+    std::optional<DigestThread> m_digestThread;
 };
 
 Error SliceRunner::sourceChanged() const
@@ -330,11 +337,11 @@ bool SliceRunner::openFiles()
 SliceOutcome SliceRunner::copyChunks()
 {
     const std::int64_t n = m_plan.chunkCount;
-    m_digests.chunks.reserve(static_cast<std::size_t>(n));
-    const auto takeDigests = [this](std::span<const std::byte> bytes) {
-        m_wholeDigest.update(bytes);
-        m_chunkDigest.update(bytes);
-    };
+    if (m_plan.recovery &&
+        HeldRecovery::fits(*m_plan.recovery, m_plan.sliceSize, m_heldRecoveryMemory))
+        m_heldRecovery = std::make_unique<HeldRecovery>(
+            m_plan.workDir, *m_plan.recovery, m_plan.sliceSize, m_encoder, m_sourcePermissions);
+    m_digestThread.emplace(m_heldRecovery.get());
     std::int64_t chunk = 1;
     for (std::int64_t step = 1; step <= n; ++step) {
         if (m_host.takeCancelRequest() && m_host.confirmCancel())
@@ -346,10 +353,12 @@ SliceOutcome SliceRunner::copyChunks()
 
         std::int64_t count = target;
         m_chunk->seek(0);
-        if (Status copied =
-                writeWithRetry([&] { return m_chunk->copyFrom(*m_source, count, takeDigests); });
+        m_digestThread->beginChunk(chunk);
+        if (Status copied = writeWithRetry(
+                [&] { return m_chunk->copyFrom(*m_source, count, *m_digestThread); });
             !copied)
             return failed(copied.error());
+        m_digestThread->endChunk();
         auto length = m_chunk->currentLength();
         if (!length)
             return failed(length.error());
@@ -377,8 +386,6 @@ SliceOutcome SliceRunner::copyChunks()
         m_chunk.reset();
         if (Status moded = setPermissions(chunkPath, m_sourcePermissions); !moded)
             return failed(moded.error());
-        m_digests.chunks.push_back(m_chunkDigest.digest());
-        m_chunkDigest.reset();
         if (Status delivered = m_host.chunkWritten(chunkPath, chunk, n); !delivered) {
             fail(SliceFailure::Delivery, delivered.error());
             return SliceOutcome::Failed;
@@ -407,7 +414,9 @@ SliceOutcome SliceRunner::completeSet()
         if (const SliceOutcome written = writeRecovery(); written != SliceOutcome::Finished)
             return written;
     }
-    m_digests.whole = m_wholeDigest.digest();
+    for (const ChunkDigest& chunk : m_digestThread->chunkDigests())
+        m_digests.chunks.push_back(chunk.digest);
+    m_digests.whole = m_digestThread->wholeDigest();
     Status completed =
         writeWithRetry([&] { return m_descriptor->complete(m_digests, m_recovery); });
     if (!completed)
@@ -422,23 +431,29 @@ SliceOutcome SliceRunner::completeSet()
 
 SliceOutcome SliceRunner::writeRecovery()
 {
-    RecoveryWriter writer(m_plan.workDir, *m_plan.recovery, m_plan.sliceSize, m_plan.remainder,
-                          m_encoder ? m_encoder : AccumulatorFactory(portableAccumulator),
-                          m_sourcePermissions);
+    std::optional<RecoveryWriter> readBack;
+    RecoveryOutput* writer = m_heldRecovery.get();
+    if (writer != nullptr) {
+        (void)m_digestThread->chunkDigests(); // every byte is in the recovery chunks now
+    } else {
+        readBack.emplace(m_plan.workDir, *m_plan.recovery, m_plan.sliceSize, m_plan.remainder,
+                         m_encoder, m_sourcePermissions);
+        writer = &*readBack;
+    }
     m_progress.recoveryCount = m_plan.recovery->recoveryCount();
     m_progress.chunkValue = 0;
-    while (!writer.finished()) {
-        m_progress.recovery = std::max<std::int64_t>(1, writer.recoveryDone());
+    while (!writer->finished()) {
+        m_progress.recovery = std::max<std::int64_t>(1, writer->recoveryDone());
         m_host.showProgress(m_progress);
         m_host.yield();
         if (m_host.takeCancelRequest() && m_host.confirmCancel())
             return SliceOutcome::Cancelled;
-        if (Status stepped = writeWithRetry([&] { return writer.step(); }); !stepped)
+        if (Status stepped = writeWithRetry([&] { return writer->step(); }); !stepped)
             return failed(stepped.error());
     }
     m_progress.recovery = m_progress.recoveryCount;
     m_host.showProgress(m_progress);
-    m_recovery = writer.result();
+    m_recovery = writer->result();
     return SliceOutcome::Finished;
 }
 
@@ -510,9 +525,10 @@ std::vector<std::string> kitPrograms(const std::string& splicerPath, KitChoice k
 }
 
 SliceOutcome runSlice(const SlicePlan& plan, SliceHost& host, const std::string& splicerPath,
-                      KitChoice kit, const AccumulatorFactory& encoder)
+                      KitChoice kit, const AccumulatorFactory& encoder,
+                      std::int64_t heldRecoveryMemory)
 {
-    return SliceRunner(plan, host, encoder).run(splicerPath, kit);
+    return SliceRunner(plan, host, encoder, heldRecoveryMemory).run(splicerPath, kit);
 }
 
 } // namespace quarvel::core

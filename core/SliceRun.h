@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/FileOps.h"
+#include "core/HeldRecovery.h"
 #include "core/KitChoice.h"
 #include "core/RecoveryWriter.h"
 #include "core/SlicePlan.h"
@@ -96,8 +97,11 @@ std::vector<std::string> kitPrograms(const std::string& splicerPath, KitChoice k
 // ends the run; a file that vanished during the purge or the splicer copy is
 // reported and the run goes on. Every file of the run is closed on return.
 // The plan's recovery chunks are encoded by encoder (portableAccumulator
-// when empty) after the last chunk and before the descriptor is complete.
+// when empty) and written after the last chunk and before the descriptor
+// is complete: encoded while the chunks are copied when all of them fit
+// heldRecoveryMemory, else read back from the chunks.
 SliceOutcome runSlice(const SlicePlan& plan, SliceHost& host, const std::string& splicerPath,
-                      KitChoice kit = KitChoice::Both, const AccumulatorFactory& encoder = {});
+                      KitChoice kit = KitChoice::Both, const AccumulatorFactory& encoder = {},
+                      std::int64_t heldRecoveryMemory = kHeldRecoveryMemory);
 
 } // namespace quarvel::core

@@ -2,6 +2,7 @@
 
 #include "core/ChunkReader.h"
 #include "core/ContentDigest.h"
+#include "core/DigestThread.h"
 #include "core/FileOps.h"
 #include "core/RebuildLeftovers.h"
 #include "core/SetCheck.h"
@@ -31,6 +32,7 @@ private:
     std::optional<SpliceOutcome> copyChunks(const Descriptor& descriptor, BinaryFile& output);
     std::optional<SpliceOutcome> copyChunk(const Descriptor& descriptor, std::int64_t chunk,
                                            BinaryFile& output);
+    std::optional<SpliceOutcome> checkChunkDigest(const Descriptor& descriptor, std::int64_t chunk);
     OpenedChunk openSetChunk(const Descriptor& descriptor, std::int64_t chunk);
     SpliceOutcome chunkFault(SpliceOutcome outcome, std::int64_t chunk, Error error);
     enum class RepairEnd
@@ -48,8 +50,11 @@ private:
     const std::string& m_directory;
     SpliceHost& m_host;
     std::optional<NameIndex> m_names;
-    ContentDigest m_wholeDigest;
-    ContentDigest m_chunkDigest;
+    // Of the copy under way; hashes a chunk while the next one is copied.
+    std::optional<DigestThread> m_digestThread;
+    std::optional<Digest128> m_wholeDigest; // once every chunk is copied
+    // Of copied chunks whose digest is not yet compared, for the message.
+    std::map<std::int64_t, std::string> m_chunkPaths;
     std::int64_t m_handedToDisk = 0; // output bytes whose writeback has started
     // The rebuild takes chunk 1's mode, which the slicer gave the source's.
     std::optional<std::uint32_t> m_permissions;
@@ -146,7 +151,6 @@ std::optional<SpliceOutcome> SpliceRunner::rebuild(const Descriptor& descriptor,
             return SpliceOutcome::Cancelled;
         case RepairEnd::Rebuilt:
             output.seek(0);
-            m_wholeDigest.reset();
             stopped = copyChunks(descriptor, output);
             break;
         case RepairEnd::NotRebuilt:
@@ -158,16 +162,51 @@ std::optional<SpliceOutcome> SpliceRunner::rebuild(const Descriptor& descriptor,
     return stopped;
 }
 
+// A chunk's digest is compared once the next chunk is copied, so that
+// hashing one overlaps copying the other; a fault of the earlier chunk is
+// still the one reported.
 std::optional<SpliceOutcome> SpliceRunner::copyChunks(const Descriptor& descriptor,
                                                       BinaryFile& output)
 {
+    const auto earlierFaultFirst = [](const std::optional<SpliceOutcome>& stopped) {
+        return !stopped || *stopped == SpliceOutcome::ChunkMissing ||
+               *stopped == SpliceOutcome::ChunkDamaged;
+    };
+    m_wholeDigest.reset();
+    m_digestThread.reset();
+    if (descriptor.digests)
+        m_digestThread.emplace();
+    m_chunkPaths.clear();
     for (std::int64_t i = 1; i <= descriptor.chunkCount; ++i) {
-        if (const auto stopped = copyChunk(descriptor, i, output))
+        const auto stopped = copyChunk(descriptor, i, output);
+        if (i > 1 && earlierFaultFirst(stopped)) {
+            if (const auto damaged = checkChunkDigest(descriptor, i - 1))
+                return damaged;
+        }
+        if (stopped)
             return stopped;
         if (!m_host.continueAfterChunk())
             return SpliceOutcome::Cancelled;
     }
+    if (!m_digestThread)
+        return std::nullopt;
+    if (const auto damaged = checkChunkDigest(descriptor, descriptor.chunkCount))
+        return damaged;
+    m_wholeDigest = m_digestThread->wholeDigest();
     return std::nullopt;
+}
+
+std::optional<SpliceOutcome> SpliceRunner::checkChunkDigest(const Descriptor& descriptor,
+                                                            std::int64_t chunk)
+{
+    if (!m_digestThread || chunk < 1)
+        return std::nullopt;
+    const std::string path = m_chunkPaths[chunk];
+    m_chunkPaths.erase(chunk);
+    if (m_digestThread->chunkDigest(chunk) ==
+        descriptor.digests->chunks[static_cast<std::size_t>(chunk - 1)])
+        return std::nullopt;
+    return chunkFault(SpliceOutcome::ChunkDamaged, chunk, contentMismatch(path));
 }
 
 SpliceOutcome SpliceRunner::chunkFault(SpliceOutcome outcome, std::int64_t chunk, Error error)
@@ -284,14 +323,14 @@ std::optional<SpliceOutcome> SpliceRunner::copyChunk(const Descriptor& descripto
         return SpliceOutcome::Cancelled;
     std::int64_t count = expectedChunkLength(descriptor, i);
     // A set with digests is read through the digest: one pass proves each
-    // chunk before the next one, and nothing is put in place unproven.
-    m_chunkDigest.reset();
-    const auto takeDigests = [this](std::span<const std::byte> bytes) {
-        m_wholeDigest.update(bytes);
-        m_chunkDigest.update(bytes);
-    };
-    Status copied = descriptor.digests ? output.copyFrom(chunk, count, takeDigests)
-                                       : output.copyFrom(chunk, count);
+    // chunk, and nothing is put in place unproven.
+    if (m_digestThread)
+        m_digestThread->beginChunk(i);
+    Status copied = m_digestThread ? output.copyFrom(chunk, count, *m_digestThread)
+                                   : output.copyFrom(chunk, count);
+    if (m_digestThread)
+        m_digestThread->endChunk();
+    m_chunkPaths[i] = opened.path;
     if (!copied) {
         if (copied.error().side == FailedSide::Write) {
             m_host.writeFailed(copied.error());
@@ -306,9 +345,6 @@ std::optional<SpliceOutcome> SpliceRunner::copyChunk(const Descriptor& descripto
     m_host.chunkCopied(output.position());
     if (Status closed = chunk.close(); !closed)
         return chunkFault(SpliceOutcome::ChunkMissing, i, closed.error());
-    if (descriptor.digests &&
-        m_chunkDigest.digest() != descriptor.digests->chunks[static_cast<std::size_t>(i - 1)])
-        return chunkFault(SpliceOutcome::ChunkDamaged, i, contentMismatch(opened.path));
     return std::nullopt;
 }
 
@@ -319,7 +355,7 @@ SpliceOutcome SpliceRunner::finish(const Descriptor& descriptor, BinaryFile& out
 {
     const auto length = output.currentLength();
     const bool digestHolds =
-        !descriptor.digests || m_wholeDigest.digest() == descriptor.digests->whole;
+        !descriptor.digests || (m_wholeDigest && *m_wholeDigest == descriptor.digests->whole);
     if (!length || length.value() != descriptor.length || !digestHolds) {
         m_host.verificationFailed(descriptor);
         return SpliceOutcome::VerificationFailed;

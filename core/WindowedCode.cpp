@@ -6,10 +6,6 @@ namespace quarvel::core {
 
 namespace {
 
-// The unit of encoding: every source at one offset, small enough that all
-// outputs' segments stay in the processor's cache.
-constexpr std::int64_t kSegment = 16 << 10;
-
 std::size_t index(std::int64_t value)
 {
     return static_cast<std::size_t>(value);
@@ -24,8 +20,9 @@ WindowedCode::WindowedCode(std::vector<CodeSource> sources, std::vector<CodeOutp
       m_accumulator(std::move(accumulator)), m_digests(m_outputs.size())
 {
     const auto files = static_cast<std::int64_t>(m_sources.size() + m_outputs.size());
-    const std::int64_t fitting = memory / std::max<std::int64_t>(files, 1) / kSegment * kSegment;
-    m_window = std::clamp<std::int64_t>(fitting, kSegment, std::max(pieceLength, kSegment));
+    const std::int64_t fitting =
+        memory / std::max<std::int64_t>(files, 1) / kCodeSegment * kCodeSegment;
+    m_window = std::clamp<std::int64_t>(fitting, kCodeSegment, std::max(pieceLength, kCodeSegment));
     m_sourceWindows.resize(m_sources.size() * index(m_window));
     m_outputWindows.resize(m_outputs.size() * index(m_window));
 }
@@ -59,11 +56,12 @@ Status WindowedCode::encodeWindow()
         lengths[s] = wanted;
     }
     std::vector<std::byte*> outputs(m_outputs.size());
-    for (std::int64_t offset = 0; offset < width; offset += kSegment) {
+    for (std::int64_t offset = 0; offset < width; offset += kCodeSegment) {
         for (std::size_t o = 0; o < outputs.size(); ++o)
             outputs[o] = m_outputWindows.data() + o * index(m_window) + index(offset);
         for (std::size_t s = 0; s < m_sources.size(); ++s) {
-            const std::int64_t length = std::clamp<std::int64_t>(lengths[s] - offset, 0, kSegment);
+            const std::int64_t length =
+                std::clamp<std::int64_t>(lengths[s] - offset, 0, kCodeSegment);
             if (length > 0)
                 m_accumulator->add(static_cast<int>(s),
                                    std::span(m_sourceWindows)

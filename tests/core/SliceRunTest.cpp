@@ -539,6 +539,61 @@ TEST(SliceRunTest, RecoveryChunksAreWrittenBeforeTheSetIsCompleteWithProgress)
     EXPECT_EQ(host.events.end()[-2], "set written");
 }
 
+// Encoded while the chunks are copied or read back from them afterwards,
+// the recovery chunks and the descriptor are the same bytes: one code, a
+// short last chunk, and interleaved groups.
+TEST(SliceRunTest, RecoveryChunksHeldDuringTheCopyEqualThoseReadBack)
+{
+    const struct
+    {
+        std::int64_t length;
+        std::int64_t size;
+        RecoveryRequest request;
+    } cases[] = {{10 * 1000 + 321, 1000, {RecoveryRequest::Kind::Count, 3}},
+                 {2500, 1000, {RecoveryRequest::Kind::Percent, 50}},
+                 {300 * 100 + 7, 100, {RecoveryRequest::Kind::Percent, 10}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        TempDir dir;
+        writePatternFile(dir.file("src"), c.length);
+        for (const char* work : {"held", "readBack"}) {
+            const SlicePlan plan =
+                planWithRecovery(dir.file("src"), dir.file(work), c.size, c.request);
+            ScriptedSliceHost host;
+            const std::int64_t memory = std::string(work) == "held" ? kHeldRecoveryMemory : 0;
+            ASSERT_EQ(runSlice(plan, host, "", KitChoice::Both, {}, memory),
+                      SliceOutcome::Finished);
+            expectCompleteSet(plan);
+        }
+        const auto layout = layOutRecovery((c.length + c.size - 1) / c.size, c.request).value();
+        for (std::int64_t j = 1; j <= layout.recoveryCount(); ++j) {
+            const std::string name = recoveryName(static_cast<int>(j));
+            EXPECT_EQ(readWholeFile(dir.file("held/" + name)),
+                      readWholeFile(dir.file("readBack/" + name)))
+                << name;
+        }
+        EXPECT_EQ(readWholeFile(dir.file("held/slice.dat")),
+                  readWholeFile(dir.file("readBack/slice.dat")));
+    }
+}
+
+// The code held in memory is dropped with the digest thread: nothing of it
+// is written.
+TEST(SliceRunTest, CancelDuringTheCopyWithRecoveryWritesNoRecoveryChunk)
+{
+    TempDir dir;
+    writePatternFile(dir.file("src"), 4500);
+    const SlicePlan plan = planWithRecovery(dir.file("src"), dir.file("work"), 1000,
+                                            {RecoveryRequest::Kind::Count, 2});
+    ScriptedSliceHost host;
+    host.onYield = [&host](int yields) { host.cancelPending = yields == 2; };
+    host.cancelAnswers = {true};
+    ASSERT_EQ(runSlice(plan, host, ""), SliceOutcome::Cancelled);
+    EXPECT_EQ(namesIn(dir.file("work")),
+              (std::vector<std::string>{"chunk1", "chunk2", "chunk3", "slice.dat"}));
+    EXPECT_EQ(readDescriptor(dir.file("work/slice.dat")).value().chunkCount, 0);
+}
+
 TEST(SliceRunTest, CancelWhileRecoveryChunksAreMadeLeavesTheSetUnfinished)
 {
     TempDir dir;

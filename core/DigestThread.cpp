@@ -1,0 +1,188 @@
+#include "core/DigestThread.h"
+
+#include <algorithm>
+
+namespace quarvel::core {
+
+namespace {
+
+// Enough blocks that the copy rarely waits for the thread, few enough that
+// they stay in the processors' shared cache.
+constexpr std::size_t kBlocks = 4;
+
+} // namespace
+
+DigestThread::DigestThread(ChunkBytesSink* sink)
+    : m_sink(sink), m_blocks(kBlocks, std::vector<std::byte>(kCopyBlock))
+{
+    for (std::size_t b = 0; b < kBlocks; ++b)
+        m_freeBlocks.push_back(b);
+    m_thread = std::thread([this] { work(); });
+}
+
+DigestThread::~DigestThread()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_toThread.notify_one();
+    m_thread.join();
+}
+
+// A sleeping thread is woken once half the blocks wait for it, so that it
+// hashes them in one go instead of waking for each small chunk; a caller
+// that needs the thread wakes it at once (waitForThread).
+void DigestThread::post(const Item& item)
+{
+    bool wake = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_queue.push_back(item);
+        wake = m_threadWaits && m_freeBlocks.size() <= kBlocks / 2;
+    }
+    if (wake)
+        m_toThread.notify_one();
+}
+
+void DigestThread::waitForThread(std::unique_lock<std::mutex>& lock,
+                                 const std::function<bool()>& done)
+{
+    if (m_threadWaits && !m_queue.empty())
+        m_toThread.notify_one();
+    m_callerWaits = true;
+    m_toCaller.wait(lock, done);
+    m_callerWaits = false;
+}
+
+void DigestThread::beginChunk(std::int64_t chunk)
+{
+    post({Item::Kind::Begin, 0, 0, chunk});
+}
+
+void DigestThread::endChunk()
+{
+    post({Item::Kind::End, 0, 0, 0});
+}
+
+std::span<std::byte> DigestThread::take(std::size_t wanted)
+{
+    if (!m_lending) {
+        std::unique_lock lock(m_mutex);
+        if (m_freeBlocks.empty())
+            waitForThread(lock, [this] { return !m_freeBlocks.empty(); });
+        m_lent = m_freeBlocks.back();
+        m_freeBlocks.pop_back();
+        m_lending = true;
+    }
+    return std::span(m_blocks[m_lent]).first(std::clamp<std::size_t>(wanted, 1, kCopyBlock));
+}
+
+void DigestThread::reached(std::span<const std::byte> bytes)
+{
+    if (bytes.empty())
+        return; // the block stays lent, for the retry
+    m_lending = false;
+    post({Item::Kind::Bytes, m_lent, bytes.size(), 0});
+}
+
+Status DigestThread::readFrom(BinaryFile& file)
+{
+    for (;;) {
+        const std::span<std::byte> block = take(kCopyBlock);
+        auto got = file.read(block);
+        if (!got)
+            return got.error();
+        if (got.value() == 0)
+            return {};
+        reached(block.first(got.value()));
+    }
+}
+
+void DigestThread::waitUntilIdle(std::unique_lock<std::mutex>& lock)
+{
+    waitForThread(lock, [this] { return m_queue.empty() && !m_busy; });
+}
+
+Digest128 DigestThread::chunkDigest(std::int64_t chunk)
+{
+    std::unique_lock lock(m_mutex);
+    const auto ended = [&] {
+        return std::find_if(m_done.rbegin(), m_done.rend(),
+                            [chunk](const ChunkDigest& done) { return done.chunk == chunk; });
+    };
+    waitForThread(lock, [&] { return ended() != m_done.rend(); });
+    return ended()->digest;
+}
+
+std::vector<ChunkDigest> DigestThread::chunkDigests()
+{
+    std::unique_lock lock(m_mutex);
+    waitUntilIdle(lock);
+    return m_done;
+}
+
+Digest128 DigestThread::wholeDigest()
+{
+    std::unique_lock lock(m_mutex);
+    waitUntilIdle(lock);
+    return m_whole.digest();
+}
+
+// Takes everything queued at once and hands the blocks back at once, so
+// that the two threads meet at the lock once per batch, not per block.
+void DigestThread::work()
+{
+    std::deque<Item> batch;
+    std::vector<ChunkDigest> ended;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_threadWaits = true;
+        m_toThread.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+        m_threadWaits = false;
+        if (m_stop)
+            return;
+        batch.swap(m_queue);
+        m_busy = true;
+        lock.unlock();
+        for (const Item& item : batch) {
+            process(item);
+            if (item.kind == Item::Kind::End)
+                ended.push_back({m_chunkNumber, m_chunk.digest()});
+        }
+        lock.lock();
+        m_busy = false;
+        for (const Item& item : batch) {
+            if (item.kind == Item::Kind::Bytes)
+                m_freeBlocks.push_back(item.block);
+        }
+        m_done.insert(m_done.end(), ended.begin(), ended.end());
+        batch.clear();
+        ended.clear();
+        if (m_callerWaits)
+            m_toCaller.notify_one();
+    }
+}
+
+void DigestThread::process(const Item& item)
+{
+    switch (item.kind) {
+    case Item::Kind::Begin:
+        m_chunkNumber = item.chunk;
+        m_chunkOffset = 0;
+        m_chunk.reset();
+        return;
+    case Item::Kind::End:
+        return;
+    case Item::Kind::Bytes:
+        break;
+    }
+    const auto bytes = std::span<const std::byte>(m_blocks[item.block]).first(item.length);
+    m_chunk.update(bytes);
+    m_whole.update(bytes);
+    if (m_sink != nullptr)
+        m_sink->add(m_chunkNumber, m_chunkOffset, bytes);
+    m_chunkOffset += static_cast<std::int64_t>(bytes.size());
+}
+
+} // namespace quarvel::core

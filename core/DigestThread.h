@@ -1,0 +1,111 @@
+#pragma once
+
+#include "core/ContentDigest.h"
+#include "core/Error.h"
+#include "core/FileOps.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+// The digests of a chunk set's bytes, each chunk's and the whole file's,
+// taken on a second thread while the caller reads and writes: the copy
+// lends the thread's blocks (CopyBlocks), so that no byte is copied twice
+// and hashing costs no time of the copy's own.
+namespace quarvel::core {
+
+// Whatever else is made of a set's bytes on the digest thread (the recovery
+// chunks' code), in the order the bytes came.
+class ChunkBytesSink
+{
+public:
+    virtual ~ChunkBytesSink() = default;
+    // bytes are chunk's, from offset on within it.
+    virtual void add(std::int64_t chunk, std::int64_t offset, std::span<const std::byte> bytes) = 0;
+};
+
+struct ChunkDigest
+{
+    std::int64_t chunk = 0;
+    Digest128 digest{};
+};
+
+class DigestThread final : public CopyBlocks
+{
+public:
+    explicit DigestThread(ChunkBytesSink* sink = nullptr);
+    // Stops the thread; what it has not taken yet is dropped.
+    ~DigestThread() override;
+    DigestThread(const DigestThread&) = delete;
+    DigestThread& operator=(const DigestThread&) = delete;
+
+    // The bytes that reach the thread from now on are chunk's, from its
+    // first byte on, until endChunk.
+    void beginChunk(std::int64_t chunk);
+    void endChunk();
+    std::span<std::byte> take(std::size_t wanted) override;
+    void reached(std::span<const std::byte> bytes) override;
+    // Reads file from its position to its end through the thread; a read
+    // failure is the file's.
+    Status readFrom(BinaryFile& file);
+
+    // The digest of chunk, once ended, waiting for the thread to take it.
+    Digest128 chunkDigest(std::int64_t chunk);
+    // Waits until the thread has taken all it was given: every ended
+    // chunk's digest in the order ended, and the whole digest of them all.
+    std::vector<ChunkDigest> chunkDigests();
+    Digest128 wholeDigest();
+
+private:
+    struct Item
+    {
+        enum class Kind
+        {
+            Bytes,
+            Begin,
+            End
+        } kind = Kind::Bytes;
+        std::size_t block = 0;
+        std::size_t length = 0;
+        std::int64_t chunk = 0;
+    };
+    void post(const Item& item);
+    void waitForThread(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done);
+    void waitUntilIdle(std::unique_lock<std::mutex>& lock);
+    void work();
+    void process(const Item& item);
+
+    ChunkBytesSink* m_sink;
+    std::vector<std::vector<std::byte>> m_blocks;
+
+    std::mutex m_mutex;
+    std::condition_variable m_toThread;
+    std::condition_variable m_toCaller;
+    std::deque<Item> m_queue;
+    std::vector<std::size_t> m_freeBlocks;
+    bool m_threadWaits = false;
+    bool m_callerWaits = false;
+    bool m_busy = false;
+    bool m_stop = false;
+    std::vector<ChunkDigest> m_done;
+
+    // The caller's alone.
+    std::size_t m_lent = 0;
+    bool m_lending = false;
+
+    // The thread's alone while it runs.
+    ContentDigest m_whole;
+    ContentDigest m_chunk;
+    std::int64_t m_chunkNumber = 0;
+    std::int64_t m_chunkOffset = 0;
+
+    std::thread m_thread;
+};
+
+} // namespace quarvel::core

@@ -1,0 +1,108 @@
+#include "core/HeldRecovery.h"
+
+#include "core/ChunkSet.h"
+
+#include <algorithm>
+
+namespace quarvel::core {
+
+namespace {
+
+std::size_t index(std::int64_t value)
+{
+    return static_cast<std::size_t>(value);
+}
+
+} // namespace
+
+bool HeldRecovery::fits(const RecoveryLayout& layout, std::int64_t sliceSize, std::int64_t memory)
+{
+    return sliceSize > 0 && layout.recoveryCount() <= memory / sliceSize;
+}
+
+HeldRecovery::HeldRecovery(std::string workDir, const RecoveryLayout& layout,
+                           std::int64_t sliceSize, const AccumulatorFactory& factory,
+                           std::uint32_t permissions)
+    : m_workDir(std::move(workDir)), m_layout(layout), m_sliceSize(sliceSize),
+      m_permissions(permissions), m_recovery(index(layout.recoveryCount() * sliceSize)),
+      m_digests(index(layout.recoveryCount()))
+{
+    for (std::int64_t group = 0; group < m_layout.groups(); ++group) {
+        const auto k = static_cast<int>(m_layout.chunksInGroup(group));
+        const auto m = static_cast<int>(m_layout.shares[index(group)]);
+        m_codes.push_back(factory(k, m, recoveryCoefficients(k, m)));
+    }
+}
+
+std::byte* HeldRecovery::recoveryBytes(std::int64_t recovery)
+{
+    return m_recovery.data() + index((recovery - 1) * m_sliceSize);
+}
+
+// Chunk i's group holds recovery chunks group + 1, group + 1 + G, ...; a
+// short last chunk adds nothing beyond its end, as if padded with zeros.
+void HeldRecovery::add(std::int64_t chunk, std::int64_t offset, std::span<const std::byte> bytes)
+{
+    const std::int64_t group = m_layout.groupOfChunk(chunk);
+    const std::int64_t groups = m_layout.groups();
+    const std::int64_t share = m_layout.shares[index(group)];
+    const auto place = static_cast<int>(m_layout.placeInGroup(chunk));
+    m_outputs.resize(index(share));
+    for (std::size_t done = 0; done < bytes.size(); done += index(kCodeSegment)) {
+        const auto segment =
+            bytes.subspan(done, std::min(bytes.size() - done, index(kCodeSegment)));
+        const std::int64_t at = offset + static_cast<std::int64_t>(done);
+        for (std::int64_t r = 0; r < share; ++r)
+            m_outputs[index(r)] = recoveryBytes(group + 1 + r * groups) + at;
+        m_codes[index(group)]->add(place, segment, m_outputs);
+    }
+}
+
+Status HeldRecovery::step()
+{
+    if (!m_file) {
+        const std::string path = joinPath(m_workDir, recoveryName(static_cast<int>(m_next)));
+        auto file = BinaryFile::openForUpdate(path);
+        if (!file)
+            return file.error();
+        m_file.emplace(std::move(file.value()));
+        if (Status moded = setPermissions(path, m_permissions | kOwnerWrite); !moded)
+            return moded;
+    }
+    return writeNext();
+}
+
+// Continues from where the last write stopped: a Retry writes only the rest.
+Status HeldRecovery::writeNext()
+{
+    const std::span<const std::byte> bytes(recoveryBytes(m_next), index(m_sliceSize));
+    if (Status written = m_file->write(bytes.subspan(index(m_file->position()))); !written)
+        return written;
+    auto length = m_file->currentLength();
+    if (!length)
+        return length.error();
+    if (length.value() != m_sliceSize)
+        return Error{ErrorKind::Other, m_file->path(),
+                     "the file holds " + std::to_string(length.value()) + " bytes instead of " +
+                         std::to_string(m_sliceSize)};
+    if (m_sliceSize >= kEarlyWritebackBytes)
+        m_file->startWriteback();
+    const std::string path = m_file->path();
+    if (Status closed = m_file->close(); !closed)
+        return closed;
+    m_file.reset();
+    if (Status moded = setPermissions(path, m_permissions); !moded)
+        return moded;
+    ContentDigest digest;
+    digest.update(bytes);
+    m_digests[index(m_next - 1)] = digest.digest();
+    ++m_next;
+    return {};
+}
+
+RecoveryChunks HeldRecovery::result() const
+{
+    return RecoveryChunks{m_layout, m_sliceSize, m_digests};
+}
+
+} // namespace quarvel::core

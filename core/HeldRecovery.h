@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/DigestThread.h"
+#include "core/ErasureCode.h"
+#include "core/FileOps.h"
+#include "core/RecoveryLayout.h"
+#include "core/RecoveryWriter.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Recovery chunks encoded while the chunks are copied: every recovery
+// chunk is held in memory and fed each chunk's bytes on the digest thread,
+// so that no chunk is read back; once the last chunk is copied they are
+// written out. Only for sets whose M * S bytes fit kHeldRecoveryMemory;
+// larger ones are read back window by window (RecoveryWriter).
+namespace quarvel::core {
+
+inline constexpr std::int64_t kHeldRecoveryMemory = 64 << 20;
+
+class HeldRecovery final : public RecoveryOutput, public ChunkBytesSink
+{
+public:
+    // Whether the recovery chunks of layout, each sliceSize bytes, fit memory.
+    static bool fits(const RecoveryLayout& layout, std::int64_t sliceSize, std::int64_t memory);
+
+    // Writes recovery1 .. recoveryM into workDir; they get `permissions`
+    // once written (and owner write while they are).
+    HeldRecovery(std::string workDir, const RecoveryLayout& layout, std::int64_t sliceSize,
+                 const AccumulatorFactory& factory, std::uint32_t permissions);
+
+    // On the digest thread: chunk's bytes from offset on.
+    void add(std::int64_t chunk, std::int64_t offset, std::span<const std::byte> bytes) override;
+
+    bool finished() const override { return m_next > m_layout.recoveryCount(); }
+    // Writes the next recovery chunk.
+    Status step() override;
+    std::int64_t recoveryDone() const override { return m_next - 1; }
+    RecoveryChunks result() const override;
+
+private:
+    std::byte* recoveryBytes(std::int64_t recovery);
+    Status writeNext();
+
+    std::string m_workDir;
+    RecoveryLayout m_layout;
+    std::int64_t m_sliceSize;
+    std::uint32_t m_permissions;
+    std::vector<std::unique_ptr<CodeAccumulator>> m_codes; // one per group
+    std::vector<std::byte> m_recovery;                     // recovery j at (j - 1) * S
+    std::vector<std::byte*> m_outputs;                     // the digest thread's scratch
+
+    std::int64_t m_next = 1;          // the recovery chunk to write
+    std::optional<BinaryFile> m_file; // recovery m_next while it is written
+    std::vector<Digest128> m_digests;
+};
+
+} // namespace quarvel::core
