@@ -213,7 +213,7 @@ private:
 class UploadSession::Listing : public transfer::TransferJob
 {
 public:
-    explicit Listing(UploadSession& session) : m_session(session) {}
+    Listing(UploadSession& session, bool longForm) : m_session(session), m_longForm(longForm) {}
 
     static std::size_t write(char* data, std::size_t size, std::size_t count, void* self) noexcept
     {
@@ -228,10 +228,25 @@ public:
     }
 
     CURL* easyHandle() override { return m_session.m_easy; }
-    void finished(CURLcode result) override { m_session.listingEnded(result, m_text); }
+
+    // A server that does not know MLSD is asked again with LIST, whose
+    // answer is read as an "ls -l" listing.
+    bool continueAfter(CURLcode result) override
+    {
+        if (m_longForm || !m_session.refusedAsUnknown(result))
+            return false;
+        m_longForm = true;
+        m_text.clear();
+        transfer::CurlOptions options(m_session.m_easy);
+        options.set(CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+        return static_cast<bool>(options.status());
+    }
+
+    void finished(CURLcode result) override { m_session.listingEnded(result, m_text, m_longForm); }
 
 private:
     UploadSession& m_session;
+    bool m_longForm;
     std::string m_text;
 };
 
@@ -409,8 +424,8 @@ bool UploadSession::list()
 {
     if (executing() || stopReason())
         return false;
-    auto listing = std::make_shared<Listing>(*this);
     const bool sftp = m_target.scheme() == UploadTarget::Scheme::Sftp;
+    auto listing = std::make_shared<Listing>(*this, sftp);
     transfer::CurlOptions options(m_easy);
     options.set(CURLOPT_URL, m_target.urlFor("").c_str());
     options.set(CURLOPT_UPLOAD, 0L);
@@ -435,12 +450,11 @@ core::Result<RemoteSizes> UploadSession::remoteFiles() const
 }
 
 // On the worker's thread.
-void UploadSession::listingEnded(CURLcode result, const std::string& text)
+void UploadSession::listingEnded(CURLcode result, const std::string& text, bool longForm)
 {
     core::Result<RemoteSizes> files = RemoteSizes{};
     if (result == CURLE_OK) {
-        files = m_target.scheme() == UploadTarget::Scheme::Sftp ? filesOfLongListing(text)
-                                                                : filesOfMlsd(text);
+        files = longForm ? filesOfLongListing(text) : filesOfMlsd(text);
     } else if (result != CURLE_REMOTE_ACCESS_DENIED && result != CURLE_REMOTE_FILE_NOT_FOUND) {
         // A folder that is not there yet holds nothing; anything else fails.
         files = describeFailure(result, {});
@@ -551,6 +565,16 @@ bool UploadSession::prepareRemoval(const std::string& name)
 
 // A cancel is left to the caller, which removes the part once the dropped
 // connection is gone; a silent server would only keep the removal waiting.
+// libcurl ends a listing command the server refused as
+// CURLE_FTP_COULDNT_RETR_FILE; 500, 502 and 504 say it is not known.
+bool UploadSession::refusedAsUnknown(CURLcode result) const
+{
+    long code = 0;
+    return result == CURLE_FTP_COULDNT_RETR_FILE &&
+           curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK &&
+           (code == 500 || code == 502 || code == 504);
+}
+
 bool UploadSession::mayHaveLeftAPart(CURLcode result) const
 {
     return m_bytesSent > 0 && result != CURLE_OPERATION_TIMEDOUT &&

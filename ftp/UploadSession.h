@@ -101,11 +101,12 @@ private:
     core::Status configure();
     bool startLogin();
     bool startCommand(std::shared_ptr<transfer::TransferJob> command);
-    void listingEnded(CURLcode result, const std::string& text);
+    void listingEnded(CURLcode result, const std::string& text, bool longForm);
     // outcome: how the file fared, arrival proven or why not.
     void commandEnded(const std::string& name, CURLcode result, core::Status outcome);
     // Cancelled, or described with the server's words; ok for CURLE_OK.
     core::Status failureOf(CURLcode result, const std::string& readError) const;
+    bool refusedAsUnknown(CURLcode result) const;
     bool mayHaveLeftAPart(CURLcode result) const;
     bool prepareRemoval(const std::string& name);
     std::optional<std::int64_t> statedRemoteSize() const;

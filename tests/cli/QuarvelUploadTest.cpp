@@ -253,12 +253,24 @@ std::vector<std::string> storedNames(const std::string& log)
     return names;
 }
 
-TEST(QuarvelUpload, BrokenUploadIsFinishedBySendingOnlyWhatTheServerLacks)
+// With the server's options: MLSD lists the folder where the server knows
+// it, LIST ("ls -l") where it does not.
+class BrokenUpload : public testing::TestWithParam<std::vector<std::string>>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Listings, BrokenUpload,
+                         testing::Values(std::vector<std::string>{},
+                                         std::vector<std::string>{"--no-mlst"}));
+
+TEST_P(BrokenUpload, IsFinishedBySendingOnlyWhatTheServerLacks)
 {
     const Scratch scratch;
     const std::string log = scratch.dir.file("commands.log");
-    const ServerProcess server("ftp_server.py", {scratch.root, "plain", "uploader", kPassword,
-                                                 "--drop-after=3", "--log=" + log});
+    std::vector<std::string> arguments{scratch.root, "plain",          "uploader",
+                                       kPassword,    "--drop-after=3", "--log=" + log};
+    arguments.insert(arguments.end(), GetParam().begin(), GetParam().end());
+    const ServerProcess server("ftp_server.py", arguments);
     const Home home;
     home.set({{"FTPhost", "127.0.0.1:" + server.value("PORT")},
               {"FTPuserID", "uploader"},
