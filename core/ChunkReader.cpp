@@ -4,13 +4,6 @@
 
 namespace quarvel::core {
 
-namespace {
-
-// As the buffered copy's block: it stays in the processor's cache.
-constexpr std::size_t kReadBlock = 128 * 1024;
-
-} // namespace
-
 Result<Descriptor> readSetDescriptor(const std::string& directory, const NameIndex& names)
 {
     const std::string stored = names.find(kDescriptorName);
@@ -64,19 +57,19 @@ Error contentMismatch(const std::string& chunkPath)
                                      "file or a damaged copy");
 }
 
-Status readIntoDigests(BinaryFile& file, ContentDigest& digest, ContentDigest* whole)
+Status readIntoDigests(BinaryFile& file, std::span<std::byte> buffer, ContentDigest& digest,
+                       ContentDigest* whole)
 {
-    std::vector<std::byte> buffer(kReadBlock);
     for (;;) {
         auto got = file.read(buffer);
         if (!got)
             return got.error();
-        if (got.value() == 0)
-            return {};
-        const auto bytes = std::span(buffer).first(got.value());
+        const auto bytes = buffer.first(got.value());
         digest.update(bytes);
         if (whole != nullptr)
             whole->update(bytes);
+        if (bytes.size() < buffer.size())
+            return {}; // a short read is the end, and a chunk costs one read less
     }
 }
 

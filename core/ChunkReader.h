@@ -42,8 +42,9 @@ OpenedChunk openChunk(const std::string& directory, const NameIndex& names,
 // The error of a chunk whose content is not what its digest says.
 Error contentMismatch(const std::string& chunkPath);
 
-// Reads file from its position to its end into digest and, when given,
-// whole; a read failure is the file's.
-Status readIntoDigests(BinaryFile& file, ContentDigest& digest, ContentDigest* whole);
+// Reads file from its position to its end through buffer into digest and,
+// when given, whole; a read failure is the file's.
+Status readIntoDigests(BinaryFile& file, std::span<std::byte> buffer, ContentDigest& digest,
+                       ContentDigest* whole);
 
 } // namespace quarvel::core

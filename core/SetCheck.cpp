@@ -1,10 +1,8 @@
 #include "core/SetCheck.h"
 
-#include "core/DigestThread.h"
+#include "core/ContentDigest.h"
 
-#include <algorithm>
-#include <map>
-#include <optional>
+#include <vector>
 
 namespace quarvel::core {
 
@@ -28,11 +26,11 @@ std::vector<SetProblem> checkChunks(const std::string& directory, const NameInde
 {
     std::vector<SetProblem> problems;
     const bool digests = depth == CheckDepth::Content && descriptor.digests;
-    // Hashes one chunk while the next one is read.
-    std::optional<DigestThread> hashing;
-    if (digests)
-        hashing.emplace();
-    std::map<std::int64_t, std::string> hashed; // chunk to path
+    // On the calling thread: reads from the page cache are quick, and a
+    // second thread's handover cost more than it saved, even for 100 MB chunks.
+    std::vector<std::byte> buffer(digests ? kCopyBlock : 0);
+    ContentDigest whole;
+    ContentDigest chunkDigest;
     for (std::int64_t i = 1; i <= descriptor.chunkCount; ++i) {
         if (onChunk && !onChunk(i, descriptor.chunkCount))
             return problems;
@@ -43,28 +41,15 @@ std::vector<SetProblem> checkChunks(const std::string& directory, const NameInde
         }
         if (!digests)
             continue;
-        hashing->beginChunk(i);
-        const Status taken = hashing->readFrom(*opened.file);
-        hashing->endChunk();
-        if (taken)
-            hashed.emplace(i, opened.path);
-        else
+        chunkDigest.reset();
+        if (const Status taken = readIntoDigests(*opened.file, buffer, chunkDigest, &whole); !taken)
             problems.push_back({i, ChunkFault::Missing, taken.error()});
+        else if (chunkDigest.digest() !=
+                 descriptor.digests->chunks[static_cast<std::size_t>(i - 1)])
+            problems.push_back({i, ChunkFault::Damaged, contentMismatch(opened.path)});
     }
-    if (!digests)
-        return problems;
-    const std::size_t unreadable = problems.size();
-    for (const ChunkDigest& chunk : hashing->chunkDigests()) {
-        const auto path = hashed.find(chunk.chunk);
-        if (path != hashed.end() &&
-            chunk.digest != descriptor.digests->chunks[static_cast<std::size_t>(chunk.chunk - 1)])
-            problems.push_back({chunk.chunk, ChunkFault::Damaged, contentMismatch(path->second)});
-    }
-    std::inplace_merge(problems.begin(), problems.begin() + static_cast<std::ptrdiff_t>(unreadable),
-                       problems.end(),
-                       [](const SetProblem& a, const SetProblem& b) { return a.chunk < b.chunk; });
     // The whole digest says something new only when every chunk is right.
-    if (problems.empty() && hashing->wholeDigest() != descriptor.digests->whole)
+    if (digests && problems.empty() && whole.digest() != descriptor.digests->whole)
         problems.push_back(
             {0, ChunkFault::Damaged,
              Error::invalid(joinPath(directory, descriptor.name),

@@ -41,7 +41,8 @@ std::string soundRecoveryPath(const std::string& directory, const NameIndex& nam
     if (!byDigest)
         return path;
     ContentDigest digest;
-    if (!readIntoDigests(file.value(), digest, nullptr) ||
+    std::vector<std::byte> buffer(kCopyBlock);
+    if (!readIntoDigests(file.value(), buffer, digest, nullptr) ||
         digest.digest() != descriptor.recovery->digests[index(number - 1)])
         return {};
     return path;
