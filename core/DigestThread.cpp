@@ -8,7 +8,7 @@ namespace {
 
 // Enough blocks that the copy rarely waits for the thread, few enough that
 // they stay in the processors' shared cache.
-constexpr std::size_t kBlocks = 4;
+constexpr std::size_t kBlocks = 16;
 
 } // namespace
 
