@@ -29,8 +29,13 @@ start)
     wineserver -p </dev/null >/dev/null 2>&1 || fail "the wineserver did not start"
     wineboot --init </dev/null >/dev/null 2>&1 || fail "wineboot could not make the prefix"
     # Unmanaged windows: a hidden window then costs no wait for a window manager.
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
-        </dev/null >/dev/null 2>&1 || fail "could not set Managed=N"
+    # On a busy machine the fresh prefix's first reg call can fail: try again.
+    for attempt in 1 2 3 4; do
+        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+            </dev/null >/dev/null 2>&1 && break
+        [ "$attempt" -lt 4 ] || fail "could not set Managed=N"
+        sleep 2
+    done
     ;;
 stop)
     if [ -d "$dir/prefix" ]; then
