@@ -39,7 +39,10 @@ protected:
     void startServer(const std::vector<std::string>& extra, const std::string& storedPassword)
     {
         auto arguments = quarvel::test::tlsServerArguments(m_folder.path());
-        arguments.insert(arguments.end(), {"--save", m_folder.file("received")});
+        // Room for the kit of a sanitizer build, whose programs are several
+        // times their shipped size; a case that tests the limit gives its own.
+        arguments.insert(arguments.end(),
+                         {"--save", m_folder.file("received"), "--size-limit", "67108864"});
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         m_server = std::make_unique<SmtpTestServer>(arguments);
         auto profile = quarvel::test::testMailProfile(m_server->port(), m_folder.path());
