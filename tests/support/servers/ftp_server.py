@@ -91,7 +91,7 @@ def with_misbehaviour(base, options):
 
     class Misbehaving(base):
         if "no-mlst" in options:
-            proto_cmds = {name: spec for name, spec in base.proto_cmds.items()
+            proto_cmds = {name: entry for name, entry in base.proto_cmds.items()
                           if name not in ("MLST", "MLSD")}
 
         def pre_process_command(self, line, cmd, arg):
