@@ -128,6 +128,16 @@ Status setPermissions(const std::string& path, std::uint32_t permissions)
     return platform::setPermissions(path, permissions);
 }
 
+Result<BinaryFile> openSetFileForWriting(const std::string& path, std::uint32_t permissions)
+{
+    auto file = BinaryFile::openForUpdate(path);
+    if (!file)
+        return file.error();
+    if (Status moded = setPermissions(path, permissions | kOwnerWrite); !moded)
+        return moded.error();
+    return file;
+}
+
 Status renameFile(const std::string& from, const std::string& to)
 {
     return platform::renameName(from, to);

@@ -258,6 +258,10 @@ inline constexpr std::uint32_t kOwnerWrite = 0200;
 // The permission bits of path (links followed), and setting them.
 Result<std::uint32_t> permissionsOf(const std::string& path);
 Status setPermissions(const std::string& path, std::uint32_t permissions);
+// Opens path for writing a file of the set (made if missing) with
+// permissions, the owner keeping write access until it is whole, so that a
+// Retry can open it again.
+Result<BinaryFile> openSetFileForWriting(const std::string& path, std::uint32_t permissions);
 
 Status createDirectory(const std::string& path); // one level
 Status removeFile(const std::string& path);

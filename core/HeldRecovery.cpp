@@ -62,12 +62,10 @@ Status HeldRecovery::step()
 {
     if (!m_file) {
         const std::string path = joinPath(m_workDir, recoveryName(static_cast<int>(m_next)));
-        auto file = BinaryFile::openForUpdate(path);
+        auto file = openSetFileForWriting(path, m_permissions);
         if (!file)
             return file.error();
         m_file.emplace(std::move(file.value()));
-        if (Status moded = setPermissions(path, m_permissions | kOwnerWrite); !moded)
-            return moded;
     }
     return writeNext();
 }

@@ -56,13 +56,11 @@ Status RecoveryWriter::startGroup()
     for (std::int64_t r = 0; r < m; ++r) {
         const std::string path =
             joinPath(m_workDir, recoveryName(static_cast<int>(m_group + 1 + r * groups)));
-        auto file = BinaryFile::openForUpdate(path);
+        auto file = openSetFileForWriting(path, m_permissions);
         if (!file)
             return file.error();
         outputs.push_back({std::move(file.value()), m_sliceSize});
         m_outputPaths.push_back(path);
-        if (Status moded = setPermissions(path, m_permissions | kOwnerWrite); !moded)
-            return moded;
     }
     m_code.emplace(std::move(sources), std::move(outputs), m_sliceSize,
                    m_factory(static_cast<int>(k), static_cast<int>(m),

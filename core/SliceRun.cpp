@@ -210,15 +210,14 @@ Status SliceRunner::checkNamesFree() const
 }
 
 // Others get no more access to a chunk while it is written than to the
-// source; the owner keeps write access until the chunk is whole, so that a
-// Retry can open it again.
+// source.
 Status SliceRunner::openChunk(const std::string& path)
 {
-    auto chunk = BinaryFile::openForUpdate(path);
+    auto chunk = openSetFileForWriting(path, m_sourcePermissions);
     if (!chunk)
         return chunk.error();
     m_chunk.emplace(std::move(chunk.value()));
-    return setPermissions(path, m_sourcePermissions | kOwnerWrite);
+    return {};
 }
 
 SliceRunner::Preparation SliceRunner::prepareWorkDir()
