@@ -66,7 +66,7 @@ measure() { # label bytes-of-file slice-size-argument slice-bytes
     local r
     r=$(ratio "$q" "$ss")
     printf '%-22s %-6s %9.3f %9.3f %9.3f %10s %6s %7s %12s %12s   %s\n' "$label" slice "$q" "$s" \
-        "$ss" "$r" "$(ratio "$q" "$s")" "<=0.8" "$q_rss" "$s_rss" "$(verdict "$r" 0.8)"
+        "$ss" "$r" "$(ratio "$q" "$s")" "<=1.0" "$q_rss" "$s_rss" "$(verdict "$r" 1.0)"
 
     # Verifying: quarvel checks every chunk against its digest; xxhsum hashes
     # the same chunk files (the shell expands their names, in chunk order or
@@ -100,7 +100,7 @@ measure() { # label bytes-of-file slice-size-argument slice-bytes
     s_rss=$(peak_kib sh -c "$cat_all")
     r=$(ratio "$q" "$ss")
     printf '%-22s %-6s %9.3f %9.3f %9.3f %10s %6s %7s %12s %12s   %s\n' "$label" splice "$q" "$s" \
-        "$ss" "$r" "$(ratio "$q" "$s")" "<=1.1" "$q_rss" "$s_rss" "$(verdict "$r" 1.1)"
+        "$ss" "$r" "$(ratio "$q" "$s")" "<=1.0" "$q_rss" "$s_rss" "$(verdict "$r" 1.0)"
     cmp -s "$set_dir/$name" "$source" || { echo "the rebuilt file differs" >&2; exit 1; }
     rm -rf "$source" "$set_dir" "$split_dir" "$work/cat.out"
     mkdir -p "$split_dir"

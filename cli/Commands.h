@@ -4,7 +4,7 @@
 #include <string>
 
 // The commands of quarvel, each given the words after its name and giving the
-// exit status.
+// exit status. slice, upload and mail are quarvel-full's.
 namespace quarvel::cli {
 
 int sliceCommand(std::span<const std::string> words);

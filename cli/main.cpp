@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
+#include "cli/FullProgram.h"
 #include "cli/StandardOutput.h"
 #include "core/Version.h"
 
@@ -41,8 +42,6 @@ int dispatch(const std::vector<std::string>& words)
         return usageError("missing command");
     const std::string& command = words.front();
     const std::span<const std::string> rest(words.begin() + 1, words.end());
-    if (command == "slice")
-        return sliceCommand(rest);
     if (command == "splice")
         return spliceCommand(rest);
     if (command == "info")
@@ -51,10 +50,6 @@ int dispatch(const std::vector<std::string>& words)
         return verifyCommand(rest);
     if (command == "repair")
         return repairCommand(rest);
-    if (command == "upload")
-        return uploadCommand(rest);
-    if (command == "mail")
-        return mailCommand(rest);
     if (command == "--help" || command == "-h") {
         std::cout << kHelp;
         return kSuccess;
@@ -72,6 +67,8 @@ int dispatch(const std::vector<std::string>& words)
 
 int main(int argc, char* argv[])
 {
+    if (argc > 1 && quarvel::cli::isFullProgramCommand(argv[1]))
+        return quarvel::cli::runFullProgram(argv);
     const int status = dispatch(std::vector<std::string>(argv + 1, argv + argc));
     // Output that never arrived is a failure, as with cat > /dev/full.
     return quarvel::cli::closeStandardOutput() ? status : quarvel::cli::kFailure;

@@ -112,8 +112,7 @@ TEST_P(QuarvelMailSendTest, MailsEveryChunkThenTheAdditionalFiles)
 {
     const SendCase& given = GetParam();
     if (given.programAlone) {
-        home.program = home.dir.file("quarvel");
-        fs::copy_file(quarvel::test::quarvelProgram(), home.program);
+        home.program = quarvel::test::copyQuarvelInto(home.dir.path());
     }
     startServer({}, given.stored);
     std::vector<std::string> environment;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -65,6 +66,16 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
 std::string quarvelProgram()
 {
     return QUARVEL_PROGRAM;
+}
+
+std::string copyQuarvelInto(const std::string& folder)
+{
+    const std::filesystem::path program = quarvelProgram();
+    const std::filesystem::path copy = std::filesystem::path(folder) / program.filename();
+    std::filesystem::copy_file(program, copy);
+    std::filesystem::copy_file(program.parent_path() / "quarvel-full",
+                               copy.parent_path() / "quarvel-full");
+    return copy.string();
 }
 
 ProcessResult runQuarvel(const std::vector<std::string>& arguments,

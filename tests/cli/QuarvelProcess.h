@@ -20,6 +20,9 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
 
 // The quarvel program of this build.
 std::string quarvelProgram();
+// Copies quarvel and quarvel-full, which it runs from its own folder, into
+// folder; the copy of quarvel.
+std::string copyQuarvelInto(const std::string& folder);
 ProcessResult runQuarvel(const std::vector<std::string>& arguments,
                          const std::string& workingDirectory = {});
 

@@ -227,8 +227,7 @@ TEST(SliceSplicerCopy, MendrelBesideTheProgramTravelsWithTheChunks)
     const TempDir dir;
     const std::string bin = dir.file("bin");
     fs::create_directory(bin);
-    const std::string program = bin + "/quarvel";
-    fs::copy_file(quarvel::test::quarvelProgram(), program);
+    const std::string program = quarvel::test::copyQuarvelInto(bin);
     writeTextFile(bin + "/Mendrel", "#!/bin/sh\n");
     fs::permissions(bin + "/Mendrel", fs::perms::owner_all);
     writePatternFile(dir.file("Movie.avi"), 25000);
@@ -275,7 +274,7 @@ protected:
         fs::create_directory(m_disk);
         // Away from the build's Mendrel, whose copies would not fit.
         fs::create_directory(m_dir.file("bin"));
-        fs::copy_file(quarvel::test::quarvelProgram(), m_program);
+        quarvel::test::copyQuarvelInto(m_dir.file("bin"));
     }
 
     quarvel::test::ProcessResult sliceInside(long long sourceLength)

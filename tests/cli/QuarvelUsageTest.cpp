@@ -1,9 +1,11 @@
 #include "core/Version.h"
 #include "tests/cli/CaseLabel.h"
 #include "tests/cli/QuarvelProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 using quarvel::test::runQuarvel;
@@ -111,3 +113,19 @@ TEST(Version, PrintsTheProjectVersion)
 }
 
 } // namespace
+
+// slice, upload and mail are carried out by quarvel-full from quarvel's own
+// folder; without it the user learns what is missing, not a bare failure.
+TEST(FullProgram, MissingBesideQuarvelIsNamed)
+{
+    const quarvel::test::TempDir dir;
+    const std::string program = dir.file("quarvel");
+    std::filesystem::copy_file(quarvel::test::quarvelProgram(), program);
+    for (const char* command : {"slice", "upload", "mail"}) {
+        const auto run = quarvel::test::runProgram(program, {command, "--help"});
+        EXPECT_EQ(run.exitStatus, 1) << command;
+        EXPECT_EQ(run.err, "quarvel: cannot run " + dir.file("quarvel-full") +
+                               ": No such file or directory\n")
+            << command;
+    }
+}

@@ -25,6 +25,7 @@ expected="bin/quarvel
 bin/slice
 lib/quarvel/Readme.txt
 lib/quarvel/quarvel
+lib/quarvel/quarvel-full
 lib/quarvel/slice
 share/applications/$app_id.desktop
 share/doc/quarvel/changelog.gz
