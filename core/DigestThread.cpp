@@ -48,6 +48,9 @@ void DigestThread::post(const Item& item)
 void DigestThread::waitForThread(std::unique_lock<std::mutex>& lock,
                                  const std::function<bool()>& done)
 {
+    // Waking the thread for what it already did would cost a switch per chunk.
+    if (done())
+        return;
     if (m_threadWaits && !m_queue.empty())
         m_toThread.notify_one();
     m_callerWaits = true;
@@ -113,6 +116,12 @@ Digest128 DigestThread::chunkDigest(std::int64_t chunk)
     };
     waitForThread(lock, [&] { return ended() != m_done.rend(); });
     return ended()->digest;
+}
+
+std::int64_t DigestThread::endedChunkCount()
+{
+    const std::lock_guard lock(m_mutex);
+    return static_cast<std::int64_t>(m_done.size());
 }
 
 std::vector<ChunkDigest> DigestThread::chunkDigests()

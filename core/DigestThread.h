@@ -57,6 +57,9 @@ public:
 
     // The digest of chunk, once ended, waiting for the thread to take it.
     Digest128 chunkDigest(std::int64_t chunk);
+    // How many ended chunks the thread has taken so far, without waiting:
+    // for chunks ended in order from 1, the last of them whose digest is ready.
+    std::int64_t endedChunkCount();
     // Waits until the thread has taken all it was given: every ended
     // chunk's digest in the order ended, and the whole digest of them all.
     std::vector<ChunkDigest> chunkDigests();

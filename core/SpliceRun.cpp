@@ -8,6 +8,7 @@
 #include "core/SetCheck.h"
 #include "core/SetRepair.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -32,7 +33,10 @@ private:
     std::optional<SpliceOutcome> copyChunks(const Descriptor& descriptor, BinaryFile& output);
     std::optional<SpliceOutcome> copyChunk(const Descriptor& descriptor, std::int64_t chunk,
                                            BinaryFile& output);
-    std::optional<SpliceOutcome> checkChunkDigest(const Descriptor& descriptor, std::int64_t chunk);
+    // Compares the digests of the chunks before `before` that the thread
+    // has ready, or all of them when waiting.
+    std::optional<SpliceOutcome> checkChunkDigests(const Descriptor& descriptor,
+                                                   std::int64_t before, bool wait);
     OpenedChunk openSetChunk(const Descriptor& descriptor, std::int64_t chunk);
     SpliceOutcome chunkFault(SpliceOutcome outcome, std::int64_t chunk, Error error);
     enum class RepairEnd
@@ -55,7 +59,8 @@ private:
     std::optional<Digest128> m_wholeDigest; // once every chunk is copied
     // Of copied chunks whose digest is not yet compared, for the message.
     std::map<std::int64_t, std::string> m_chunkPaths;
-    std::int64_t m_handedToDisk = 0; // output bytes whose writeback has started
+    std::int64_t m_checkedChunks = 0; // chunks 1 .. this compared
+    std::int64_t m_handedToDisk = 0;  // output bytes whose writeback has started
     // The rebuild takes chunk 1's mode, which the slicer gave the source's.
     std::optional<std::uint32_t> m_permissions;
     // The first missing or damaged chunk, reported only when the recovery
@@ -162,25 +167,26 @@ std::optional<SpliceOutcome> SpliceRunner::rebuild(const Descriptor& descriptor,
     return stopped;
 }
 
-// A chunk's digest is compared once the next chunk is copied, so that
-// hashing one overlaps copying the other; a fault of the earlier chunk is
+// A chunk's digest is compared once the thread has it, without waiting,
+// so that hashing overlaps copying the chunks after it (a wait per chunk
+// costs more than the copy of a small one); a fault of an earlier chunk is
 // still the one reported.
 std::optional<SpliceOutcome> SpliceRunner::copyChunks(const Descriptor& descriptor,
                                                       BinaryFile& output)
 {
     const auto earlierFaultFirst = [](const std::optional<SpliceOutcome>& stopped) {
-        return !stopped || *stopped == SpliceOutcome::ChunkMissing ||
-               *stopped == SpliceOutcome::ChunkDamaged;
+        return *stopped == SpliceOutcome::ChunkMissing || *stopped == SpliceOutcome::ChunkDamaged;
     };
     m_wholeDigest.reset();
     m_digestThread.reset();
     if (descriptor.digests)
         m_digestThread.emplace();
     m_chunkPaths.clear();
+    m_checkedChunks = 0;
     for (std::int64_t i = 1; i <= descriptor.chunkCount; ++i) {
         const auto stopped = copyChunk(descriptor, i, output);
-        if (i > 1 && earlierFaultFirst(stopped)) {
-            if (const auto damaged = checkChunkDigest(descriptor, i - 1))
+        if (!stopped || earlierFaultFirst(stopped)) {
+            if (const auto damaged = checkChunkDigests(descriptor, i, stopped.has_value()))
                 return damaged;
         }
         if (stopped)
@@ -190,23 +196,28 @@ std::optional<SpliceOutcome> SpliceRunner::copyChunks(const Descriptor& descript
     }
     if (!m_digestThread)
         return std::nullopt;
-    if (const auto damaged = checkChunkDigest(descriptor, descriptor.chunkCount))
+    if (const auto damaged = checkChunkDigests(descriptor, descriptor.chunkCount + 1, true))
         return damaged;
     m_wholeDigest = m_digestThread->wholeDigest();
     return std::nullopt;
 }
 
-std::optional<SpliceOutcome> SpliceRunner::checkChunkDigest(const Descriptor& descriptor,
-                                                            std::int64_t chunk)
+std::optional<SpliceOutcome> SpliceRunner::checkChunkDigests(const Descriptor& descriptor,
+                                                             std::int64_t before, bool wait)
 {
-    if (!m_digestThread || chunk < 1)
+    if (!m_digestThread)
         return std::nullopt;
-    const std::string path = m_chunkPaths[chunk];
-    m_chunkPaths.erase(chunk);
-    if (m_digestThread->chunkDigest(chunk) ==
-        descriptor.digests->chunks[static_cast<std::size_t>(chunk - 1)])
-        return std::nullopt;
-    return chunkFault(SpliceOutcome::ChunkDamaged, chunk, contentMismatch(path));
+    const std::int64_t last =
+        wait ? before - 1 : std::min(before - 1, m_digestThread->endedChunkCount());
+    while (m_checkedChunks < last) {
+        const std::int64_t chunk = ++m_checkedChunks;
+        const std::string path = m_chunkPaths[chunk];
+        m_chunkPaths.erase(chunk);
+        if (m_digestThread->chunkDigest(chunk) !=
+            descriptor.digests->chunks[static_cast<std::size_t>(chunk - 1)])
+            return chunkFault(SpliceOutcome::ChunkDamaged, chunk, contentMismatch(path));
+    }
+    return std::nullopt;
 }
 
 SpliceOutcome SpliceRunner::chunkFault(SpliceOutcome outcome, std::int64_t chunk, Error error)

@@ -19,8 +19,10 @@ constexpr std::int64_t kKernelCopyBlock = std::int64_t{64} << 20;
 // copy_file_range cannot serve this pair of files; a plain copy can.
 bool kernelCopyUnsupported(int err)
 {
+    // EAGAIN: a source opened without waiting on a file system that honours
+    // it; the plain copy reads it after clearing the flag.
     return err == EXDEV || err == ENOSYS || err == EINVAL || err == EOPNOTSUPP || err == ENOTSUP ||
-           err == EBADF || err == EPERM || err == ETXTBSY;
+           err == EBADF || err == EPERM || err == ETXTBSY || err == EAGAIN;
 }
 
 class PosixFileDevice final : public FileDevice
@@ -43,6 +45,14 @@ public:
                                         static_cast<off_t>(offset) + static_cast<off_t>(done));
             if (got < 0 && errno == EINTR)
                 continue;
+            // Opened without waiting (a FIFO must not hold the run); a regular
+            // file reads at once on local disks, and where a file system
+            // honours the flag it is cleared once, not for every chunk.
+            if (got < 0 && errno == EAGAIN && !m_waitCleared) {
+                m_waitCleared = true;
+                ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+                continue;
+            }
             if (got < 0)
                 return posixError(errno, m_path, FailedSide::Read);
             if (got == 0)
@@ -134,6 +144,7 @@ public:
 private:
     int m_fd = -1;
     std::string m_path;
+    bool m_waitCleared = false;
 };
 
 int openRetrying(const std::string& path, int flags)
@@ -178,7 +189,6 @@ Result<std::unique_ptr<FileDevice>> openFile(const std::string& path, OpenMode m
                 return posixError(EISDIR, path, FailedSide::Read);
             return Error{ErrorKind::Invalid, path, "not a regular file", FailedSide::Read};
         }
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
     return std::unique_ptr<FileDevice>(std::make_unique<PosixFileDevice>(fd, path));
 }
