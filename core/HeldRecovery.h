@@ -5,6 +5,7 @@
 #include "core/FileOps.h"
 #include "core/RecoveryLayout.h"
 #include "core/RecoveryWriter.h"
+#include "core/ZeroedMemory.h"
 
 #include <cstdint>
 #include <memory>
@@ -50,7 +51,7 @@ private:
     std::int64_t m_sliceSize;
     std::uint32_t m_permissions;
     std::vector<std::unique_ptr<CodeAccumulator>> m_codes; // one per group
-    std::vector<std::byte> m_recovery;                     // recovery j at (j - 1) * S
+    ZeroedMemory m_recovery;                               // recovery j at (j - 1) * S
     std::vector<std::byte*> m_outputs;                     // the digest thread's scratch
 
     std::int64_t m_next = 1;          // the recovery chunk to write

@@ -11,21 +11,26 @@ std::size_t index(std::int64_t value)
     return static_cast<std::size_t>(value);
 }
 
+// A multiple of the segment, as wide as memory allows for every file.
+std::int64_t windowWidth(std::size_t files, std::int64_t pieceLength, std::int64_t memory)
+{
+    const std::int64_t fitting = memory /
+                                 std::max<std::int64_t>(static_cast<std::int64_t>(files), 1) /
+                                 kCodeSegment * kCodeSegment;
+    return std::clamp<std::int64_t>(fitting, kCodeSegment, std::max(pieceLength, kCodeSegment));
+}
+
 } // namespace
 
 WindowedCode::WindowedCode(std::vector<CodeSource> sources, std::vector<CodeOutput> outputs,
                            std::int64_t pieceLength, std::unique_ptr<CodeAccumulator> accumulator,
                            std::int64_t memory)
     : m_sources(std::move(sources)), m_outputs(std::move(outputs)), m_pieceLength(pieceLength),
-      m_accumulator(std::move(accumulator)), m_digests(m_outputs.size())
-{
-    const auto files = static_cast<std::int64_t>(m_sources.size() + m_outputs.size());
-    const std::int64_t fitting =
-        memory / std::max<std::int64_t>(files, 1) / kCodeSegment * kCodeSegment;
-    m_window = std::clamp<std::int64_t>(fitting, kCodeSegment, std::max(pieceLength, kCodeSegment));
-    m_sourceWindows.resize(m_sources.size() * index(m_window));
-    m_outputWindows.resize(m_outputs.size() * index(m_window));
-}
+      m_accumulator(std::move(accumulator)),
+      m_window(windowWidth(m_sources.size() + m_outputs.size(), pieceLength, memory)),
+      m_sourceWindows(m_sources.size() * index(m_window)),
+      m_outputWindows(m_outputs.size() * index(m_window)), m_digests(m_outputs.size())
+{}
 
 std::int64_t WindowedCode::width() const
 {
@@ -35,7 +40,7 @@ std::int64_t WindowedCode::width() const
 Status WindowedCode::encodeWindow()
 {
     const std::int64_t width = this->width();
-    std::fill(m_outputWindows.begin(), m_outputWindows.end(), std::byte{0});
+    std::ranges::fill(m_outputWindows.bytes(), std::byte{0});
     std::vector<std::int64_t> lengths(m_sources.size(), 0);
     for (std::size_t s = 0; s < m_sources.size(); ++s) {
         const std::int64_t wanted =
@@ -46,7 +51,7 @@ Status WindowedCode::encodeWindow()
         if (!file)
             return file.error();
         file.value().seek(m_windowStart);
-        auto buffer = std::span(m_sourceWindows).subspan(s * index(m_window), index(wanted));
+        auto buffer = m_sourceWindows.bytes().subspan(s * index(m_window), index(wanted));
         auto read = file.value().read(buffer);
         if (!read)
             return read.error();
@@ -64,15 +69,15 @@ Status WindowedCode::encodeWindow()
                 std::clamp<std::int64_t>(lengths[s] - offset, 0, kCodeSegment);
             if (length > 0)
                 m_accumulator->add(static_cast<int>(s),
-                                   std::span(m_sourceWindows)
-                                       .subspan(s * index(m_window) + index(offset), index(length)),
+                                   m_sourceWindows.bytes().subspan(
+                                       s * index(m_window) + index(offset), index(length)),
                                    outputs);
         }
     }
     for (std::size_t o = 0; o < m_outputs.size(); ++o) {
         const std::int64_t kept =
             std::clamp<std::int64_t>(m_outputs[o].length - m_windowStart, 0, width);
-        m_digests[o].update(std::span(m_outputWindows).subspan(o * index(m_window), index(kept)));
+        m_digests[o].update(m_outputWindows.bytes().subspan(o * index(m_window), index(kept)));
     }
     m_pendingWrite = true;
     return {};
@@ -88,9 +93,8 @@ Status WindowedCode::writeWindow()
         const std::int64_t from = std::max(file.position(), m_windowStart);
         if (from >= end)
             continue;
-        const auto rest =
-            std::span(m_outputWindows)
-                .subspan(o * index(m_window) + index(from - m_windowStart), index(end - from));
+        const auto rest = m_outputWindows.bytes().subspan(
+            o * index(m_window) + index(from - m_windowStart), index(end - from));
         file.seek(from);
         if (Status written = file.write(rest); !written)
             return written;

@@ -4,6 +4,7 @@
 #include "core/ErasureCode.h"
 #include "core/Error.h"
 #include "core/FileOps.h"
+#include "core/ZeroedMemory.h"
 
 #include <cstdint>
 #include <memory>
@@ -60,8 +61,8 @@ private:
     std::int64_t m_window;
     std::int64_t m_windowStart = 0;
     bool m_pendingWrite = false;
-    std::vector<std::byte> m_sourceWindows;
-    std::vector<std::byte> m_outputWindows;
+    ZeroedMemory m_sourceWindows;
+    ZeroedMemory m_outputWindows;
     std::vector<ContentDigest> m_digests;
 };
 

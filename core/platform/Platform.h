@@ -4,6 +4,7 @@
 #include "core/Error.h"
 #include "core/FileOps.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,5 +58,9 @@ Result<std::string> programDirectory();
 // The user's home folder: HOME, else the password database on POSIX; the
 // user's profile folder on Windows.
 Result<std::string> homeDirectory();
+
+// size bytes of zeros, mapped as first touched; nullptr when refused.
+void* allocateZeroed(std::size_t size);
+void releaseZeroed(void* memory, std::size_t size);
 
 } // namespace quarvel::core::platform
