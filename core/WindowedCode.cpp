@@ -27,39 +27,81 @@ WindowedCode::WindowedCode(std::vector<CodeSource> sources, std::vector<CodeOutp
                            std::int64_t memory)
     : m_sources(std::move(sources)), m_outputs(std::move(outputs)), m_pieceLength(pieceLength),
       m_accumulator(std::move(accumulator)),
-      m_window(windowWidth(m_sources.size() + m_outputs.size(), pieceLength, memory)),
-      m_sourceWindows(m_sources.size() * index(m_window)),
+      m_window(windowWidth(2 * m_sources.size() + m_outputs.size(), pieceLength, memory)),
+      m_sourceWindows(2 * m_sources.size() * index(m_window)),
+      m_sourceLengths{std::vector<std::int64_t>(m_sources.size()),
+                      std::vector<std::int64_t>(m_sources.size())},
       m_outputWindows(m_outputs.size() * index(m_window)), m_digests(m_outputs.size())
 {}
+
+WindowedCode::~WindowedCode()
+{
+    if (m_readAhead.joinable())
+        m_readAhead.join();
+}
 
 std::int64_t WindowedCode::width() const
 {
     return std::min(m_window, m_pieceLength - m_windowStart);
 }
 
-Status WindowedCode::encodeWindow()
+std::span<std::byte> WindowedCode::sourceWindow(int half, std::size_t source)
 {
-    const std::int64_t width = this->width();
-    std::ranges::fill(m_outputWindows.bytes(), std::byte{0});
-    std::vector<std::int64_t> lengths(m_sources.size(), 0);
+    const std::size_t window = (index(half) * m_sources.size() + source) * index(m_window);
+    return m_sourceWindows.bytes().subspan(window, index(m_window));
+}
+
+Status WindowedCode::readSources(std::int64_t start, int half)
+{
+    const std::int64_t width = std::min(m_window, m_pieceLength - start);
     for (std::size_t s = 0; s < m_sources.size(); ++s) {
-        const std::int64_t wanted =
-            std::clamp<std::int64_t>(m_sources[s].length - m_windowStart, 0, width);
+        const std::int64_t wanted = std::clamp<std::int64_t>(m_sources[s].length - start, 0, width);
+        m_sourceLengths[index(half)][s] = 0;
         if (wanted == 0)
             continue;
         auto file = BinaryFile::openItself(m_sources[s].path);
         if (!file)
             return file.error();
-        file.value().seek(m_windowStart);
-        auto buffer = m_sourceWindows.bytes().subspan(s * index(m_window), index(wanted));
+        file.value().seek(start);
+        auto buffer = sourceWindow(half, s).first(index(wanted));
         auto read = file.value().read(buffer);
         if (!read)
             return read.error();
         if (read.value() != buffer.size())
             return Error{ErrorKind::Other, file.value().path(),
                          "the file lost bytes while it was being read"};
-        lengths[s] = wanted;
+        m_sourceLengths[index(half)][s] = wanted;
     }
+    return {};
+}
+
+Status WindowedCode::takeSources()
+{
+    if (m_readAhead.joinable())
+        m_readAhead.join();
+    const bool readAhead = m_readAheadStart == m_windowStart;
+    m_readAheadStart = -1;
+    return readAhead ? m_readAheadResult : readSources(m_windowStart, m_half);
+}
+
+void WindowedCode::startReadAhead()
+{
+    const std::int64_t next = m_windowStart + width();
+    if (next >= m_pieceLength)
+        return;
+    m_readAheadStart = next;
+    m_readAhead = std::thread(
+        [this, next, half = 1 - m_half] { m_readAheadResult = readSources(next, half); });
+}
+
+Status WindowedCode::encodeWindow()
+{
+    if (Status taken = takeSources(); !taken)
+        return taken;
+    startReadAhead();
+    const std::int64_t width = this->width();
+    const std::vector<std::int64_t>& lengths = m_sourceLengths[index(m_half)];
+    std::ranges::fill(m_outputWindows.bytes(), std::byte{0});
     std::vector<std::byte*> outputs(m_outputs.size());
     for (std::int64_t offset = 0; offset < width; offset += kCodeSegment) {
         for (std::size_t o = 0; o < outputs.size(); ++o)
@@ -69,8 +111,7 @@ Status WindowedCode::encodeWindow()
                 std::clamp<std::int64_t>(lengths[s] - offset, 0, kCodeSegment);
             if (length > 0)
                 m_accumulator->add(static_cast<int>(s),
-                                   m_sourceWindows.bytes().subspan(
-                                       s * index(m_window) + index(offset), index(length)),
+                                   sourceWindow(m_half, s).subspan(index(offset), index(length)),
                                    outputs);
         }
     }
@@ -101,6 +142,7 @@ Status WindowedCode::writeWindow()
     }
     m_pendingWrite = false;
     m_windowStart += width;
+    m_half = 1 - m_half;
     return {};
 }
 

@@ -6,17 +6,22 @@
 #include "core/FileOps.h"
 #include "core/ZeroedMemory.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 // One code run over files a window at a time, for the recovery chunks a
 // slice writes and the chunks a repair rebuilds alike: the window's bytes of
 // every source file are read, combined a segment at a time into every
 // output (so that the outputs' segments stay in the processor's cache), and
-// appended to the output files. Memory holds one window per file, bounded
-// by `memory` whatever the piece length.
+// appended to the output files. The next window's sources are read on a
+// second thread while this one is encoded and written. Memory holds two
+// windows per source file and one per output, bounded by `memory` whatever
+// the piece length.
 namespace quarvel::core {
 
 struct CodeSource
@@ -37,6 +42,10 @@ public:
     WindowedCode(std::vector<CodeSource> sources, std::vector<CodeOutput> outputs,
                  std::int64_t pieceLength, std::unique_ptr<CodeAccumulator> accumulator,
                  std::int64_t memory);
+    // Waits for a read ahead that is under way.
+    ~WindowedCode();
+    WindowedCode(const WindowedCode&) = delete;
+    WindowedCode& operator=(const WindowedCode&) = delete;
 
     bool finished() const { return m_windowStart >= m_pieceLength; }
     // Encodes and writes the next window. Calling again after a failure
@@ -53,6 +62,12 @@ private:
     Status encodeWindow();
     Status writeWindow();
     std::int64_t width() const;
+    std::span<std::byte> sourceWindow(int half, std::size_t source);
+    // Reads the sources' bytes of the window at start into half.
+    Status readSources(std::int64_t start, int half);
+    // The current window's sources: read ahead, or read now.
+    Status takeSources();
+    void startReadAhead();
 
     std::vector<CodeSource> m_sources;
     std::vector<CodeOutput> m_outputs;
@@ -61,9 +76,15 @@ private:
     std::int64_t m_window;
     std::int64_t m_windowStart = 0;
     bool m_pendingWrite = false;
-    ZeroedMemory m_sourceWindows;
+    ZeroedMemory m_sourceWindows; // two halves, each a window per source
+    std::array<std::vector<std::int64_t>, 2> m_sourceLengths; // read of each source
+    int m_half = 0;                                           // of the current window
     ZeroedMemory m_outputWindows;
     std::vector<ContentDigest> m_digests;
+
+    std::thread m_readAhead;
+    std::int64_t m_readAheadStart = -1; // the window it reads, -1 for none
+    Status m_readAheadResult;
 };
 
 } // namespace quarvel::core
