@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace quarvel::core {
@@ -96,6 +97,26 @@ INSTANTIATE_TEST_SUITE_P(
                     WriterCase{"WindowsShorterThanAChunk", 40000, 20000, {3, {2}}, 16 << 10, false},
                     WriterCase{"IsalEncoder", 40000, 20000, {9, {2, 2}}, 16 << 10, true}),
     [](const testing::TestParamInfo<WriterCase>& shape) { return std::string(shape.param.name); });
+
+// The next window is read on a second thread: a chunk cut short meanwhile
+// is still reported by name, and the writer stops instead of waiting.
+TEST(RecoveryWriterReadAhead, ChunkCutShortBetweenWindowsIsNamed)
+{
+    TempDir dir;
+    const RecoveryLayout layout{3, {2}};
+    for (int i = 1; i <= 3; ++i)
+        writePatternFile(dir.file(chunkName(i)), 40000, static_cast<unsigned>(i));
+    RecoveryWriter writer(dir.path(), layout, 40000, 40000, AccumulatorFactory(portableAccumulator),
+                          0644, 16 << 10);
+    ASSERT_TRUE(writer.step());
+    std::filesystem::resize_file(dir.file(chunkName(2)), 0);
+    Status last;
+    while (last && !writer.finished())
+        last = writer.step();
+    ASSERT_FALSE(last);
+    EXPECT_EQ(last.error().path, dir.file(chunkName(2)));
+    EXPECT_EQ(last.error().reason, "the file lost bytes while it was being read");
+}
 
 } // namespace
 } // namespace quarvel::core
