@@ -6,23 +6,26 @@
 #   bench/upload-vs-curl.sh [QUARVEL]   default: build/bin/quarvel
 # SET chooses the set: "large" (default) is 1 GiB in "100Mb ZIP" chunks,
 # "many" is 2,000 chunks of 100 KB, where the round trips per file dominate.
-# quarvel slices and uploads in one command, so curl gets the same slice run
-# before it: both start on the same freshly written set, and each upload time
-# is its command's time less that of the slice alone. RUNS sets the timed
-# runs per command (default 3); files live under $TMPDIR (default /tmp).
+# SERVERS names the servers to use (default "plain tls sftp").
+# The set is sliced once; then `quarvel upload DIR --all` and curl -T of the
+# same files take turns, RUNS times each (default 5), each on an emptied
+# server folder, and the medians are compared: on a shared machine the
+# turns keep a slow minute from falling on one side only. Files live under
+# $TMPDIR (default /tmp).
 # Per file over a kept connection, quarvel costs EPSV, STOR (two replies),
 # RNFR, RNTO and MLST or SIZE on FTP (curl: EPSV and STOR); open, writes,
 # close, rm, rename, then open, stat and close on SFTP (curl: open, writes,
 # close). libcurl 7.88 leaves a transfer without a socket to wait on after
 # an FTP server's EPSV reply, and curl -T then sleeps up to a second per
-# file; quarvel's transfer worker does not, so the FTP ratios fall below 1.
-# Needs hyperfine, curl, python3-pyftpdlib and python3-asyncssh (all in dev.sh).
+# file; quarvel's transfer worker does not, so the FTP ratios fall below 1
+# for many files.
+# Needs curl, python3-pyftpdlib and python3-asyncssh (all in dev.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 quarvel=$(realpath "${1:-build/bin/quarvel}")
 servers=$(realpath tests/support/servers)
-runs=${RUNS:-3}
+runs=${RUNS:-5}
 [ -x "$quarvel" ] || { echo "no quarvel program at $quarvel; build it first" >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quarvel-upload-bench.XXXXXX")
@@ -83,7 +86,7 @@ settings plain "127.0.0.1:$(value plain PORT)" none
 settings tls "127.0.0.1:$(value tls PORT)" tls
 settings sftp "sftp://127.0.0.1:$(value sftp PORT)" none
 
-files=$(cd "$set_dir" && ls | sed "s|^|$work/out/|" | paste -sd, -)
+files=$(cd "$set_dir" && ls | sed "s|^|$set_dir/|" | paste -sd, -)
 declare -A curl_url curl_options
 curl_url[plain]="ftp://127.0.0.1:$(value plain PORT)/"
 curl_url[tls]="ftp://127.0.0.1:$(value tls PORT)/"
@@ -91,28 +94,31 @@ curl_options[tls]="--ssl-reqd --cacert $(value tls CA)"
 curl_url[sftp]="sftp://127.0.0.1:$(value sftp PORT)/~/"
 curl_options[sftp]="--insecure" # the baseline pins no key; quarvel does
 
-mean_of() { awk -F, -v row="$2" 'NR == row + 1 { print $2 }' "$1"; }
+# Seconds that a command takes, on a freshly emptied server folder.
+seconds() {
+    local root=$1 command=$2 start end
+    rm -rf "$root"/* "$root"/.[!.]*
+    start=$(date +%s.%N)
+    eval "$command" >/dev/null || { echo "failed: $command" >&2; exit 1; }
+    end=$(date +%s.%N)
+    awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }'
+}
+median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-out="$work/out"
-printf '%-6s %9s %14s %11s %14s %11s %7s\n' server slice_s quarvel_total_s quarvel_up_s \
-    curl_total_s curl_up_s ratio
-for name in plain tls sftp; do
+printf '%-6s %6s %16s %13s %7s %7s\n' server files quarvel_median_s curl_median_s ratio target
+for name in ${SERVERS:-plain tls sftp}; do
     root="$work/$name"
-    slice="'$quarvel' slice '$source' --size '$size' --dir '$out' --yes"
-    # Named commands: the file list's commas would break the CSV otherwise.
-    hyperfine --style none --runs "$runs" --export-csv "$work/times.csv" \
-        --prepare "rm -rf '$root'/* '$root'/.[!.]* '$out' && sync" \
-        -n slice "$slice" \
-        -n upload "XDG_CONFIG_HOME='$work/home-$name' $slice --upload >/dev/null" \
-        -n curl "$slice && curl -sS -u '$user:$password' ${curl_options[$name]:-} -T '{$files}' '${curl_url[$name]}' >/dev/null" \
-        >/dev/null
-    # Every file must have arrived, or the times mean nothing.
+    upload="XDG_CONFIG_HOME='$work/home-$name' '$quarvel' upload '$set_dir' --all"
+    curl="curl -sS -u '$user:$password' ${curl_options[$name]:-} -T '{$files}' '${curl_url[$name]}'"
+    quarvel_times="" curl_times=""
+    for _ in $(seq "$runs"); do
+        quarvel_times+=" $(seconds "$root" "$upload")"
+        curl_times+=" $(seconds "$root" "$curl")"
+    done
     [ "$(ls "$root" | wc -l)" -eq "$(ls "$set_dir" | wc -l)" ] ||
-        { echo "$name: the upload left $(ls "$root" | wc -l) files" >&2; exit 1; }
-    slice_s=$(mean_of "$work/times.csv" 1)
-    both_s=$(mean_of "$work/times.csv" 2)
-    curl_s=$(mean_of "$work/times.csv" 3)
-    awk -v name="$name" -v s="$slice_s" -v q="$both_s" -v c="$curl_s" 'BEGIN {
-        printf "%-6s %9.3f %14.3f %11.3f %14.3f %11.3f %7.2f\n", name, s, q, q - s, c, c - s,
-            (q - s) / (c - s) }'
+        { echo "$name: curl left $(ls "$root" | wc -l) files" >&2; exit 1; }
+    q=$(echo $quarvel_times | median) c=$(echo $curl_times | median)
+    awk -v name="$name" -v n="$(ls "$set_dir" | wc -l)" -v q="$q" -v c="$c" 'BEGIN {
+        r = q / c
+        printf "%-6s %6d %16.3f %13.3f %7.2f %7s   %s\n", name, n, q, c, r, "<=1.1", (r <= 1.1 ? "met" : "MISSED") }'
 done

@@ -138,6 +138,13 @@ Result<BinaryFile> openSetFileForWriting(const std::string& path, std::uint32_t 
     return file;
 }
 
+Status finishSetFile(const std::string& path, std::uint32_t permissions)
+{
+    if ((permissions | kOwnerWrite) == permissions)
+        return {};
+    return setPermissions(path, permissions);
+}
+
 Status renameFile(const std::string& from, const std::string& to)
 {
     return platform::renameName(from, to);

@@ -262,6 +262,10 @@ Status setPermissions(const std::string& path, std::uint32_t permissions);
 // permissions, the owner keeping write access until it is whole, so that a
 // Retry can open it again.
 Result<BinaryFile> openSetFileForWriting(const std::string& path, std::uint32_t permissions);
+// Gives a file that openSetFileForWriting opened, once whole and closed,
+// its final permissions: nothing to do when they include owner write, which
+// the opening gave it already (a system call less for each chunk).
+Status finishSetFile(const std::string& path, std::uint32_t permissions);
 
 Status createDirectory(const std::string& path); // one level
 Status removeFile(const std::string& path);

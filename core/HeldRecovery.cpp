@@ -89,7 +89,7 @@ Status HeldRecovery::writeNext()
     if (Status closed = m_file->close(); !closed)
         return closed;
     m_file.reset();
-    if (Status moded = setPermissions(path, m_permissions); !moded)
+    if (Status moded = finishSetFile(path, m_permissions); !moded)
         return moded;
     ContentDigest digest;
     digest.update(bytes);

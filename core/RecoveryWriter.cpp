@@ -75,7 +75,7 @@ Status RecoveryWriter::finishGroup()
     if (!digests)
         return digests.error();
     for (std::size_t r = 0; r < m_outputPaths.size(); ++r) {
-        if (Status moded = setPermissions(m_outputPaths[r], m_permissions); !moded)
+        if (Status moded = finishSetFile(m_outputPaths[r], m_permissions); !moded)
             return moded;
         m_digests[index(m_group) + r * index(m_layout.groups())] = digests.value()[r];
     }

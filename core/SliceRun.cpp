@@ -383,7 +383,7 @@ SliceOutcome SliceRunner::copyChunks()
         if (Status closed = m_chunk->close(); !closed)
             return failed(closed.error());
         m_chunk.reset();
-        if (Status moded = setPermissions(chunkPath, m_sourcePermissions); !moded)
+        if (Status moded = finishSetFile(chunkPath, m_sourcePermissions); !moded)
             return failed(moded.error());
         if (Status delivered = m_host.chunkWritten(chunkPath, chunk, n); !delivered) {
             fail(SliceFailure::Delivery, delivered.error());
