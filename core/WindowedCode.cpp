@@ -139,6 +139,10 @@ Status WindowedCode::writeWindow()
         file.seek(from);
         if (Status written = file.write(rest); !written)
             return written;
+        // Large outputs go to the disk window by window, while the next
+        // windows are read and encoded, not all at the end.
+        if (m_outputs[o].length >= kEarlyWritebackBytes)
+            file.startWriteback();
     }
     m_pendingWrite = false;
     m_windowStart += width;
