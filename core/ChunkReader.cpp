@@ -22,9 +22,7 @@ OpenedChunk openChunk(const std::string& directory, const NameIndex& names,
                       const Descriptor& descriptor, std::int64_t number)
 {
     OpenedChunk opened;
-    const std::string wanted = chunkName(static_cast<int>(number));
-    const std::string stored = names.find(wanted);
-    opened.path = joinPath(directory, stored.empty() ? wanted : stored);
+    opened.path = chunkPath(directory, names, number);
     // A link could lead anywhere, a private key included: a chunk lies in
     // the set's folder itself.
     auto file = BinaryFile::openItself(opened.path);
@@ -49,6 +47,13 @@ OpenedChunk openChunk(const std::string& directory, const NameIndex& names,
     }
     opened.file.emplace(std::move(file.value()));
     return opened;
+}
+
+std::string chunkPath(const std::string& directory, const NameIndex& names, std::int64_t number)
+{
+    const std::string wanted = chunkName(static_cast<int>(number));
+    const std::string stored = names.find(wanted);
+    return joinPath(directory, stored.empty() ? wanted : stored);
 }
 
 Error contentMismatch(const std::string& chunkPath)

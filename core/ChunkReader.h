@@ -38,6 +38,9 @@ Result<Descriptor> readSetDescriptor(const std::string& directory, const NameInd
 // before a byte is read.
 OpenedChunk openChunk(const std::string& directory, const NameIndex& names,
                       const Descriptor& descriptor, std::int64_t number);
+// Where openChunk looks for chunk number: under the name the folder uses for
+// it, else under its own.
+std::string chunkPath(const std::string& directory, const NameIndex& names, std::int64_t number);
 
 // The error of a chunk whose content is not what its digest says.
 Error contentMismatch(const std::string& chunkPath);

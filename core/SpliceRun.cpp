@@ -38,6 +38,8 @@ private:
     std::optional<SpliceOutcome> checkChunkDigests(const Descriptor& descriptor,
                                                    std::int64_t before, bool wait);
     OpenedChunk openSetChunk(const Descriptor& descriptor, std::int64_t chunk);
+    // Chunk's file: its rebuilt one while there is one.
+    std::string setChunkPath(std::int64_t chunk) const;
     SpliceOutcome chunkFault(SpliceOutcome outcome, std::int64_t chunk, Error error);
     enum class RepairEnd
     {
@@ -57,10 +59,8 @@ private:
     // Of the copy under way; hashes a chunk while the next one is copied.
     std::optional<DigestThread> m_digestThread;
     std::optional<Digest128> m_wholeDigest; // once every chunk is copied
-    // Of copied chunks whose digest is not yet compared, for the message.
-    std::map<std::int64_t, std::string> m_chunkPaths;
-    std::int64_t m_checkedChunks = 0; // chunks 1 .. this compared
-    std::int64_t m_handedToDisk = 0;  // output bytes whose writeback has started
+    std::int64_t m_checkedChunks = 0;       // chunks 1 .. this compared
+    std::int64_t m_handedToDisk = 0;        // output bytes whose writeback has started
     // The rebuild takes chunk 1's mode, which the slicer gave the source's.
     std::optional<std::uint32_t> m_permissions;
     // The first missing or damaged chunk, reported only when the recovery
@@ -181,7 +181,6 @@ std::optional<SpliceOutcome> SpliceRunner::copyChunks(const Descriptor& descript
     m_digestThread.reset();
     if (descriptor.digests)
         m_digestThread.emplace();
-    m_chunkPaths.clear();
     m_checkedChunks = 0;
     for (std::int64_t i = 1; i <= descriptor.chunkCount; ++i) {
         const auto stopped = copyChunk(descriptor, i, output);
@@ -211,11 +210,10 @@ std::optional<SpliceOutcome> SpliceRunner::checkChunkDigests(const Descriptor& d
         wait ? before - 1 : std::min(before - 1, m_digestThread->endedChunkCount());
     while (m_checkedChunks < last) {
         const std::int64_t chunk = ++m_checkedChunks;
-        const std::string path = m_chunkPaths[chunk];
-        m_chunkPaths.erase(chunk);
         if (m_digestThread->chunkDigest(chunk) !=
             descriptor.digests->chunks[static_cast<std::size_t>(chunk - 1)])
-            return chunkFault(SpliceOutcome::ChunkDamaged, chunk, contentMismatch(path));
+            return chunkFault(SpliceOutcome::ChunkDamaged, chunk,
+                              contentMismatch(setChunkPath(chunk)));
     }
     return std::nullopt;
 }
@@ -285,13 +283,18 @@ void SpliceRunner::removeRebuiltChunks()
     m_rebuilt.clear();
 }
 
-OpenedChunk SpliceRunner::openSetChunk(const Descriptor& descriptor, std::int64_t chunk)
+std::string SpliceRunner::setChunkPath(std::int64_t chunk) const
 {
     const auto rebuilt = m_rebuilt.find(chunk);
-    if (rebuilt == m_rebuilt.end())
+    return rebuilt == m_rebuilt.end() ? chunkPath(m_directory, *m_names, chunk) : rebuilt->second;
+}
+
+OpenedChunk SpliceRunner::openSetChunk(const Descriptor& descriptor, std::int64_t chunk)
+{
+    if (!m_rebuilt.contains(chunk))
         return openChunk(m_directory, *m_names, descriptor, chunk);
     OpenedChunk opened;
-    opened.path = rebuilt->second;
+    opened.path = setChunkPath(chunk);
     auto file = BinaryFile::openItself(opened.path);
     if (file) {
         opened.file.emplace(std::move(file.value()));
@@ -341,7 +344,6 @@ std::optional<SpliceOutcome> SpliceRunner::copyChunk(const Descriptor& descripto
                                    : output.copyFrom(chunk, count);
     if (m_digestThread)
         m_digestThread->endChunk();
-    m_chunkPaths[i] = opened.path;
     if (!copied) {
         if (copied.error().side == FailedSide::Write) {
             m_host.writeFailed(copied.error());
