@@ -75,7 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"OverlongChunk",
                     [](const std::string& work) { writePatternFile(work + "/chunk2", 30000); },
                     "chunk 2 of 3 is damaged: @/chunk2: it holds 30000 bytes where the set "
-                    "needs 10000\n"}),
+                    "needs 10000\n"},
+        // Found by its digest once later chunks are copied: still chunk 2, by its path.
+        FailureCase{"ContentOfAnotherFile",
+                    [](const std::string& work) { writePatternFile(work + "/chunk2", 10000, 7); },
+                    "chunk 2 of 3 is damaged: @/chunk2: its content is not what the set's "
+                    "digest says"}),
     quarvel::test::CaseLabel());
 
 TEST(SpliceHostileSets, EachIsMetAsItMustBe)
