@@ -150,16 +150,29 @@ int uploadSet(const std::string& workDir, const std::string& sourceName, UploadS
                            : missingOnes(session, workDir, listed.value());
     if (!names)
         return kFailure;
+    // A file's result may come some files after it was sent (SFTP reads
+    // sizes back in batches): each is said as soon as it is known.
+    std::size_t said = 0;
+    const auto sayResults = [&] {
+        const auto results = session.results();
+        for (; said < results.size(); ++said) {
+            const ftp::FileResult& file = results[said];
+            if (file.outcome)
+                std::cout << file.name << ": uploaded to " << session.target().urlFor(file.name)
+                          << '\n';
+            else
+                printError(file.name + ": " + file.outcome.error().describe());
+        }
+    };
     for (const std::string& name : *names) {
         if (!session.put(core::joinPath(workDir, name), name))
             break; // the upload has ended early
         session.waitWhileExecuting();
-        const core::Status sent = session.results().back().outcome;
-        if (sent)
-            std::cout << name << ": uploaded to " << session.target().urlFor(name) << '\n';
-        else
-            printError(name + ": " + sent.error().describe());
+        sayResults();
     }
+    if (session.proveArrivals())
+        session.waitWhileExecuting();
+    sayResults();
     session.close();
     const auto missing = ftp::filesNotDelivered(session, *names);
     if (missing.empty()) {

@@ -76,6 +76,30 @@ std::string temporaryName(const std::string& name)
     return "." + name + ".part";
 }
 
+// A listing is kept in memory up to a bound that no set of 32,766 chunks
+// comes near; beyond it, 0 ends the transfer.
+std::size_t appendListing(std::string& text, const char* data, std::size_t bytes)
+{
+    constexpr std::size_t kLongest = 64 * 1024 * 1024;
+    if (text.size() + bytes > kLongest)
+        return 0;
+    text.append(data, bytes);
+    return bytes;
+}
+
+// Prepares a step that sends nothing: it asks for url, reads what url
+// holds only with withBody (a listing), then runs the after commands.
+void setReceivingStep(transfer::CurlOptions& options, const std::string& url, bool withBody,
+                      curl_slist* after)
+{
+    options.set(CURLOPT_URL, url.c_str());
+    options.set(CURLOPT_UPLOAD, 0L);
+    options.set(CURLOPT_NOBODY, withBody ? 0L : 1L);
+    options.set(CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
+    options.set(CURLOPT_POSTQUOTE, after);
+    options.set(CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+}
+
 // The commands as a libcurl list, or null when memory ran out (nothing is
 // left allocated then).
 curl_slist* commandList(const std::vector<std::string>& commands)
@@ -95,15 +119,29 @@ curl_slist* commandList(const std::vector<std::string>& commands)
 } // namespace
 
 // One command on the session's handle: the file it reads from, if any.
-// A file is stored and renamed in a first step, and its size read back in
-// a second one that transfers nothing: FTP asks with MLST or SIZE, SFTP,
-// whose quote commands cannot stat, by libcurl's stat of the file. When
-// the first step fails with bytes sent, the second one removes what
-// arrived under the temporary name instead, on a new connection if the
-// old one is gone; the first step's failure is the one reported.
+// A file is stored and renamed in a first step; where an SFTP server will
+// not rename onto an existing name, a second step removes the old file and
+// renames again. Then its size is read back: FTP asks with MLST or SIZE in
+// a step that transfers nothing; SFTP adds the file to the batch that a
+// listing of the folder proves, in this command or a later one, and checks
+// a file the listing does not show by libcurl's stat of it (the quote
+// commands cannot stat). When the store fails with bytes sent, a last step
+// removes what arrived under the temporary name instead, on a new
+// connection if the old one is gone; the store's failure is the one
+// reported.
 class UploadSession::Command : public transfer::TransferJob
 {
 public:
+    enum class Step
+    {
+        Store,
+        Replace,
+        CheckSize,
+        RemovePart,
+        ListForProof,
+        StatForProof
+    };
+
     Command(UploadSession& session, std::string name) : m_session(session), m_name(std::move(name))
     {}
 
@@ -141,15 +179,77 @@ public:
     // transfer.
     static std::size_t discard(char*, std::size_t, std::size_t, void*) noexcept { return 0; }
 
+    static std::size_t writeListing(char* data, std::size_t size, std::size_t count,
+                                    void* self) noexcept
+    {
+        auto& command = *static_cast<Command*>(self);
+        return transfer::guardedCallback(command.m_session.m_callbackFailure, std::size_t{0}, [&] {
+            return appendListing(command.m_listing, data, size * count);
+        });
+    }
+
     CURL* easyHandle() override { return m_session.m_easy; }
+
+    // A command that only reads back the sizes of files stored before.
+    bool prepareProof() { return listForProof(); }
 
     bool continueAfter(CURLcode result) override
     {
-        if (m_name.empty() || m_step != Step::Store)
+        switch (m_step) {
+        case Step::Store:
+        case Step::Replace:
+            return !m_name.empty() && afterStore(result);
+        case Step::ListForProof:
+            return afterListing(result);
+        case Step::StatForProof:
+            return afterStat(result);
+        case Step::CheckSize:
+        case Step::RemovePart:
             return false;
-        if (result == CURLE_OK) {
+        }
+        return false;
+    }
+
+    void finished(CURLcode result) override
+    {
+        switch (m_step) {
+        case Step::RemovePart:
+            m_session.commandEnded(m_name, m_storeResult, m_storeFailure);
+            return;
+        case Step::CheckSize:
+            m_session.commandEnded(m_name, result,
+                                   result == CURLE_OK
+                                       ? arrivalProven(m_length, m_session.statedRemoteSize())
+                                       : m_session.failureOf(result, m_readError));
+            return;
+        case Step::ListForProof:
+        case Step::StatForProof:
+            return; // each file was settled as its size came back
+        case Step::Store:
+        case Step::Replace:
+            if (!m_awaitingProof)
+                m_session.commandEnded(m_name, result, m_session.failureOf(result, m_readError));
+            return;
+        }
+    }
+
+private:
+    bool sftp() const { return m_session.m_target.scheme() == UploadTarget::Scheme::Sftp; }
+
+    bool afterStore(CURLcode result)
+    {
+        if (result == CURLE_OK && !sftp()) {
             m_step = Step::CheckSize;
             return m_session.prepareSizeCheck(m_name);
+        }
+        if (result == CURLE_OK) {
+            m_awaitingProof = true;
+            m_session.m_awaitingProof.add({m_name, m_length});
+            return m_session.m_awaitingProof.due() && listForProof();
+        }
+        if (result == CURLE_QUOTE_ERROR && sftp() && m_step == Step::Store) {
+            m_step = Step::Replace;
+            return m_session.prepareReplacement(m_name);
         }
         m_storeResult = result;
         m_storeFailure = m_session.failureOf(result, m_readError);
@@ -159,57 +259,105 @@ public:
         return m_session.prepareRemoval(m_name);
     }
 
-    void finished(CURLcode result) override
+    bool listForProof()
     {
-        if (m_step == Step::RemovePart) {
-            m_session.commandEnded(m_name, m_storeResult, m_storeFailure);
-            return;
-        }
-        if (m_name.empty() || result != CURLE_OK) {
-            m_session.commandEnded(m_name, result, m_session.failureOf(result, m_readError));
-            return;
-        }
-        const std::optional<std::int64_t> remote =
-            m_session.m_target.scheme() == UploadTarget::Scheme::Sftp
-                ? statedSftpSize()
-                : m_session.statedRemoteSize();
-        m_session.commandEnded(m_name, result, arrivalProven(m_length, remote));
+        m_step = Step::ListForProof;
+        m_listing.clear();
+        transfer::CurlOptions options(m_session.m_easy);
+        setReceivingStep(options, m_session.m_target.urlFor(""), true, nullptr);
+        options.set(CURLOPT_WRITEFUNCTION, &Command::writeListing);
+        options.set(CURLOPT_WRITEDATA, this);
+        return options.result() == CURLE_OK;
     }
 
-private:
-    // The size the SFTP server gave for the stored file. libcurl 7.88
-    // says "unknown" for an empty file too; an empty file was sent empty
-    // into a new name, so only a size it states can contradict that.
-    std::optional<std::int64_t> statedSftpSize() const
+    // A listing that failed or cut short proves nothing; each file is then
+    // checked on its own, unless the connection is gone or the user
+    // cancelled, which leaves the files waiting.
+    bool afterListing(CURLcode result)
+    {
+        if (cancelled(result))
+            return false;
+        if (endsTheUpload(result))
+            return failWaiting(result);
+        m_listed = result == CURLE_OK ? filesOfLongListing(m_listing) : RemoteSizes{};
+        m_listing.clear();
+        return proveNext();
+    }
+
+    bool afterStat(CURLcode result)
+    {
+        if (cancelled(result))
+            return false;
+        const auto file = m_session.m_awaitingProof.takeFirst();
+        if (!file)
+            return false;
+        m_session.commandEnded(file->name, result,
+                               result == CURLE_OK
+                                   ? arrivalProven(file->length, statedSftpSize(file->length))
+                                   : m_session.failureOf(result, {}));
+        if (endsTheUpload(result))
+            return failWaiting(result);
+        return proveNext();
+    }
+
+    // Settles the waiting files the listing shows, in order, up to the
+    // first it does not, which a stat then checks.
+    bool proveNext()
+    {
+        ProofBatch& waiting = m_session.m_awaitingProof;
+        while (const auto settled = waiting.settleFirstBy(m_listed))
+            m_session.commandEnded(settled->name, CURLE_OK, settled->outcome);
+        const auto file = waiting.first();
+        if (!file)
+            return false;
+        m_step = Step::StatForProof;
+        transfer::CurlOptions options(m_session.m_easy);
+        setReceivingStep(options, m_session.m_target.urlFor(file->name), false, nullptr);
+        options.set(CURLOPT_WRITEFUNCTION, &Command::discard);
+        return options.result() == CURLE_OK;
+    }
+
+    bool failWaiting(CURLcode result)
+    {
+        const core::Status failure = m_session.failureOf(result, {});
+        for (const FileResult& file : m_session.m_awaitingProof.failAll(failure.error()))
+            m_session.commandEnded(file.name, result, file.outcome);
+        return false;
+    }
+
+    bool cancelled(CURLcode result) const
+    {
+        return result == CURLE_ABORTED_BY_CALLBACK && *m_session.m_abandoning;
+    }
+
+    // The size the SFTP server gave for a stored file. libcurl 7.88 says
+    // "unknown" for an empty file too; an empty file was sent empty into a
+    // new name, so only a size it states can contradict that.
+    std::optional<std::int64_t> statedSftpSize(std::int64_t length) const
     {
         curl_off_t size = -1;
         if (curl_easy_getinfo(m_session.m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) !=
             CURLE_OK)
             return std::nullopt;
         if (size < 0)
-            return m_length == 0 ? std::optional<std::int64_t>(0) : std::nullopt;
+            return length == 0 ? std::optional<std::int64_t>(0) : std::nullopt;
         return static_cast<std::int64_t>(size);
     }
 
-    enum class Step
-    {
-        Store,
-        CheckSize,
-        RemovePart
-    };
-
     UploadSession& m_session;
-    std::string m_name; // empty for the host-key check
+    std::string m_name; // empty for a command for no file of its own
     std::optional<core::BinaryFile> m_source;
     std::int64_t m_length = 0;
     Step m_step = Step::Store;
+    bool m_awaitingProof = false; // stored over SFTP; a listing settles it
     CURLcode m_storeResult = CURLE_OK;
     core::Status m_storeFailure;
     std::string m_readError;
+    std::string m_listing;
+    RemoteSizes m_listed;
 };
 
-// The listing of the remote folder, kept in memory up to a bound that no
-// set of 32,766 chunks comes near.
+// The listing of the remote folder.
 class UploadSession::Listing : public transfer::TransferJob
 {
 public:
@@ -219,11 +367,7 @@ public:
     {
         auto& listing = *static_cast<Listing*>(self);
         return transfer::guardedCallback(listing.m_session.m_callbackFailure, std::size_t{0}, [&] {
-            constexpr std::size_t kLongest = 64 * 1024 * 1024;
-            if (listing.m_text.size() + size * count > kLongest)
-                return std::size_t{0};
-            listing.m_text.append(data, size * count);
-            return size * count;
+            return appendListing(listing.m_text, data, size * count);
         });
     }
 
@@ -356,17 +500,9 @@ bool UploadSession::put(const std::string& localPath, const std::string& name)
         return refuse(opened.error());
 
     const bool sftp = m_target.scheme() == UploadTarget::Scheme::Sftp;
-    std::vector<std::string> renameCommands;
-    if (sftp) {
-        // SFTP version 3 will not rename onto an existing name.
-        const std::string finalPath = quoted(m_target.sftpPathFor(name));
-        renameCommands = {"*rm " + finalPath,
-                          "rename " + quoted(m_target.sftpPathFor(temporaryName(name))) + " " +
-                              finalPath};
-    } else {
-        renameCommands = {"RNFR " + temporaryName(name), "RNTO " + name};
-    }
-    curl_slist* rename = commandList(renameCommands);
+    curl_slist* rename =
+        commandList(sftp ? std::vector{sftpRename(name)}
+                         : std::vector<std::string>{"RNFR " + temporaryName(name), "RNTO " + name});
     curl_slist_free_all(m_afterTransfer);
     m_afterTransfer = rename;
     // The size check asks with MLST where FEAT offers it, learnt before the
@@ -411,12 +547,7 @@ bool UploadSession::startLogin()
 {
     transfer::CurlOptions options(m_easy);
     const bool sftp = m_target.scheme() == UploadTarget::Scheme::Sftp;
-    options.set(CURLOPT_URL, (m_target.origin() + (sftp ? "/~/" : "/")).c_str());
-    options.set(CURLOPT_UPLOAD, 0L);
-    options.set(CURLOPT_NOBODY, 1L);
-    options.set(CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
-    options.set(CURLOPT_POSTQUOTE, static_cast<curl_slist*>(nullptr));
-    options.set(CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+    setReceivingStep(options, m_target.origin() + (sftp ? "/~/" : "/"), false, nullptr);
     return options.status() && startCommand(std::make_shared<Command>(*this, std::string()));
 }
 
@@ -427,12 +558,9 @@ bool UploadSession::list()
     const bool sftp = m_target.scheme() == UploadTarget::Scheme::Sftp;
     auto listing = std::make_shared<Listing>(*this, sftp);
     transfer::CurlOptions options(m_easy);
-    options.set(CURLOPT_URL, m_target.urlFor("").c_str());
-    options.set(CURLOPT_UPLOAD, 0L);
-    options.set(CURLOPT_NOBODY, 0L);
-    options.set(CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
-    options.set(CURLOPT_POSTQUOTE, static_cast<curl_slist*>(nullptr));
-    options.set(CURLOPT_CUSTOMREQUEST, sftp ? static_cast<const char*>(nullptr) : "MLSD");
+    setReceivingStep(options, m_target.urlFor(""), true, nullptr);
+    if (!sftp)
+        options.set(CURLOPT_CUSTOMREQUEST, "MLSD");
     options.set(CURLOPT_WRITEFUNCTION, &Listing::write);
     options.set(CURLOPT_WRITEDATA, listing.get());
     if (const core::Status status = options.status(); !status) {
@@ -441,6 +569,24 @@ bool UploadSession::list()
         return false;
     }
     return startCommand(std::move(listing));
+}
+
+bool UploadSession::proveArrivals()
+{
+    if (executing() || m_awaitingProof.empty())
+        return false;
+    if (const auto stopped = stopReason(); stopped && stopped->kind != core::ErrorKind::Cancelled) {
+        const core::Error why = core::Error::other(
+            "it was stored, but its size was not read back before the upload ended");
+        for (const FileResult& file : m_awaitingProof.failAll(why)) {
+            std::lock_guard lock(m_mutex);
+            m_results.push_back(file);
+        }
+        return false;
+    }
+    *m_abandoning = false;
+    auto command = std::make_shared<Command>(*this, std::string());
+    return command->prepareProof() && startCommand(std::move(command));
 }
 
 core::Result<RemoteSizes> UploadSession::remoteFiles() const
@@ -545,22 +691,34 @@ bool UploadSession::removePartial(const std::string& name)
 // server that holds no such file is no failure.
 bool UploadSession::prepareRemoval(const std::string& name)
 {
-    const std::string command = m_target.scheme() == UploadTarget::Scheme::Sftp
+    return prepareCommandsOnly({m_target.scheme() == UploadTarget::Scheme::Sftp
                                     ? "*rm " + quoted(m_target.sftpPathFor(temporaryName(name)))
-                                    : "*DELE " + temporaryName(name);
-    curl_slist* list = commandList({command});
+                                    : "*DELE " + temporaryName(name)});
+}
+
+// SFTP version 3 will not rename onto an existing name: that file goes
+// first. "*": another client may have removed it meanwhile.
+bool UploadSession::prepareReplacement(const std::string& name)
+{
+    return prepareCommandsOnly({"*rm " + quoted(m_target.sftpPathFor(name)), sftpRename(name)});
+}
+
+bool UploadSession::prepareCommandsOnly(const std::vector<std::string>& commands)
+{
+    curl_slist* list = commandList(commands);
     if (!list)
         return false;
     curl_slist_free_all(m_afterTransfer);
     m_afterTransfer = list;
     transfer::CurlOptions options(m_easy);
-    options.set(CURLOPT_URL, m_target.urlFor("").c_str());
-    options.set(CURLOPT_UPLOAD, 0L);
-    options.set(CURLOPT_NOBODY, 1L);
-    options.set(CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
-    options.set(CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
-    options.set(CURLOPT_POSTQUOTE, m_afterTransfer);
+    setReceivingStep(options, m_target.urlFor(""), false, m_afterTransfer);
     return options.result() == CURLE_OK;
+}
+
+std::string UploadSession::sftpRename(const std::string& name) const
+{
+    return "rename " + quoted(m_target.sftpPathFor(temporaryName(name))) + " " +
+           quoted(m_target.sftpPathFor(name));
 }
 
 // A cancel is left to the caller, which removes the part once the dropped
@@ -599,24 +757,10 @@ std::optional<bool> UploadSession::mlstOffered() const
 }
 
 // On the worker's thread, after the file was stored and renamed: a step
-// that transfers nothing and reads the file's size back.
+// that transfers nothing and reads the file's size back over FTP.
 bool UploadSession::prepareSizeCheck(const std::string& name)
 {
-    transfer::CurlOptions options(m_easy);
-    options.set(CURLOPT_UPLOAD, 0L);
-    options.set(CURLOPT_NOBODY, 1L);
-    options.set(CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
-    if (m_target.scheme() == UploadTarget::Scheme::Sftp) {
-        options.set(CURLOPT_URL, m_target.urlFor(name).c_str());
-        options.set(CURLOPT_POSTQUOTE, static_cast<curl_slist*>(nullptr));
-        return options.result() == CURLE_OK;
-    }
-    curl_slist* check = commandList({sizeCommand(mlstOffered().value_or(false), name)});
-    curl_slist_free_all(m_afterTransfer);
-    m_afterTransfer = check;
-    options.set(CURLOPT_URL, m_target.urlFor("").c_str());
-    options.set(CURLOPT_POSTQUOTE, m_afterTransfer);
-    return check && options.result() == CURLE_OK;
+    return prepareCommandsOnly({sizeCommand(mlstOffered().value_or(false), name)});
 }
 
 core::Status UploadSession::failureOf(CURLcode result, const std::string& readError) const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/Error.h"
+#include "ftp/FileResult.h"
+#include "ftp/ProofBatch.h"
 #include "ftp/ProofReplies.h"
 #include "ftp/RemoteListing.h"
 #include "ftp/UploadSettings.h"
@@ -19,19 +21,15 @@
 
 namespace quarvel::ftp {
 
-// How one file's command ended: outcome is ok when the file arrived.
-struct FileResult
-{
-    std::string name;
-    core::Status outcome;
-};
-
 // The transfer control of an upload: one easy handle, so one connection and
 // one login serve the whole set. A command is started and then polled; only
 // one runs at a time. Each file travels under a temporary name and is renamed
 // once complete, so a failed transfer never leaves a truncated file under
 // its name; then the server's size of it is read back, and a file is
-// counted as arrived only when that size is the local one.
+// counted as arrived only when that size is the local one. FTP reads each
+// size back at once; SFTP reads a batch of them with one listing of the
+// folder, so a file's result may come some files later, and the last batch
+// when proveArrivals() is called.
 class UploadSession
 {
 public:
@@ -61,6 +59,12 @@ public:
     // then gives. False, and nothing started, while a command runs or once
     // the session has stopped.
     bool list();
+    // Starts reading back the sizes of files that were stored but whose
+    // results wait for it (SFTP). False, and nothing started, when none
+    // waits or a command runs. After an upload that stopped for another
+    // reason than a cancel, the waiting files fail at once instead: a
+    // server that went silent would only keep the user waiting again.
+    bool proveArrivals();
     // What the last listing found: no files when the folder is not there
     // yet, an error when the listing failed.
     core::Result<RemoteSizes> remoteFiles() const;
@@ -72,7 +76,7 @@ public:
     void waitWhileExecuting(std::chrono::milliseconds timeout);
 
     // How the files started so far ended, in starting order; the running
-    // one is not there yet.
+    // one, and those whose sizes wait to be read back, are not there yet.
     std::vector<FileResult> results() const;
     // Set by a failure after which no file can arrive either (a refused
     // login, an unreachable or silent server, an untrusted host key).
@@ -104,11 +108,18 @@ private:
     void listingEnded(CURLcode result, const std::string& text, bool longForm);
     // outcome: how the file fared, arrival proven or why not.
     void commandEnded(const std::string& name, CURLcode result, core::Status outcome);
+    // SFTP: the stored file waits for a listing to read its size back;
+    // true when a listing is due now.
+    bool awaitProof(const std::string& name, std::int64_t length);
     // Cancelled, or described with the server's words; ok for CURLE_OK.
     core::Status failureOf(CURLcode result, const std::string& readError) const;
     bool refusedAsUnknown(CURLcode result) const;
     bool mayHaveLeftAPart(CURLcode result) const;
     bool prepareRemoval(const std::string& name);
+    // A step that transfers nothing and only runs commands after it.
+    bool prepareCommandsOnly(const std::vector<std::string>& commands);
+    bool prepareReplacement(const std::string& name);
+    std::string sftpRename(const std::string& name) const;
     std::optional<std::int64_t> statedRemoteSize() const;
     // Nothing until the server's features are known.
     std::optional<bool> mlstOffered() const;
@@ -141,6 +152,8 @@ private:
     std::vector<FileResult> m_results;
     std::optional<core::Error> m_stopReason;
     ProofReplies m_proofReplies; // FTP only
+    // SFTP only; used by the running command, or with none running.
+    ProofBatch m_awaitingProof;
     core::Result<RemoteSizes> m_remoteFiles = RemoteSizes{};
 };
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -89,13 +90,30 @@ std::unique_ptr<UploadSession> openSession(TransferWorker& worker, const UploadS
     return session.ok() ? std::move(session.value()) : nullptr;
 }
 
-// Puts every file, one after another, as a window would.
+// Puts every file, one after another, then has the last sizes read back,
+// as a window would.
 void putAll(UploadSession& session, const std::string& dir, const std::vector<std::string>& names)
 {
     for (const std::string& name : names) {
         session.put(dir + "/" + name, name);
         session.waitWhileExecuting();
     }
+    if (session.proveArrivals())
+        session.waitWhileExecuting();
+}
+
+// A session that has put every file of names from dir and closed its
+// connection, or null.
+std::unique_ptr<UploadSession> uploadAll(TransferWorker& worker, const UploadSettings& settings,
+                                         const std::string& dir,
+                                         const std::vector<std::string>& names)
+{
+    auto session = openSession(worker, settings);
+    if (session) {
+        putAll(*session, dir, names);
+        session->close();
+    }
+    return session;
 }
 
 // A session to server that has put chunk1 and chunk2 of the given lengths.
@@ -109,6 +127,17 @@ std::unique_ptr<UploadSession> putTwoChunks(TransferWorker& worker, const Server
     if (session)
         putAll(*session, scratch.path(), {"chunk1", "chunk2"});
     return session;
+}
+
+// chunk1 .. chunkN in scratch, each of length bytes with its own content.
+std::vector<std::string> writeChunks(const TempDir& scratch, unsigned count, long long length)
+{
+    std::vector<std::string> names;
+    for (unsigned i = 1; i <= count; ++i) {
+        names.push_back("chunk" + std::to_string(i));
+        test::writePatternFile(scratch.file(names.back()), length, i);
+    }
+    return names;
 }
 
 std::string failures(const UploadSession& session)
@@ -157,10 +186,8 @@ TEST_P(UploadTo, DeliversEveryFileByteForByteUnderItsOwnName)
     const auto names = writeSet(local);
 
     TransferWorker worker;
-    const auto session = openSession(worker, server.settings);
+    const auto session = uploadAll(worker, server.settings, local, names);
     ASSERT_TRUE(session);
-    putAll(*session, local, names);
-    session->close();
 
     EXPECT_EQ(failures(*session), "");
     const std::string remote =
@@ -248,7 +275,8 @@ TEST(Upload, FileTheServerHoldsOnlyInPartIsAFailureNamingBothSizes)
     const std::pair<Kind, std::vector<std::string>> servers[] = {
         {Kind::Plain, {"--truncate"}},
         {Kind::Plain, {"--truncate", "--no-mlst"}},
-        {Kind::Sftp, {"--truncate"}}};
+        {Kind::Sftp, {"--truncate"}},
+        {Kind::Sftp, {"--truncate", "--bare-listing"}}};
     for (const auto& [kind, options] : servers) {
         TempDir scratch;
         Server server(kind, scratch, options);
@@ -308,22 +336,50 @@ TEST(Upload, SizeIsReadBackWithMlstWhereTheServerOffersItAndSizeOtherwise)
     }
 }
 
+// Over SFTP a stat costs three requests per file, so the sizes of stored
+// files are read back by listings of the folder, fewer as the set grows; a
+// server whose listing states no sizes gets a stat per file instead.
+TEST(Upload, SftpReadsSizesBackByListingTheFolderOrByStatWhereTheListingStatesNone)
+{
+    for (const bool bare : {false, true}) {
+        TempDir scratch;
+        const std::string log = scratch.file("requests.log");
+        std::vector<std::string> options{"--log=" + log};
+        if (bare)
+            options.push_back("--bare-listing");
+        Server server(Kind::Sftp, scratch, options);
+        const auto names = writeChunks(scratch, 40, 1000);
+        TransferWorker worker;
+        const auto session = uploadAll(worker, server.settings, scratch.path(), names);
+        ASSERT_TRUE(session);
+
+        EXPECT_EQ(failures(*session), "");
+        std::vector<std::string> settled;
+        for (const FileResult& result : session->results())
+            settled.push_back(result.name);
+        EXPECT_EQ(settled, names); // in the order they were sent
+        std::map<std::string, int> requests;
+        std::istringstream lines(test::readWholeFile(log));
+        for (std::string line; std::getline(lines, line);)
+            ++requests[line.substr(0, line.find(' '))];
+        EXPECT_EQ(requests["OPEN"], bare ? 80 : 40) << "bare listing: " << bare;
+        EXPECT_EQ(requests["STAT"], bare ? 40 : 0);
+        EXPECT_EQ(requests["RENAME"], 40);
+        EXPECT_EQ(requests["REMOVE"], 0); // no file of these names was there
+        EXPECT_LE(requests["LIST"], 8);
+    }
+}
+
 // OpenSSL sends TLS 1.3 session tickets after each handshake; closing a data
 // connection with them unread once cut uploads short (kernel RST).
 TEST(Upload, EveryFileArrivesWholeOverTlsWithSessionTicketsOnDataConnections)
 {
     TempDir scratch;
     Server server(Kind::Tls, scratch, {"--tickets"});
-    std::vector<std::string> names;
-    for (unsigned i = 1; i <= 8; ++i) {
-        names.push_back("chunk" + std::to_string(i));
-        test::writePatternFile(scratch.file(names.back()), 737280, i);
-    }
+    const auto names = writeChunks(scratch, 8, 737280);
     TransferWorker worker;
-    const auto session = openSession(worker, server.settings);
+    const auto session = uploadAll(worker, server.settings, scratch.path(), names);
     ASSERT_TRUE(session);
-    putAll(*session, scratch.path(), names);
-    session->close();
     EXPECT_EQ(failures(*session), "");
     for (const std::string& name : names)
         EXPECT_TRUE(test::readWholeFile(server.root + "/" + name) ==

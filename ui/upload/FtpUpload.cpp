@@ -293,6 +293,8 @@ bool FtpUpload::finish()
 {
     if (m_cancelled)
         removePartialFile();
+    if (m_session->proveArrivals())
+        waitWhileExecuting();
     m_session->close();
     const auto missing = ftp::filesNotDelivered(*m_session, m_names);
     if (m_cancelled) {

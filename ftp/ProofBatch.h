@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ftp/FileResult.h"
+#include "ftp/RemoteListing.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+namespace quarvel::ftp {
+
+// Files stored over SFTP whose sizes wait to be read back. There a stat of
+// one file costs three round trips (open, stat, close), so one listing of
+// the folder reads back a batch of them instead; a file the listing does
+// not show is then checked on its own.
+class ProofBatch
+{
+public:
+    struct File
+    {
+        std::string name;
+        std::int64_t length = 0;
+    };
+
+    void add(File file);
+    bool empty() const { return m_waiting.empty(); }
+    // Whether a listing should read back the waiting files now: once they
+    // are half as many as the lines the listing will hold, or their bytes
+    // outweigh it a thousand times over, so that listings stay a small
+    // share of an upload and a large file is proven as soon as it arrived.
+    bool due() const;
+    // The first waiting file; nothing when none waits.
+    std::optional<File> first() const;
+    // Its outcome by the size listing states for it, or nothing, and the
+    // file left waiting, when listing does not show it.
+    std::optional<FileResult> settleFirstBy(const RemoteSizes& listing);
+    // Takes the first waiting file, to be settled by its own check.
+    std::optional<File> takeFirst();
+    // Every waiting file, each failing with why.
+    std::vector<FileResult> failAll(const core::Error& why);
+
+private:
+    std::deque<File> m_waiting;
+    std::int64_t m_waitingBytes = 0;
+    std::size_t m_settled = 0;
+};
+
+} // namespace quarvel::ftp

@@ -1,0 +1,56 @@
+#include "ftp/ProofBatch.h"
+
+#include <gtest/gtest.h>
+
+namespace quarvel::ftp {
+namespace {
+
+// How many of count files of length bytes, sent one by one, found a
+// listing due right after them.
+int listingsFor(int count, std::int64_t length)
+{
+    ProofBatch batch;
+    int listings = 0;
+    for (int i = 0; i < count; ++i) {
+        batch.add({"chunk" + std::to_string(i + 1), length});
+        if (batch.due()) {
+            ++listings;
+            batch.failAll(core::Error::other("proven elsewhere"));
+        }
+    }
+    return listings;
+}
+
+TEST(ProofBatch, LargeFilesAreProvenOneByOneSmallOnesInGrowingBatches)
+{
+    EXPECT_EQ(listingsFor(11, 100 << 20), 11);
+    // 1, 2, 4, 8, ... 1,024 files proven: each listing doubles the set.
+    EXPECT_EQ(listingsFor(2000, 100000), 11);
+}
+
+TEST(ProofBatch, ListingSettlesFilesInOrderUpToTheFirstItDoesNotShow)
+{
+    ProofBatch batch;
+    batch.add({"chunk1", 10});
+    batch.add({"chunk2", 20});
+    batch.add({"chunk3", 30});
+    batch.add({"chunk4", 40});
+    const RemoteSizes listing{{"chunk1", 10}, {"chunk2", 7}, {"chunk4", 40}};
+
+    const auto first = batch.settleFirstBy(listing);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->name, "chunk1");
+    EXPECT_TRUE(first->outcome.ok());
+    const auto second = batch.settleFirstBy(listing);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->outcome.error().describe(), "the server holds 7 of 20 bytes");
+    EXPECT_FALSE(batch.settleFirstBy(listing)); // chunk3 is not listed
+    ASSERT_TRUE(batch.first());
+    EXPECT_EQ(batch.first()->name, "chunk3");
+    EXPECT_EQ(batch.takeFirst()->length, 30);
+    EXPECT_EQ(batch.settleFirstBy(listing)->name, "chunk4");
+    EXPECT_TRUE(batch.empty());
+}
+
+} // namespace
+} // namespace quarvel::ftp
