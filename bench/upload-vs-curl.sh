@@ -14,8 +14,8 @@
 # $TMPDIR (default /tmp).
 # Per file over a kept connection, quarvel costs EPSV, STOR (two replies),
 # RNFR, RNTO and MLST or SIZE on FTP (curl: EPSV and STOR); open, writes,
-# close, rm, rename, then open, stat and close on SFTP (curl: open, writes,
-# close). libcurl 7.88 leaves a transfer without a socket to wait on after
+# close and rename on SFTP (curl: open, writes, close), whose sizes are read
+# back by listings of the folder, about one per doubling of the set. libcurl 7.88 leaves a transfer without a socket to wait on after
 # an FTP server's EPSV reply, and curl -T then sleeps up to a second per
 # file; quarvel's transfer worker does not, so the FTP ratios fall below 1
 # for many files.
