@@ -1,7 +1,5 @@
 #include "ftp/ProofBatch.h"
 
-#include "ftp/ArrivalProof.h"
-
 namespace quarvel::ftp {
 namespace {
 
@@ -36,9 +34,9 @@ std::optional<FileResult> ProofBatch::settleFirstBy(const RemoteSizes& listing)
         return std::nullopt;
     const File& file = m_waiting.front();
     const auto listed = listing.find(file.name);
-    if (listed == listing.end())
+    if (listed == listing.end() || listed->second != file.length)
         return std::nullopt;
-    FileResult result{file.name, arrivalProven(file.length, listed->second)};
+    FileResult result{file.name, {}};
     (void)takeFirst();
     return result;
 }

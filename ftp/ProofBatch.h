@@ -8,6 +8,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quarvel::ftp {
 
@@ -33,8 +34,10 @@ public:
     bool due() const;
     // The first waiting file; nothing when none waits.
     std::optional<File> first() const;
-    // Its outcome by the size listing states for it, or nothing, and the
-    // file left waiting, when listing does not show it.
+    // Arrived, when listing states the first file's own size; nothing,
+    // and the file left for a check of its own, when it states none or
+    // another: the long names of a listing follow no fixed format, so
+    // only a match counts as proof.
     std::optional<FileResult> settleFirstBy(const RemoteSizes& listing);
     // Takes the first waiting file, to be settled by its own check.
     std::optional<File> takeFirst();

@@ -87,8 +87,16 @@ std::size_t appendListing(std::string& text, const char* data, std::size_t bytes
     return bytes;
 }
 
+// Nothing is ever downloaded but a listing: a byte that comes all the
+// same ends the transfer.
+std::size_t discardBody(char*, std::size_t, std::size_t, void*) noexcept
+{
+    return 0;
+}
+
 // Prepares a step that sends nothing: it asks for url, reads what url
-// holds only with withBody (a listing), then runs the after commands.
+// holds only with withBody (a listing, whose caller sets where it goes),
+// then runs the after commands.
 void setReceivingStep(transfer::CurlOptions& options, const std::string& url, bool withBody,
                       curl_slist* after)
 {
@@ -98,6 +106,14 @@ void setReceivingStep(transfer::CurlOptions& options, const std::string& url, bo
     options.set(CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
     options.set(CURLOPT_POSTQUOTE, after);
     options.set(CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+    options.set(CURLOPT_WRITEFUNCTION, &discardBody);
+    options.set(CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
+}
+
+// Why a stored file's result is a failure although it may have arrived.
+core::Error sizeNotReadBack(const std::string& why)
+{
+    return core::Error::other("it was stored, but its size was not read back: " + why);
 }
 
 // The commands as a libcurl list, or null when memory ran out (nothing is
@@ -175,10 +191,6 @@ public:
             });
     }
 
-    // Nothing is ever downloaded: a byte that comes all the same ends the
-    // transfer.
-    static std::size_t discard(char*, std::size_t, std::size_t, void*) noexcept { return 0; }
-
     static std::size_t writeListing(char* data, std::size_t size, std::size_t count,
                                     void* self) noexcept
     {
@@ -224,7 +236,15 @@ public:
             return;
         case Step::ListForProof:
         case Step::StatForProof:
-            return; // each file was settled as its size came back
+            // Each file was settled as its size came back. A put's files
+            // left waiting (a cancel) go to the next proof; the last proof
+            // settles them all.
+            if (m_name.empty()) {
+                const core::Status failure = m_session.failureOf(result, {});
+                failWaiting(result, sizeNotReadBack(failure ? "the check could not be started"
+                                                            : failure.error().describe()));
+            }
+            return;
         case Step::Store:
         case Step::Replace:
             if (!m_awaitingProof)
@@ -278,7 +298,7 @@ private:
         if (cancelled(result))
             return false;
         if (endsTheUpload(result))
-            return failWaiting(result);
+            return failWaiting(result, m_session.failureOf(result, {}).error());
         m_listed = result == CURLE_OK ? filesOfLongListing(m_listing) : RemoteSizes{};
         m_listing.clear();
         return proveNext();
@@ -296,7 +316,7 @@ private:
                                    ? arrivalProven(file->length, statedSftpSize(file->length))
                                    : m_session.failureOf(result, {}));
         if (endsTheUpload(result))
-            return failWaiting(result);
+            return failWaiting(result, m_session.failureOf(result, {}).error());
         return proveNext();
     }
 
@@ -313,14 +333,12 @@ private:
         m_step = Step::StatForProof;
         transfer::CurlOptions options(m_session.m_easy);
         setReceivingStep(options, m_session.m_target.urlFor(file->name), false, nullptr);
-        options.set(CURLOPT_WRITEFUNCTION, &Command::discard);
         return options.result() == CURLE_OK;
     }
 
-    bool failWaiting(CURLcode result)
+    bool failWaiting(CURLcode result, const core::Error& why)
     {
-        const core::Status failure = m_session.failureOf(result, {});
-        for (const FileResult& file : m_session.m_awaitingProof.failAll(failure.error()))
+        for (const FileResult& file : m_session.m_awaitingProof.failAll(why))
             m_session.commandEnded(file.name, result, file.outcome);
         return false;
     }
@@ -517,7 +535,7 @@ bool UploadSession::put(const std::string& localPath, const std::string& name)
     options.set(CURLOPT_UPLOAD, 1L);
     options.set(CURLOPT_READFUNCTION, &Command::read);
     options.set(CURLOPT_READDATA, command.get());
-    options.set(CURLOPT_WRITEFUNCTION, &Command::discard); // a listing may have set its own
+    options.set(CURLOPT_WRITEFUNCTION, &discardBody); // a listing may have set its own
     options.set(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(command->length()));
     options.set(CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
     options.set(CURLOPT_POSTQUOTE, m_afterTransfer);
@@ -575,9 +593,11 @@ bool UploadSession::proveArrivals()
 {
     if (executing() || m_awaitingProof.empty())
         return false;
-    if (const auto stopped = stopReason(); stopped && stopped->kind != core::ErrorKind::Cancelled) {
-        const core::Error why = core::Error::other(
-            "it was stored, but its size was not read back before the upload ended");
+    const auto stopped = stopReason();
+    auto command = std::make_shared<Command>(*this, std::string());
+    if ((stopped && stopped->kind != core::ErrorKind::Cancelled) || !command->prepareProof()) {
+        const core::Error why = sizeNotReadBack(stopped ? "the upload ended first"
+                                                        : "the listing could not be asked for");
         for (const FileResult& file : m_awaitingProof.failAll(why)) {
             std::lock_guard lock(m_mutex);
             m_results.push_back(file);
@@ -585,8 +605,7 @@ bool UploadSession::proveArrivals()
         return false;
     }
     *m_abandoning = false;
-    auto command = std::make_shared<Command>(*this, std::string());
-    return command->prepareProof() && startCommand(std::move(command));
+    return startCommand(std::move(command));
 }
 
 core::Result<RemoteSizes> UploadSession::remoteFiles() const
@@ -672,7 +691,8 @@ void UploadSession::cancel()
 {
     {
         std::lock_guard lock(m_mutex);
-        m_stopReason = core::Error::cancelled("the upload was cancelled");
+        if (!m_stopReason)
+            m_stopReason = core::Error::cancelled("the upload was cancelled");
     }
     *m_abandoning = true;
     if (m_running)

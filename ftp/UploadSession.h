@@ -60,10 +60,12 @@ public:
     // the session has stopped.
     bool list();
     // Starts reading back the sizes of files that were stored but whose
-    // results wait for it (SFTP). False, and nothing started, when none
-    // waits or a command runs. After an upload that stopped for another
-    // reason than a cancel, the waiting files fail at once instead: a
-    // server that went silent would only keep the user waiting again.
+    // results wait for it (SFTP); a file whose size cannot be read then
+    // (the command is cancelled, say) fails. False, and nothing started,
+    // when none waits or a command runs. After an upload that stopped for
+    // another reason than a cancel, the waiting files fail at once
+    // instead: a server that went silent would only keep the user waiting
+    // again.
     bool proveArrivals();
     // What the last listing found: no files when the folder is not there
     // yet, an error when the listing failed.
@@ -75,8 +77,10 @@ public:
     // that a window can wait between two turns of its event loop.
     void waitWhileExecuting(std::chrono::milliseconds timeout);
 
-    // How the files started so far ended, in starting order; the running
-    // one, and those whose sizes wait to be read back, are not there yet.
+    // How the files started so far ended, in the order their ends became
+    // known: the running one, and those whose sizes wait to be read back,
+    // are not there yet, so over SFTP a file that failed may come before
+    // files sent earlier.
     std::vector<FileResult> results() const;
     // Set by a failure after which no file can arrive either (a refused
     // login, an unreachable or silent server, an untrusted host key).
@@ -89,6 +93,7 @@ public:
     std::int64_t bytesSent() const { return m_bytesSent.load(); }
     // Stops the running command at once (the file it sent ends as
     // cancelled, its connection is dropped) and refuses every later put().
+    // An earlier reason to stop stays the one given.
     void cancel();
     // Starts deleting what arrived of name under its temporary name; a
     // server that holds nothing of it is no failure. False, and nothing
@@ -108,9 +113,6 @@ private:
     void listingEnded(CURLcode result, const std::string& text, bool longForm);
     // outcome: how the file fared, arrival proven or why not.
     void commandEnded(const std::string& name, CURLcode result, core::Status outcome);
-    // SFTP: the stored file waits for a listing to read its size back;
-    // true when a listing is due now.
-    bool awaitProof(const std::string& name, std::int64_t length);
     // Cancelled, or described with the server's words; ok for CURLE_OK.
     core::Status failureOf(CURLcode result, const std::string& readError) const;
     bool refusedAsUnknown(CURLcode result) const;

@@ -28,25 +28,23 @@ TEST(ProofBatch, LargeFilesAreProvenOneByOneSmallOnesInGrowingBatches)
     EXPECT_EQ(listingsFor(2000, 100000), 11);
 }
 
-TEST(ProofBatch, ListingSettlesFilesInOrderUpToTheFirstItDoesNotShow)
+// Long names follow no fixed format: a listing proves a file only by
+// stating its own size, and leaves any other for a check of its own.
+TEST(ProofBatch, ListingProvesFilesInOrderUpToTheFirstItDoesNotStateAtItsSize)
 {
     ProofBatch batch;
-    batch.add({"chunk1", 10});
-    batch.add({"chunk2", 20});
-    batch.add({"chunk3", 30});
-    batch.add({"chunk4", 40});
+    for (int i = 1; i <= 4; ++i)
+        batch.add({"chunk" + std::to_string(i), i * 10});
     const RemoteSizes listing{{"chunk1", 10}, {"chunk2", 7}, {"chunk4", 40}};
 
     const auto first = batch.settleFirstBy(listing);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->name, "chunk1");
     EXPECT_TRUE(first->outcome.ok());
-    const auto second = batch.settleFirstBy(listing);
-    ASSERT_TRUE(second);
-    EXPECT_EQ(second->outcome.error().describe(), "the server holds 7 of 20 bytes");
-    EXPECT_FALSE(batch.settleFirstBy(listing)); // chunk3 is not listed
+    EXPECT_FALSE(batch.settleFirstBy(listing)); // chunk2 at another size
+    EXPECT_EQ(batch.takeFirst()->name, "chunk2");
+    EXPECT_FALSE(batch.settleFirstBy(listing)); // chunk3 not listed
     ASSERT_TRUE(batch.first());
-    EXPECT_EQ(batch.first()->name, "chunk3");
     EXPECT_EQ(batch.takeFirst()->length, 30);
     EXPECT_EQ(batch.settleFirstBy(listing)->name, "chunk4");
     EXPECT_TRUE(batch.empty());
