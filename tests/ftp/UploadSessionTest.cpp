@@ -370,6 +370,41 @@ TEST(Upload, SftpReadsSizesBackByListingTheFolderOrByStatWhereTheListingStatesNo
     }
 }
 
+// A server lost in the middle of a set: a file stored before it went, whose
+// size still waited for a listing, fails as unproven instead of being left
+// without a result, and the gone server is not asked again.
+TEST(Upload, SftpFileWaitingForItsCheckFailsWhenTheServerIsGone)
+{
+    TempDir scratch;
+    Server server(Kind::Sftp, scratch);
+    const auto names = writeChunks(scratch, 4, 1000);
+    TransferWorker worker;
+    const auto session = openSession(worker, server.settings);
+    ASSERT_TRUE(session);
+    // chunk1 and chunk2 are proven as they arrive; chunk3 waits for a
+    // listing due later.
+    putAll(*session, scratch.path(), {names[0], names[1]});
+    ASSERT_TRUE(session->put(scratch.file(names[2]), names[2]));
+    session->waitWhileExecuting();
+    EXPECT_EQ(session->results().size(), 2u);
+
+    server.process.reset();
+    ASSERT_TRUE(session->put(scratch.file(names[3]), names[3]));
+    session->waitWhileExecuting();
+    ASSERT_TRUE(session->stopReason());
+    EXPECT_FALSE(session->proveArrivals());
+
+    std::map<std::string, std::string> outcomes;
+    for (const FileResult& result : session->results())
+        outcomes[result.name] = result.outcome ? "" : result.outcome.error().describe();
+    EXPECT_EQ(outcomes.size(), 4u);
+    EXPECT_EQ(outcomes["chunk1"], "");
+    EXPECT_EQ(outcomes["chunk2"], "");
+    EXPECT_EQ(outcomes["chunk3"],
+              "it was stored, but its size was not read back: the upload ended first");
+    EXPECT_NE(outcomes["chunk4"], "");
+}
+
 // OpenSSL sends TLS 1.3 session tickets after each handshake; closing a data
 // connection with them unread once cut uploads short (kernel RST).
 TEST(Upload, EveryFileArrivesWholeOverTlsWithSessionTicketsOnDataConnections)
