@@ -1,5 +1,7 @@
 #include "ftp/ProofBatch.h"
 
+#include <algorithm>
+
 namespace quarvel::ftp {
 namespace {
 
@@ -16,9 +18,14 @@ void ProofBatch::add(File file)
 
 bool ProofBatch::due() const
 {
-    const std::size_t lines = m_settled + m_waiting.size();
+    const std::size_t lines = std::max(m_settled, m_listedBefore) + m_waiting.size();
     return m_waiting.size() * 2 >= lines ||
            m_waitingBytes >= static_cast<std::int64_t>(lines) * kListingLineBytes * 1000;
+}
+
+void ProofBatch::sawListing(std::size_t lines)
+{
+    m_listedBefore = lines;
 }
 
 std::optional<ProofBatch::File> ProofBatch::first() const

@@ -32,6 +32,9 @@ public:
     // outweigh it a thousand times over, so that listings stay a small
     // share of an upload and a large file is proven as soon as it arrived.
     bool due() const;
+    // A listing held lines lines: a folder shared with many other files
+    // makes every listing that long, and listings rarer.
+    void sawListing(std::size_t lines);
     // The first waiting file; nothing when none waits.
     std::optional<File> first() const;
     // Arrived, when listing states the first file's own size; nothing,
@@ -48,6 +51,7 @@ private:
     std::deque<File> m_waiting;
     std::int64_t m_waitingBytes = 0;
     std::size_t m_settled = 0;
+    std::size_t m_listedBefore = 0; // lines of the last listing
 };
 
 } // namespace quarvel::ftp

@@ -300,6 +300,9 @@ private:
         if (endsTheUpload(result))
             return failWaiting(result, m_session.failureOf(result, {}).error());
         m_listed = result == CURLE_OK ? filesOfLongListing(m_listing) : RemoteSizes{};
+        if (result == CURLE_OK)
+            m_session.m_awaitingProof.sawListing(
+                static_cast<std::size_t>(std::ranges::count(m_listing, '\n')));
         m_listing.clear();
         return proveNext();
     }

@@ -28,6 +28,21 @@ TEST(ProofBatch, LargeFilesAreProvenOneByOneSmallOnesInGrowingBatches)
     EXPECT_EQ(listingsFor(2000, 100000), 11);
 }
 
+TEST(ProofBatch, FolderCrowdedWithOtherFilesMakesListingsRarer)
+{
+    ProofBatch batch;
+    batch.add({"chunk1", 100000});
+    ASSERT_TRUE(batch.due());
+    batch.sawListing(100000); // the folder holds 100,000 other files
+    batch.failAll(core::Error::other("proven elsewhere"));
+    int due = 0;
+    for (int i = 2; i <= 2000; ++i) {
+        batch.add({"chunk" + std::to_string(i), 100000});
+        due += batch.due() ? 1 : 0;
+    }
+    EXPECT_EQ(due, 0); // the last listing, at the end, proves them all
+}
+
 // Long names follow no fixed format: a listing proves a file only by
 // stating its own size, and leaves any other for a check of its own.
 TEST(ProofBatch, ListingProvesFilesInOrderUpToTheFirstItDoesNotStateAtItsSize)
