@@ -108,6 +108,13 @@ Result<std::size_t> BinaryFile::read(std::span<std::byte> buffer)
     return got;
 }
 
+Result<std::size_t> BinaryFile::readAt(std::int64_t offset, std::span<std::byte> buffer) const
+{
+    if (!m_device)
+        return alreadyClosed(m_path);
+    return m_device->readAt(offset, buffer);
+}
+
 Status BinaryFile::write(std::span<const std::byte> data)
 {
     if (!m_device)

@@ -131,6 +131,9 @@ public:
 
     // Reads up to buffer.size() bytes; fewer only at the end of the file.
     Result<std::size_t> read(std::span<std::byte> buffer);
+    // The same at offset, the position left alone: for a second reader of
+    // the file on another thread.
+    Result<std::size_t> readAt(std::int64_t offset, std::span<std::byte> buffer) const;
     // Writes all of data at the current position (short writes are retried).
     // On failure the position has advanced by what was written, so a retry
     // of the rest continues exactly where the write stopped.

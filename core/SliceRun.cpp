@@ -5,7 +5,9 @@
 #include "core/DigestThread.h"
 #include "core/FileOps.h"
 #include "core/HeldRecovery.h"
+#include "core/OrderedDigests.h"
 #include "core/RebuildLeftovers.h"
+#include "core/StreamedRecovery.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -46,6 +48,10 @@ private:
     bool openFiles();
     Status openChunk(const std::string& path);
     SliceOutcome copyChunks();
+    SliceOutcome copyAcrossChunks();
+    SliceOutcome copyWindow(std::vector<BinaryFile>& chunks, std::int64_t start,
+                            std::int64_t width);
+    bool finishChunk(BinaryFile& file, std::int64_t chunk, std::int64_t target);
     SliceOutcome completeSet();
     SliceOutcome writeRecovery();
     bool copySplicers(const std::string& splicerPath, KitChoice kit);
@@ -83,10 +89,14 @@ private:
     std::optional<BinaryFile> m_chunk;
     std::optional<DescriptorWriter> m_descriptor;
     SetDigests m_digests;
-    // Fed by the digest thread, which therefore ends first.
+    // Fed by the digest thread, which therefore ends first: one or none.
     std::unique_ptr<HeldRecovery> m_heldRecovery;
+    std::unique_ptr<StreamedRecovery> m_streamedRecovery;
     // Taken while the bytes pass, so the source is read once.
     std::optional<DigestThread> m_digestThread;
+    // Taken instead by reading the source again, when the copy goes across
+    // the chunks.
+    std::optional<OrderedDigests> m_orderedDigests;
 };
 
 Error SliceRunner::sourceChanged() const
@@ -340,6 +350,8 @@ SliceOutcome SliceRunner::copyChunks()
         HeldRecovery::fits(*m_plan.recovery, m_plan.sliceSize, m_heldRecoveryMemory))
         m_heldRecovery = std::make_unique<HeldRecovery>(
             m_plan.workDir, *m_plan.recovery, m_plan.sliceSize, m_encoder, m_sourcePermissions);
+    else if (m_plan.recovery && StreamedRecovery::suits(*m_plan.recovery))
+        return copyAcrossChunks();
     m_digestThread.emplace(m_heldRecovery.get());
     std::int64_t chunk = 1;
     for (std::int64_t step = 1; step <= n; ++step) {
@@ -358,37 +370,9 @@ SliceOutcome SliceRunner::copyChunks()
             !copied)
             return failed(copied.error());
         m_digestThread->endChunk();
-        auto length = m_chunk->currentLength();
-        if (!length)
-            return failed(length.error());
-        m_progress.chunkValue = length.value();
-        m_host.showProgress(m_progress);
-
-        const std::string chunkPath = m_chunk->path();
-        if (length.value() > target) {
-            fail(SliceFailure::OverBuffering,
-                 Error{ErrorKind::Other, chunkPath,
-                       "the chunk file already held more than one chunk of data"});
+        if (!finishChunk(*m_chunk, chunk, target))
             return SliceOutcome::Failed;
-        }
-        // Shorter can only mean someone cut the file meanwhile; the set would
-        // miss bytes.
-        if (length.value() < target) {
-            fail(SliceFailure::Other,
-                 Error{ErrorKind::Other, chunkPath, "the chunk file lost bytes while written"});
-            return SliceOutcome::Failed;
-        }
-        if (target >= kEarlyWritebackBytes)
-            m_chunk->startWriteback();
-        if (Status closed = m_chunk->close(); !closed)
-            return failed(closed.error());
         m_chunk.reset();
-        if (Status moded = finishSetFile(chunkPath, m_sourcePermissions); !moded)
-            return failed(moded.error());
-        if (Status delivered = m_host.chunkWritten(chunkPath, chunk, n); !delivered) {
-            fail(SliceFailure::Delivery, delivered.error());
-            return SliceOutcome::Failed;
-        }
         ++chunk;
         if (chunk == n + 1)
             return completeSet();
@@ -403,19 +387,150 @@ SliceOutcome SliceRunner::copyChunks()
     return SliceOutcome::Finished;
 }
 
+// Recovery chunks too large to hold are made while the chunks are copied
+// a window of every chunk at a time: each window of the recovery chunks is
+// encoded on the digest thread as the chunks' bytes pass and appended at
+// once, so that no chunk is read back. The digests follow the file's order
+// and are taken by reading the source again beside the copy.
+SliceOutcome SliceRunner::copyAcrossChunks()
+{
+    const std::int64_t n = m_plan.chunkCount;
+    std::vector<BinaryFile> chunks;
+    chunks.push_back(std::move(*m_chunk));
+    m_chunk.reset();
+    for (std::int64_t chunk = 2; chunk <= n; ++chunk) {
+        const std::string path = joinPath(m_plan.workDir, chunkName(static_cast<int>(chunk)));
+        Status opened = writeWithRetry([&] { return openChunk(path); });
+        if (!opened)
+            return failed(opened.error());
+        chunks.push_back(std::move(*m_chunk));
+        m_chunk.reset();
+    }
+    m_streamedRecovery = std::make_unique<StreamedRecovery>(
+        m_plan.workDir, *m_plan.recovery, m_plan.sliceSize, m_encoder, m_sourcePermissions);
+    StreamedRecovery& recovery = *m_streamedRecovery;
+    if (Status opened = writeWithRetry([&] { return recovery.open(); }); !opened)
+        return failed(opened.error());
+    m_digestThread.emplace(&recovery, DigestThread::Hashing::None);
+    m_orderedDigests.emplace(*m_source, m_plan.length, m_plan.sliceSize);
+
+    const std::int64_t window = recovery.window();
+    std::uint64_t previousMark = 0;
+    for (std::int64_t start = 0; start < m_plan.sliceSize; start += window) {
+        if (m_host.takeCancelRequest() && m_host.confirmCancel())
+            return SliceOutcome::Cancelled;
+        const SliceOutcome copied = copyWindow(chunks, start, window);
+        if (copied != SliceOutcome::Finished)
+            return copied;
+        // The thread is a few blocks behind the copy: the window before
+        // this one is done by now, and is written while this one is encoded.
+        const std::uint64_t mark = m_digestThread->mark();
+        if (start > 0) {
+            m_digestThread->waitForMark(previousMark);
+            if (Status written =
+                    writeWithRetry([&] { return recovery.writeWindow(start - window); });
+                !written)
+                return failed(written.error());
+        }
+        previousMark = mark;
+        m_host.yield();
+    }
+    m_digestThread->waitForMark(previousMark);
+    const std::int64_t last = (m_plan.sliceSize - 1) / window * window;
+    if (Status written = writeWithRetry([&] { return recovery.writeWindow(last); }); !written)
+        return failed(written.error());
+
+    for (std::int64_t chunk = 1; chunk <= n; ++chunk) {
+        if (!finishChunk(chunks[static_cast<std::size_t>(chunk - 1)], chunk,
+                         chunk < n ? m_plan.sliceSize : m_plan.remainder))
+            return SliceOutcome::Failed;
+    }
+    auto written = recovery.close();
+    if (!written)
+        return failed(written.error());
+    m_recovery = written.value();
+    return completeSet();
+}
+
+// The bytes of every chunk from start, up to width of each.
+SliceOutcome SliceRunner::copyWindow(std::vector<BinaryFile>& chunks, std::int64_t start,
+                                     std::int64_t width)
+{
+    const std::int64_t n = m_plan.chunkCount;
+    for (std::int64_t chunk = 1; chunk <= n; ++chunk) {
+        const std::int64_t target = chunk < n ? m_plan.sliceSize : m_plan.remainder;
+        std::int64_t count = std::clamp<std::int64_t>(target - start, 0, width);
+        if (count == 0)
+            continue;
+        BinaryFile& file = chunks[static_cast<std::size_t>(chunk - 1)];
+        m_source->seek((chunk - 1) * m_plan.sliceSize + start);
+        file.seek(start);
+        m_digestThread->beginChunk(chunk, start);
+        m_progress.totalValue += count;
+        if (Status copied =
+                writeWithRetry([&] { return file.copyFrom(*m_source, count, *m_digestThread); });
+            !copied)
+            return failed(copied.error());
+        if (target >= kEarlyWritebackBytes && (start + width) % kEarlyWritebackBytes == 0)
+            file.startWriteback();
+    }
+    m_progress.chunk = n;
+    m_progress.chunkValue = std::min(start + width, m_plan.sliceSize);
+    m_host.showProgress(m_progress);
+    return SliceOutcome::Finished;
+}
+
+// Checks that the file holds the chunk's bytes, no more and no fewer, then
+// closes and delivers it.
+bool SliceRunner::finishChunk(BinaryFile& file, std::int64_t chunk, std::int64_t target)
+{
+    auto length = file.currentLength();
+    if (!length)
+        return fail(length.error());
+    m_progress.chunkValue = length.value();
+    m_host.showProgress(m_progress);
+
+    const std::string chunkPath = file.path();
+    if (length.value() > target)
+        return fail(SliceFailure::OverBuffering,
+                    Error{ErrorKind::Other, chunkPath,
+                          "the chunk file already held more than one chunk of data"});
+    // Shorter can only mean someone cut the file meanwhile; the set would
+    // miss bytes.
+    if (length.value() < target)
+        return fail(SliceFailure::Other,
+                    Error{ErrorKind::Other, chunkPath, "the chunk file lost bytes while written"});
+    if (target >= kEarlyWritebackBytes)
+        file.startWriteback();
+    if (Status closed = file.close(); !closed)
+        return fail(closed.error());
+    if (Status moded = finishSetFile(chunkPath, m_sourcePermissions); !moded)
+        return fail(moded.error());
+    if (Status delivered = m_host.chunkWritten(chunkPath, chunk, m_plan.chunkCount); !delivered)
+        return fail(SliceFailure::Delivery, delivered.error());
+    return true;
+}
+
 // The recovery chunks, then the digests and record 3: only a set whose
 // every file is written is complete.
 SliceOutcome SliceRunner::completeSet()
 {
     if (Status same = checkSourceUnchanged(); !same)
         return failed(same.error());
-    if (m_plan.recovery) {
+    if (m_plan.recovery && !m_recovery) {
         if (const SliceOutcome written = writeRecovery(); written != SliceOutcome::Finished)
             return written;
     }
-    for (const ChunkDigest& chunk : m_digestThread->chunkDigests())
-        m_digests.chunks.push_back(chunk.digest);
-    m_digests.whole = m_digestThread->wholeDigest();
+    if (m_orderedDigests) {
+        auto digests = m_orderedDigests->result();
+        if (!digests)
+            return failed(digests.error());
+        m_digests = digests.value();
+    } else {
+        for (const ChunkDigest& chunk : m_digestThread->chunkDigests())
+            m_digests.chunks.push_back(chunk.digest);
+        m_digests.whole = m_digestThread->wholeDigest();
+    }
     Status completed =
         writeWithRetry([&] { return m_descriptor->complete(m_digests, m_recovery); });
     if (!completed)

@@ -40,6 +40,7 @@ public:
     Result<std::size_t> readAt(std::int64_t offset, std::span<std::byte> buffer) override
     {
         std::size_t done = 0;
+        bool waitCleared = false;
         while (done < buffer.size()) {
             const ssize_t got = ::pread(m_fd, buffer.data() + done, buffer.size() - done,
                                         static_cast<off_t>(offset) + static_cast<off_t>(done));
@@ -48,8 +49,8 @@ public:
             // Opened without waiting (a FIFO must not hold the run); a regular
             // file reads at once on local disks, and where a file system
             // honours the flag it is cleared once, not for every chunk.
-            if (got < 0 && errno == EAGAIN && !m_waitCleared) {
-                m_waitCleared = true;
+            if (got < 0 && errno == EAGAIN && !waitCleared) {
+                waitCleared = true;
                 ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
                 continue;
             }
@@ -144,7 +145,6 @@ public:
 private:
     int m_fd = -1;
     std::string m_path;
-    bool m_waitCleared = false;
 };
 
 int openRetrying(const std::string& path, int flags)
