@@ -449,6 +449,9 @@ SliceOutcome SliceRunner::copyAcrossChunks()
     if (!written)
         return failed(written.error());
     m_recovery = written.value();
+    m_progress.recoveryCount = m_plan.recovery->recoveryCount();
+    m_progress.recovery = m_progress.recoveryCount;
+    m_host.showProgress(m_progress);
     return completeSet();
 }
 

@@ -415,28 +415,42 @@ TEST(SliceRunTest, SourceChangedDuringTheRunFailsAndLeavesTheSetUnfinished)
              file.put('X');
          }},
     };
-    for (const auto& c : cases) {
-        TempDir dir;
-        writePatternFile(dir.file("src.bin"), 3500);
-        // A file last written long ago, as sources are: a change now shows
-        // in its times even on a coarse clock.
-        fs::last_write_time(dir.file("src.bin"),
-                            fs::file_time_type::clock::now() - std::chrono::hours(1));
-        ScriptedSliceHost host;
-        host.onYield = [&](int n) {
-            if (n == 2)
-                c.change(dir.file("src.bin"));
-        };
-        const SlicePlan plan = planFor(dir.file("src.bin"), dir.file("work"), 1000);
-        EXPECT_EQ(runSlice(plan, host, ""), SliceOutcome::Failed) << c.label;
-        ASSERT_EQ(host.failures.size(), 1u) << c.label;
-        EXPECT_EQ(host.failures[0].second.reason,
-                  "src.bin changed while it was being sliced; the set is incomplete");
-        const auto read = readDescriptor(dir.file("work/slice.dat"));
-        ASSERT_TRUE(read) << c.label;
-        EXPECT_EQ(read.value().chunkCount, 0) << c.label;
-        EXPECT_FALSE(checkSet(dir.file("work"), CheckDepth::Lengths)) << c.label;
-    }
+    // Copied chunk by chunk, or across the chunks (windows of 256 KiB) for
+    // large recovery chunks, whose digests come from a second read.
+    const struct
+    {
+        std::int64_t length;
+        std::int64_t size;
+        std::optional<RecoveryRequest> recovery;
+    } shapes[] = {{3500, 1000, std::nullopt},
+                  {3 * 800000, 800000, RecoveryRequest{RecoveryRequest::Kind::Count, 1}}};
+    for (const auto& shape : shapes)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(shape.length);
+            TempDir dir;
+            writePatternFile(dir.file("src.bin"), shape.length);
+            // A file last written long ago, as sources are: a change now shows
+            // in its times even on a coarse clock.
+            fs::last_write_time(dir.file("src.bin"),
+                                fs::file_time_type::clock::now() - std::chrono::hours(1));
+            ScriptedSliceHost host;
+            host.onYield = [&](int n) {
+                if (n == 2)
+                    c.change(dir.file("src.bin"));
+            };
+            SlicePlan plan = planFor(dir.file("src.bin"), dir.file("work"), shape.size);
+            if (shape.recovery)
+                plan.recovery = layOutRecovery(plan.chunkCount, *shape.recovery).value();
+            EXPECT_EQ(runSlice(plan, host, "", KitChoice::Both, {}, 0), SliceOutcome::Failed)
+                << c.label;
+            ASSERT_EQ(host.failures.size(), 1u) << c.label;
+            EXPECT_EQ(host.failures[0].second.reason,
+                      "src.bin changed while it was being sliced; the set is incomplete");
+            const auto read = readDescriptor(dir.file("work/slice.dat"));
+            ASSERT_TRUE(read) << c.label;
+            EXPECT_EQ(read.value().chunkCount, 0) << c.label;
+            EXPECT_FALSE(checkSet(dir.file("work"), CheckDepth::Lengths)) << c.label;
+        }
 }
 
 TEST(SliceRunTest, ChunksTakeTheSourcesPermissionBits)
@@ -539,10 +553,12 @@ TEST(SliceRunTest, RecoveryChunksAreWrittenBeforeTheSetIsCompleteWithProgress)
     EXPECT_EQ(host.events.end()[-2], "set written");
 }
 
-// Encoded while the chunks are copied or read back from them afterwards,
-// the recovery chunks and the descriptor are the same bytes: one code, a
-// short last chunk, and interleaved groups.
-TEST(SliceRunTest, RecoveryChunksHeldDuringTheCopyEqualThoseReadBack)
+// However the recovery chunks are made (held in memory during the copy,
+// encoded window by window while a window of every chunk is copied in turn,
+// or read back from the chunks for a set of several groups), they and the
+// descriptor are the same bytes: one code, a short last chunk, several
+// windows ending inside the short chunk, and interleaved groups.
+TEST(SliceRunTest, RecoveryChunksAreTheSameBytesHoweverTheyAreMade)
 {
     const struct
     {
@@ -551,12 +567,13 @@ TEST(SliceRunTest, RecoveryChunksHeldDuringTheCopyEqualThoseReadBack)
         RecoveryRequest request;
     } cases[] = {{10 * 1000 + 321, 1000, {RecoveryRequest::Kind::Count, 3}},
                  {2500, 1000, {RecoveryRequest::Kind::Percent, 50}},
+                 {2 * 614400 + 300001, 614400, {RecoveryRequest::Kind::Count, 2}},
                  {300 * 100 + 7, 100, {RecoveryRequest::Kind::Percent, 10}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
         TempDir dir;
         writePatternFile(dir.file("src"), c.length);
-        for (const char* work : {"held", "readBack"}) {
+        for (const char* work : {"held", "notHeld"}) {
             const SlicePlan plan =
                 planWithRecovery(dir.file("src"), dir.file(work), c.size, c.request);
             ScriptedSliceHost host;
@@ -564,16 +581,17 @@ TEST(SliceRunTest, RecoveryChunksHeldDuringTheCopyEqualThoseReadBack)
             ASSERT_EQ(runSlice(plan, host, "", KitChoice::Both, {}, memory),
                       SliceOutcome::Finished);
             expectCompleteSet(plan);
+            EXPECT_EQ(host.events.end()[-2], "set written");
         }
         const auto layout = layOutRecovery((c.length + c.size - 1) / c.size, c.request).value();
         for (std::int64_t j = 1; j <= layout.recoveryCount(); ++j) {
             const std::string name = recoveryName(static_cast<int>(j));
             EXPECT_EQ(readWholeFile(dir.file("held/" + name)),
-                      readWholeFile(dir.file("readBack/" + name)))
+                      readWholeFile(dir.file("notHeld/" + name)))
                 << name;
         }
         EXPECT_EQ(readWholeFile(dir.file("held/slice.dat")),
-                  readWholeFile(dir.file("readBack/slice.dat")));
+                  readWholeFile(dir.file("notHeld/slice.dat")));
     }
 }
 
@@ -596,35 +614,52 @@ TEST(SliceRunTest, CancelDuringTheCopyWithRecoveryWritesNoRecoveryChunk)
 
 TEST(SliceRunTest, CancelWhileRecoveryChunksAreMadeLeavesTheSetUnfinished)
 {
-    TempDir dir;
-    writePatternFile(dir.file("src"), 2500);
-    const SlicePlan plan = planWithRecovery(dir.file("src"), dir.file("work"), 1000,
-                                            {RecoveryRequest::Kind::Percent, 50});
-    ScriptedSliceHost host;
-    // Three chunks yield once between them; the next yield is the recovery's.
-    host.onYield = [&host](int yields) { host.cancelPending = yields == 3; };
-    host.cancelAnswers = {true};
-    ASSERT_EQ(runSlice(plan, host, ""), SliceOutcome::Cancelled);
-    EXPECT_FALSE(host.saw("set written"));
-    EXPECT_EQ(readDescriptor(dir.file("work/slice.dat")).value().chunkCount, 0);
+    // Written from memory after the copy (three chunks yield once between
+    // them; the next yield is the recovery's), or made during a copy across
+    // the chunks, whose windows yield in turn.
+    const struct
+    {
+        std::int64_t length;
+        std::int64_t size;
+        RecoveryRequest request;
+        std::int64_t memory;
+        int cancelAt;
+    } cases[] = {{2500, 1000, {RecoveryRequest::Kind::Percent, 50}, kHeldRecoveryMemory, 3},
+                 {3 * 800000, 800000, {RecoveryRequest::Kind::Count, 1}, 0, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.memory);
+        TempDir dir;
+        writePatternFile(dir.file("src"), c.length);
+        const SlicePlan plan =
+            planWithRecovery(dir.file("src"), dir.file("work"), c.size, c.request);
+        ScriptedSliceHost host;
+        host.onYield = [&host, &c](int yields) { host.cancelPending = yields == c.cancelAt; };
+        host.cancelAnswers = {true};
+        ASSERT_EQ(runSlice(plan, host, "", KitChoice::Both, {}, c.memory), SliceOutcome::Cancelled);
+        EXPECT_FALSE(host.saw("set written"));
+        EXPECT_EQ(readDescriptor(dir.file("work/slice.dat")).value().chunkCount, 0);
+    }
 }
 
-TEST(SliceRunTest, FullDiskWhileWritingRecoveryIsRetriedAndCompletesTheSet)
+TEST(SliceRunTest, FullDiskWhileWritingRecoveryIsRetriedThenNamesTheFile)
 {
-    TempDir dir;
-    writePatternFile(dir.file("src"), 4500);
-    ScriptedSliceHost host;
-    int retries = 0;
-    host.onDiskFull = [&retries](const Error&) { return ++retries < 2; };
-    FailingFileOpener full("work/recovery1", FailingFileOpener::Fault::WriteDiskFull);
-    ScopedFileOpener injected(full);
-    const SlicePlan plan = planWithRecovery(dir.file("src"), dir.file("work"), 1000,
-                                            {RecoveryRequest::Kind::Count, 1});
-    ASSERT_EQ(runSlice(plan, host, ""), SliceOutcome::Failed);
-    EXPECT_EQ(retries, 2);
-    ASSERT_EQ(host.failures.size(), 1u);
-    EXPECT_EQ(host.failures[0].second.path, dir.file("work/recovery1"));
-    EXPECT_FALSE(host.saw("set written"));
+    for (const std::int64_t memory : {kHeldRecoveryMemory, std::int64_t{0}}) {
+        SCOPED_TRACE(memory);
+        TempDir dir;
+        writePatternFile(dir.file("src"), 4500);
+        ScriptedSliceHost host;
+        int retries = 0;
+        host.onDiskFull = [&retries](const Error&) { return ++retries < 2; };
+        FailingFileOpener full("work/recovery1", FailingFileOpener::Fault::WriteDiskFull, 300);
+        ScopedFileOpener injected(full);
+        const SlicePlan plan = planWithRecovery(dir.file("src"), dir.file("work"), 1000,
+                                                {RecoveryRequest::Kind::Count, 1});
+        ASSERT_EQ(runSlice(plan, host, "", KitChoice::Both, {}, memory), SliceOutcome::Failed);
+        EXPECT_EQ(retries, 2);
+        ASSERT_EQ(host.failures.size(), 1u);
+        EXPECT_EQ(host.failures[0].second.path, dir.file("work/recovery1"));
+        EXPECT_FALSE(host.saw("set written"));
+    }
 }
 
 TEST(SliceRunTest, RecoveryNamesHeldByNoFileAreRefusedBeforeThePurge)
