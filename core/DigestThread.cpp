@@ -12,8 +12,8 @@ constexpr std::size_t kBlocks = 16;
 
 } // namespace
 
-DigestThread::DigestThread(ChunkBytesSink* sink, Hashing hashing)
-    : m_sink(sink), m_hashing(hashing), m_blocks(kBlocks, std::vector<std::byte>(kCopyBlock))
+DigestThread::DigestThread(ChunkBytesSink* sink)
+    : m_sink(sink), m_blocks(kBlocks, std::vector<std::byte>(kCopyBlock))
 {
     for (std::size_t b = 0; b < kBlocks; ++b)
         m_freeBlocks.push_back(b);
@@ -39,7 +39,6 @@ void DigestThread::post(const Item& item)
     {
         const std::lock_guard lock(m_mutex);
         m_queue.push_back(item);
-        ++m_posted;
         wake = m_threadWaits && m_freeBlocks.size() <= kBlocks / 2;
     }
     if (wake)
@@ -59,14 +58,14 @@ void DigestThread::waitForThread(std::unique_lock<std::mutex>& lock,
     m_callerWaits = false;
 }
 
-void DigestThread::beginChunk(std::int64_t chunk, std::int64_t offset)
+void DigestThread::beginChunk(std::int64_t chunk)
 {
-    post({Item::Kind::Begin, 0, 0, chunk, offset});
+    post({Item::Kind::Begin, 0, 0, chunk});
 }
 
 void DigestThread::endChunk()
 {
-    post({Item::Kind::End, 0, 0, 0, 0});
+    post({Item::Kind::End, 0, 0, 0});
 }
 
 std::span<std::byte> DigestThread::take(std::size_t wanted)
@@ -87,7 +86,7 @@ void DigestThread::reached(std::span<const std::byte> bytes)
     if (bytes.empty())
         return; // the block stays lent, for the retry
     m_lending = false;
-    post({Item::Kind::Bytes, m_lent, bytes.size(), 0, 0});
+    post({Item::Kind::Bytes, m_lent, bytes.size(), 0});
 }
 
 Status DigestThread::readFrom(BinaryFile& file)
@@ -132,12 +131,6 @@ std::vector<ChunkDigest> DigestThread::chunkDigests()
     return m_done;
 }
 
-void DigestThread::waitForMark(std::uint64_t mark)
-{
-    std::unique_lock lock(m_mutex);
-    waitForThread(lock, [this, mark] { return m_taken >= mark; });
-}
-
 Digest128 DigestThread::wholeDigest()
 {
     std::unique_lock lock(m_mutex);
@@ -168,7 +161,6 @@ void DigestThread::work()
         }
         lock.lock();
         m_busy = false;
-        m_taken += batch.size();
         for (const Item& item : batch) {
             if (item.kind == Item::Kind::Bytes)
                 m_freeBlocks.push_back(item.block);
@@ -186,7 +178,7 @@ void DigestThread::process(const Item& item)
     switch (item.kind) {
     case Item::Kind::Begin:
         m_chunkNumber = item.chunk;
-        m_chunkOffset = item.offset;
+        m_chunkOffset = 0;
         m_chunk.reset();
         return;
     case Item::Kind::End:
@@ -195,10 +187,8 @@ void DigestThread::process(const Item& item)
         break;
     }
     const auto bytes = std::span<const std::byte>(m_blocks[item.block]).first(item.length);
-    if (m_hashing == Hashing::ChunksAndWhole) {
-        m_chunk.update(bytes);
-        m_whole.update(bytes);
-    }
+    m_chunk.update(bytes);
+    m_whole.update(bytes);
     if (m_sink != nullptr)
         m_sink->add(m_chunkNumber, m_chunkOffset, bytes);
     m_chunkOffset += static_cast<std::int64_t>(bytes.size());

@@ -39,24 +39,15 @@ struct ChunkDigest
 class DigestThread final : public CopyBlocks
 {
 public:
-    enum class Hashing
-    {
-        ChunksAndWhole,
-        // For bytes that come out of the file's order: only the sink sees
-        // them, and the digests are taken elsewhere.
-        None
-    };
-    explicit DigestThread(ChunkBytesSink* sink = nullptr,
-                          Hashing hashing = Hashing::ChunksAndWhole);
+    explicit DigestThread(ChunkBytesSink* sink = nullptr);
     // Stops the thread; what it has not taken yet is dropped.
     ~DigestThread() override;
     DigestThread(const DigestThread&) = delete;
     DigestThread& operator=(const DigestThread&) = delete;
 
-    // The bytes that reach the thread from now on are chunk's, from offset
-    // on, until endChunk or the next beginChunk. Hashing starts at the
-    // chunk's first byte.
-    void beginChunk(std::int64_t chunk, std::int64_t offset = 0);
+    // The bytes that reach the thread from now on are chunk's, from its
+    // first byte on, until endChunk.
+    void beginChunk(std::int64_t chunk);
     void endChunk();
     std::span<std::byte> take(std::size_t wanted) override;
     void reached(std::span<const std::byte> bytes) override;
@@ -73,10 +64,6 @@ public:
     // chunk's digest in the order ended, and the whole digest of them all.
     std::vector<ChunkDigest> chunkDigests();
     Digest128 wholeDigest();
-    // A mark after everything given so far, and the wait until the thread
-    // has taken all that came before a mark (while later bytes may follow).
-    std::uint64_t mark() const { return m_posted; }
-    void waitForMark(std::uint64_t mark);
 
 private:
     struct Item
@@ -90,7 +77,6 @@ private:
         std::size_t block = 0;
         std::size_t length = 0;
         std::int64_t chunk = 0;
-        std::int64_t offset = 0;
     };
     void post(const Item& item);
     void waitForThread(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done);
@@ -99,7 +85,6 @@ private:
     void process(const Item& item);
 
     ChunkBytesSink* m_sink;
-    Hashing m_hashing;
     std::vector<std::vector<std::byte>> m_blocks;
 
     std::mutex m_mutex;
@@ -112,10 +97,8 @@ private:
     bool m_busy = false;
     bool m_stop = false;
     std::vector<ChunkDigest> m_done;
-    std::uint64_t m_taken = 0; // items the thread has done with
 
     // The caller's alone.
-    std::uint64_t m_posted = 0;
     std::size_t m_lent = 0;
     bool m_lending = false;
 

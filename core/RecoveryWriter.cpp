@@ -18,10 +18,10 @@ std::size_t index(std::int64_t value)
 RecoveryWriter::RecoveryWriter(std::string workDir, const RecoveryLayout& layout,
                                std::int64_t sliceSize, std::int64_t lastChunkLength,
                                AccumulatorFactory factory, std::uint32_t permissions,
-                               std::int64_t memory)
+                               std::int64_t memory, const BinaryFile* original)
     : m_workDir(std::move(workDir)), m_layout(layout), m_sliceSize(sliceSize),
       m_lastChunkLength(lastChunkLength), m_factory(std::move(factory)), m_permissions(permissions),
-      m_memory(memory), m_digests(index(layout.recoveryCount()))
+      m_memory(memory), m_original(original), m_digests(index(layout.recoveryCount()))
 {}
 
 std::int64_t RecoveryWriter::recoveryDone() const
@@ -48,8 +48,11 @@ Status RecoveryWriter::startGroup()
     std::vector<CodeSource> sources;
     for (std::int64_t place = 0; place < k; ++place) {
         const std::int64_t chunk = m_group + 1 + place * groups;
-        sources.push_back({joinPath(m_workDir, chunkName(static_cast<int>(chunk))),
-                           chunk < m_layout.chunkCount ? m_sliceSize : m_lastChunkLength});
+        const std::int64_t length = chunk < m_layout.chunkCount ? m_sliceSize : m_lastChunkLength;
+        if (m_original != nullptr)
+            sources.push_back({m_original->path(), length, m_original, (chunk - 1) * m_sliceSize});
+        else
+            sources.push_back({joinPath(m_workDir, chunkName(static_cast<int>(chunk))), length});
     }
     std::vector<CodeOutput> outputs;
     m_outputPaths.clear();
@@ -65,7 +68,9 @@ Status RecoveryWriter::startGroup()
     m_code.emplace(std::move(sources), std::move(outputs), m_sliceSize,
                    m_factory(static_cast<int>(k), static_cast<int>(m),
                              recoveryCoefficients(static_cast<int>(k), static_cast<int>(m))),
-                   m_memory);
+                   m_memory,
+                   m_original != nullptr ? WindowedCode::ReadAhead::None
+                                         : WindowedCode::ReadAhead::OnSecondThread);
     return {};
 }
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-// Writes recovery1 .. recoveryM beside a set's finished chunks, one group's
-// code after the other, each window by window (WindowedCode.h): memory is
+// Writes recovery1 .. recoveryM beside a set's chunks, one group's code
+// after the other, each window by window (WindowedCode.h): memory is
 // bounded by kRecoveryMemory whatever the slice size.
 namespace quarvel::core {
 
@@ -24,6 +24,12 @@ using AccumulatorFactory = std::function<std::unique_ptr<CodeAccumulator>(
     int sources, int outputs, const std::vector<std::uint8_t>& coefficients)>;
 
 inline constexpr std::int64_t kRecoveryMemory = 64 << 20;
+// For a writer that reads the original beside the copy of the chunks: the
+// windows stay in the processor's cache from read to write, which costs
+// the copy less than large windows read ahead (measured: a slice of 1 GiB
+// in 11 chunks with 2 recovery chunks took 1.24x the plain slice with 64
+// MiB, 1.13x with this).
+inline constexpr std::int64_t kRecoveryMemoryBesideCopy = 4 << 20;
 
 // Writes a set's recovery chunks a step at a time, so that the run can show
 // progress, take a cancel and retry a write after a full disk.
@@ -45,12 +51,15 @@ public:
 class RecoveryWriter final : public RecoveryOutput
 {
 public:
-    // Reads chunk1 .. chunkN in workDir; recovery chunks get `permissions`
-    // once written (and owner write while they are). memory bounds the
-    // windows of a group's chunks and recovery chunks together.
+    // Reads chunk1 .. chunkN in workDir, or their bytes in original when
+    // given (the sliced file, open, which the copy of the chunks reads at
+    // the same time: no window is read ahead then); recovery chunks get
+    // `permissions` once written (and owner write while they are). memory
+    // bounds the windows of a group's chunks and recovery chunks together.
     RecoveryWriter(std::string workDir, const RecoveryLayout& layout, std::int64_t sliceSize,
                    std::int64_t lastChunkLength, AccumulatorFactory factory,
-                   std::uint32_t permissions, std::int64_t memory = kRecoveryMemory);
+                   std::uint32_t permissions, std::int64_t memory = kRecoveryMemory,
+                   const BinaryFile* original = nullptr);
 
     bool finished() const override { return m_group == m_layout.groups(); }
     // Encodes and writes the next window.
@@ -69,6 +78,7 @@ private:
     AccumulatorFactory m_factory;
     std::uint32_t m_permissions;
     std::int64_t m_memory;
+    const BinaryFile* m_original;
 
     std::int64_t m_group = 0;
     std::optional<WindowedCode> m_code; // of the group under way

@@ -5,9 +5,8 @@
 #include "core/DigestThread.h"
 #include "core/FileOps.h"
 #include "core/HeldRecovery.h"
-#include "core/OrderedDigests.h"
 #include "core/RebuildLeftovers.h"
-#include "core/StreamedRecovery.h"
+#include "core/RecoveryThread.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -48,9 +47,6 @@ private:
     bool openFiles();
     Status openChunk(const std::string& path);
     SliceOutcome copyChunks();
-    SliceOutcome copyAcrossChunks();
-    SliceOutcome copyWindow(std::vector<BinaryFile>& chunks, std::int64_t start,
-                            std::int64_t width);
     bool finishChunk(BinaryFile& file, std::int64_t chunk, std::int64_t target);
     SliceOutcome completeSet();
     SliceOutcome writeRecovery();
@@ -89,14 +85,14 @@ private:
     std::optional<BinaryFile> m_chunk;
     std::optional<DescriptorWriter> m_descriptor;
     SetDigests m_digests;
-    // Fed by the digest thread, which therefore ends first: one or none.
+    // Fed by the digest thread, which therefore ends first.
     std::unique_ptr<HeldRecovery> m_heldRecovery;
-    std::unique_ptr<StreamedRecovery> m_streamedRecovery;
     // Taken while the bytes pass, so the source is read once.
     std::optional<DigestThread> m_digestThread;
-    // Taken instead by reading the source again, when the copy goes across
-    // the chunks.
-    std::optional<OrderedDigests> m_orderedDigests;
+    // Recovery chunks too large to hold, read from the source beside the
+    // copy; the thread ends before the writer and the source.
+    std::optional<RecoveryWriter> m_recoveryWriter;
+    std::optional<RecoveryThread> m_recoveryThread;
 };
 
 Error SliceRunner::sourceChanged() const
@@ -347,11 +343,15 @@ SliceOutcome SliceRunner::copyChunks()
 {
     const std::int64_t n = m_plan.chunkCount;
     if (m_plan.recovery &&
-        HeldRecovery::fits(*m_plan.recovery, m_plan.sliceSize, m_heldRecoveryMemory))
+        HeldRecovery::fits(*m_plan.recovery, m_plan.sliceSize, m_heldRecoveryMemory)) {
         m_heldRecovery = std::make_unique<HeldRecovery>(
             m_plan.workDir, *m_plan.recovery, m_plan.sliceSize, m_encoder, m_sourcePermissions);
-    else if (m_plan.recovery && StreamedRecovery::suits(*m_plan.recovery))
-        return copyAcrossChunks();
+    } else if (m_plan.recovery) {
+        m_recoveryWriter.emplace(m_plan.workDir, *m_plan.recovery, m_plan.sliceSize,
+                                 m_plan.remainder, m_encoder, m_sourcePermissions,
+                                 kRecoveryMemoryBesideCopy, &*m_source);
+        m_recoveryThread.emplace(*m_recoveryWriter);
+    }
     m_digestThread.emplace(m_heldRecovery.get());
     std::int64_t chunk = 1;
     for (std::int64_t step = 1; step <= n; ++step) {
@@ -387,102 +387,6 @@ SliceOutcome SliceRunner::copyChunks()
     return SliceOutcome::Finished;
 }
 
-// Recovery chunks too large to hold are made while the chunks are copied
-// a window of every chunk at a time: each window of the recovery chunks is
-// encoded on the digest thread as the chunks' bytes pass and appended at
-// once, so that no chunk is read back. The digests follow the file's order
-// and are taken by reading the source again beside the copy.
-SliceOutcome SliceRunner::copyAcrossChunks()
-{
-    const std::int64_t n = m_plan.chunkCount;
-    std::vector<BinaryFile> chunks;
-    chunks.push_back(std::move(*m_chunk));
-    m_chunk.reset();
-    for (std::int64_t chunk = 2; chunk <= n; ++chunk) {
-        const std::string path = joinPath(m_plan.workDir, chunkName(static_cast<int>(chunk)));
-        Status opened = writeWithRetry([&] { return openChunk(path); });
-        if (!opened)
-            return failed(opened.error());
-        chunks.push_back(std::move(*m_chunk));
-        m_chunk.reset();
-    }
-    m_streamedRecovery = std::make_unique<StreamedRecovery>(
-        m_plan.workDir, *m_plan.recovery, m_plan.sliceSize, m_encoder, m_sourcePermissions);
-    StreamedRecovery& recovery = *m_streamedRecovery;
-    if (Status opened = writeWithRetry([&] { return recovery.open(); }); !opened)
-        return failed(opened.error());
-    m_digestThread.emplace(&recovery, DigestThread::Hashing::None);
-    m_orderedDigests.emplace(*m_source, m_plan.length, m_plan.sliceSize);
-
-    const std::int64_t window = recovery.window();
-    std::uint64_t previousMark = 0;
-    for (std::int64_t start = 0; start < m_plan.sliceSize; start += window) {
-        if (m_host.takeCancelRequest() && m_host.confirmCancel())
-            return SliceOutcome::Cancelled;
-        const SliceOutcome copied = copyWindow(chunks, start, window);
-        if (copied != SliceOutcome::Finished)
-            return copied;
-        // The thread is a few blocks behind the copy: the window before
-        // this one is done by now, and is written while this one is encoded.
-        const std::uint64_t mark = m_digestThread->mark();
-        if (start > 0) {
-            m_digestThread->waitForMark(previousMark);
-            if (Status written =
-                    writeWithRetry([&] { return recovery.writeWindow(start - window); });
-                !written)
-                return failed(written.error());
-        }
-        previousMark = mark;
-        m_host.yield();
-    }
-    m_digestThread->waitForMark(previousMark);
-    const std::int64_t last = (m_plan.sliceSize - 1) / window * window;
-    if (Status written = writeWithRetry([&] { return recovery.writeWindow(last); }); !written)
-        return failed(written.error());
-
-    for (std::int64_t chunk = 1; chunk <= n; ++chunk) {
-        if (!finishChunk(chunks[static_cast<std::size_t>(chunk - 1)], chunk,
-                         chunk < n ? m_plan.sliceSize : m_plan.remainder))
-            return SliceOutcome::Failed;
-    }
-    auto written = recovery.close();
-    if (!written)
-        return failed(written.error());
-    m_recovery = written.value();
-    m_progress.recoveryCount = m_plan.recovery->recoveryCount();
-    m_progress.recovery = m_progress.recoveryCount;
-    m_host.showProgress(m_progress);
-    return completeSet();
-}
-
-// The bytes of every chunk from start, up to width of each.
-SliceOutcome SliceRunner::copyWindow(std::vector<BinaryFile>& chunks, std::int64_t start,
-                                     std::int64_t width)
-{
-    const std::int64_t n = m_plan.chunkCount;
-    for (std::int64_t chunk = 1; chunk <= n; ++chunk) {
-        const std::int64_t target = chunk < n ? m_plan.sliceSize : m_plan.remainder;
-        std::int64_t count = std::clamp<std::int64_t>(target - start, 0, width);
-        if (count == 0)
-            continue;
-        BinaryFile& file = chunks[static_cast<std::size_t>(chunk - 1)];
-        m_source->seek((chunk - 1) * m_plan.sliceSize + start);
-        file.seek(start);
-        m_digestThread->beginChunk(chunk, start);
-        m_progress.totalValue += count;
-        if (Status copied =
-                writeWithRetry([&] { return file.copyFrom(*m_source, count, *m_digestThread); });
-            !copied)
-            return failed(copied.error());
-        if (target >= kEarlyWritebackBytes && (start + width) % kEarlyWritebackBytes == 0)
-            file.startWriteback();
-    }
-    m_progress.chunk = n;
-    m_progress.chunkValue = std::min(start + width, m_plan.sliceSize);
-    m_host.showProgress(m_progress);
-    return SliceOutcome::Finished;
-}
-
 // Checks that the file holds the chunk's bytes, no more and no fewer, then
 // closes and delivers it.
 bool SliceRunner::finishChunk(BinaryFile& file, std::int64_t chunk, std::int64_t target)
@@ -515,25 +419,19 @@ bool SliceRunner::finishChunk(BinaryFile& file, std::int64_t chunk, std::int64_t
 }
 
 // The recovery chunks, then the digests and record 3: only a set whose
-// every file is written is complete.
+// every file is written is complete. The source is checked once the
+// recovery chunks are made, which may read it till then.
 SliceOutcome SliceRunner::completeSet()
 {
-    if (Status same = checkSourceUnchanged(); !same)
-        return failed(same.error());
-    if (m_plan.recovery && !m_recovery) {
+    if (m_plan.recovery) {
         if (const SliceOutcome written = writeRecovery(); written != SliceOutcome::Finished)
             return written;
     }
-    if (m_orderedDigests) {
-        auto digests = m_orderedDigests->result();
-        if (!digests)
-            return failed(digests.error());
-        m_digests = digests.value();
-    } else {
-        for (const ChunkDigest& chunk : m_digestThread->chunkDigests())
-            m_digests.chunks.push_back(chunk.digest);
-        m_digests.whole = m_digestThread->wholeDigest();
-    }
+    if (Status same = checkSourceUnchanged(); !same)
+        return failed(same.error());
+    for (const ChunkDigest& chunk : m_digestThread->chunkDigests())
+        m_digests.chunks.push_back(chunk.digest);
+    m_digests.whole = m_digestThread->wholeDigest();
     Status completed =
         writeWithRetry([&] { return m_descriptor->complete(m_digests, m_recovery); });
     if (!completed)
@@ -546,16 +444,19 @@ SliceOutcome SliceRunner::completeSet()
     return SliceOutcome::Finished;
 }
 
+// What the recovery thread left undone (a full disk) is done here, with
+// progress.
 SliceOutcome SliceRunner::writeRecovery()
 {
-    std::optional<RecoveryWriter> readBack;
     RecoveryOutput* writer = m_heldRecovery.get();
     if (writer != nullptr) {
         (void)m_digestThread->chunkDigests(); // every byte is in the recovery chunks now
     } else {
-        readBack.emplace(m_plan.workDir, *m_plan.recovery, m_plan.sliceSize, m_plan.remainder,
-                         m_encoder, m_sourcePermissions);
-        writer = &*readBack;
+        Status background = m_recoveryThread->join();
+        if (!background && (background.error().kind != ErrorKind::DiskFull ||
+                            !m_host.retryAfterDiskFull(background.error())))
+            return failed(background.error());
+        writer = &*m_recoveryWriter;
     }
     m_progress.recoveryCount = m_plan.recovery->recoveryCount();
     m_progress.chunkValue = 0;

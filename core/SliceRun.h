@@ -99,7 +99,8 @@ std::vector<std::string> kitPrograms(const std::string& splicerPath, KitChoice k
 // The plan's recovery chunks are encoded by encoder (portableAccumulator
 // when empty) and written after the last chunk and before the descriptor
 // is complete: encoded while the chunks are copied when all of them fit
-// heldRecoveryMemory, else read back from the chunks.
+// heldRecoveryMemory, else read from the source on a thread of their own
+// beside the copy.
 SliceOutcome runSlice(const SlicePlan& plan, SliceHost& host, const std::string& splicerPath,
                       KitChoice kit = KitChoice::Both, const AccumulatorFactory& encoder = {},
                       std::int64_t heldRecoveryMemory = kHeldRecoveryMemory);

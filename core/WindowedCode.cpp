@@ -20,18 +20,31 @@ std::int64_t windowWidth(std::size_t files, std::int64_t pieceLength, std::int64
     return std::clamp<std::int64_t>(fitting, kCodeSegment, std::max(pieceLength, kCodeSegment));
 }
 
+Result<std::size_t> readSource(const CodeSource& source, std::int64_t start,
+                               std::span<std::byte> buffer)
+{
+    if (source.within != nullptr)
+        return source.within->readAt(source.offset + start, buffer);
+    auto file = BinaryFile::openItself(source.path);
+    if (!file)
+        return file.error();
+    file.value().seek(start);
+    return file.value().read(buffer);
+}
+
 } // namespace
 
 WindowedCode::WindowedCode(std::vector<CodeSource> sources, std::vector<CodeOutput> outputs,
                            std::int64_t pieceLength, std::unique_ptr<CodeAccumulator> accumulator,
-                           std::int64_t memory)
+                           std::int64_t memory, ReadAhead readAhead)
     : m_sources(std::move(sources)), m_outputs(std::move(outputs)), m_pieceLength(pieceLength),
       m_accumulator(std::move(accumulator)),
       m_window(windowWidth(2 * m_sources.size() + m_outputs.size(), pieceLength, memory)),
       m_sourceWindows(2 * m_sources.size() * index(m_window)),
       m_sourceLengths{std::vector<std::int64_t>(m_sources.size()),
                       std::vector<std::int64_t>(m_sources.size())},
-      m_outputWindows(m_outputs.size() * index(m_window)), m_digests(m_outputs.size())
+      m_outputWindows(m_outputs.size() * index(m_window)), m_digests(m_outputs.size()),
+      m_readAheadMode(readAhead)
 {}
 
 WindowedCode::~WindowedCode()
@@ -59,16 +72,12 @@ Status WindowedCode::readSources(std::int64_t start, int half)
         m_sourceLengths[index(half)][s] = 0;
         if (wanted == 0)
             continue;
-        auto file = BinaryFile::openItself(m_sources[s].path);
-        if (!file)
-            return file.error();
-        file.value().seek(start);
         auto buffer = sourceWindow(half, s).first(index(wanted));
-        auto read = file.value().read(buffer);
+        auto read = readSource(m_sources[s], start, buffer);
         if (!read)
             return read.error();
         if (read.value() != buffer.size())
-            return Error{ErrorKind::Other, file.value().path(),
+            return Error{ErrorKind::Other, m_sources[s].path,
                          "the file lost bytes while it was being read"};
         m_sourceLengths[index(half)][s] = wanted;
     }
@@ -87,7 +96,7 @@ Status WindowedCode::takeSources()
 void WindowedCode::startReadAhead()
 {
     const std::int64_t next = m_windowStart + width();
-    if (next >= m_pieceLength)
+    if (next >= m_pieceLength || m_readAheadMode == ReadAhead::None)
         return;
     m_readAheadStart = next;
     m_readAhead = std::thread(

@@ -19,7 +19,8 @@
 // every source file are read, combined a segment at a time into every
 // output (so that the outputs' segments stay in the processor's cache), and
 // appended to the output files. The next window's sources are read on a
-// second thread while this one is encoded and written. Memory holds two
+// second thread while this one is encoded and written, unless the code
+// runs beside other work. Memory holds two
 // windows per source file and one per output, bounded by `memory` whatever
 // the piece length.
 namespace quarvel::core {
@@ -28,6 +29,10 @@ struct CodeSource
 {
     std::string path;
     std::int64_t length = 0; // up to the piece length; the rest counts as zeros
+    // Where the piece is read instead of a file of its own: a part of an
+    // open file, from offset on. The file is read beside its other readers.
+    const BinaryFile* within = nullptr;
+    std::int64_t offset = 0;
 };
 
 struct CodeOutput
@@ -39,9 +44,17 @@ struct CodeOutput
 class WindowedCode
 {
 public:
+    enum class ReadAhead
+    {
+        OnSecondThread,
+        // For a code that runs beside other work, which keeps the other
+        // processor busy: each window is read right before its encoding,
+        // while it stays in this processor's cache.
+        None
+    };
     WindowedCode(std::vector<CodeSource> sources, std::vector<CodeOutput> outputs,
                  std::int64_t pieceLength, std::unique_ptr<CodeAccumulator> accumulator,
-                 std::int64_t memory);
+                 std::int64_t memory, ReadAhead readAhead = ReadAhead::OnSecondThread);
     // Waits for a read ahead that is under way.
     ~WindowedCode();
     WindowedCode(const WindowedCode&) = delete;
@@ -82,6 +95,7 @@ private:
     ZeroedMemory m_outputWindows;
     std::vector<ContentDigest> m_digests;
 
+    ReadAhead m_readAheadMode;
     std::thread m_readAhead;
     std::int64_t m_readAheadStart = -1; // the window it reads, -1 for none
     Status m_readAheadResult;

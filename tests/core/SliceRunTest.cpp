@@ -415,8 +415,8 @@ TEST(SliceRunTest, SourceChangedDuringTheRunFailsAndLeavesTheSetUnfinished)
              file.put('X');
          }},
     };
-    // Copied chunk by chunk, or across the chunks (windows of 256 KiB) for
-    // large recovery chunks, whose digests come from a second read.
+    // Without recovery chunks, or with large ones, which a second thread
+    // makes from the source beside the copy, reading it to its end.
     const struct
     {
         std::int64_t length;
@@ -553,11 +553,10 @@ TEST(SliceRunTest, RecoveryChunksAreWrittenBeforeTheSetIsCompleteWithProgress)
     EXPECT_EQ(host.events.end()[-2], "set written");
 }
 
-// However the recovery chunks are made (held in memory during the copy,
-// encoded window by window while a window of every chunk is copied in turn,
-// or read back from the chunks for a set of several groups), they and the
-// descriptor are the same bytes: one code, a short last chunk, several
-// windows ending inside the short chunk, and interleaved groups.
+// Held in memory during the copy, or made window by window from the source
+// on a second thread beside it, the recovery chunks and the descriptor are
+// the same bytes: one code, a short last chunk, several windows ending
+// inside the short chunk, and interleaved groups.
 TEST(SliceRunTest, RecoveryChunksAreTheSameBytesHoweverTheyAreMade)
 {
     const struct
@@ -615,8 +614,8 @@ TEST(SliceRunTest, CancelDuringTheCopyWithRecoveryWritesNoRecoveryChunk)
 TEST(SliceRunTest, CancelWhileRecoveryChunksAreMadeLeavesTheSetUnfinished)
 {
     // Written from memory after the copy (three chunks yield once between
-    // them; the next yield is the recovery's), or made during a copy across
-    // the chunks, whose windows yield in turn.
+    // them; the next yield is the recovery's), or made beside the copy,
+    // which is cancelled before its last chunk.
     const struct
     {
         std::int64_t length;
