@@ -12,6 +12,12 @@ RecoveryThread::~RecoveryThread()
         m_thread.join();
 }
 
+bool RecoveryThread::waitFor(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    return m_endedChanged.wait_for(lock, timeout, [this] { return m_ended; });
+}
+
 Status RecoveryThread::join()
 {
     if (m_thread.joinable())
@@ -21,11 +27,17 @@ Status RecoveryThread::join()
 
 void RecoveryThread::run(RecoveryOutput& output)
 {
+    Status result;
     while (!m_stop && !output.finished()) {
-        m_result = output.step();
-        if (!m_result)
-            return;
+        result = output.step();
+        m_recoveryDone = output.recoveryDone();
+        if (!result)
+            break;
     }
+    const std::lock_guard lock(m_mutex);
+    m_result = result;
+    m_ended = true;
+    m_endedChanged.notify_all();
 }
 
 } // namespace quarvel::core

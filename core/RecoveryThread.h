@@ -4,6 +4,10 @@
 #include "core/RecoveryWriter.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <thread>
 
 // Makes a set's recovery chunks on a thread of their own while the chunks
@@ -23,6 +27,10 @@ public:
     RecoveryThread(const RecoveryThread&) = delete;
     RecoveryThread& operator=(const RecoveryThread&) = delete;
 
+    // Whether the steps have ended, waiting at most timeout for it.
+    bool waitFor(std::chrono::milliseconds timeout);
+    // Recovery chunks done so far, as output counts them.
+    std::int64_t recoveryDone() const { return m_recoveryDone; }
     // Waits for the end of the steps: success once output is finished, or
     // the failure of the last step.
     Status join();
@@ -31,6 +39,10 @@ private:
     void run(RecoveryOutput& output);
 
     std::atomic<bool> m_stop{false};
+    std::atomic<std::int64_t> m_recoveryDone{0};
+    std::mutex m_mutex;
+    std::condition_variable m_endedChanged;
+    bool m_ended = false;
     Status m_result;
     std::thread m_thread;
 };

@@ -9,6 +9,7 @@
 #include "core/RecoveryThread.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -17,6 +18,8 @@
 namespace quarvel::core {
 
 namespace {
+
+constexpr std::chrono::milliseconds kRecoveryProgressInterval{100};
 
 // One slice run. Every step returns false once the run has ended; the
 // failure has then been reported to the host.
@@ -49,6 +52,7 @@ private:
     SliceOutcome copyChunks();
     bool finishChunk(BinaryFile& file, std::int64_t chunk, std::int64_t target);
     SliceOutcome completeSet();
+    SliceOutcome awaitRecoveryThread();
     SliceOutcome writeRecovery();
     bool copySplicers(const std::string& splicerPath, KitChoice kit);
     bool copySplicer(const std::string& splicerPath);
@@ -444,22 +448,37 @@ SliceOutcome SliceRunner::completeSet()
     return SliceOutcome::Finished;
 }
 
-// What the recovery thread left undone (a full disk) is done here, with
-// progress.
+// The recovery thread may still be at work after the copy: the window
+// shows its progress and takes a cancel meanwhile.
+SliceOutcome SliceRunner::awaitRecoveryThread()
+{
+    while (!m_recoveryThread->waitFor(kRecoveryProgressInterval)) {
+        m_progress.recovery = std::max<std::int64_t>(1, m_recoveryThread->recoveryDone());
+        m_host.showProgress(m_progress);
+        m_host.yield();
+        if (m_host.takeCancelRequest() && m_host.confirmCancel())
+            return SliceOutcome::Cancelled;
+    }
+    Status background = m_recoveryThread->join();
+    if (!background && (background.error().kind != ErrorKind::DiskFull ||
+                        !m_host.retryAfterDiskFull(background.error())))
+        return failed(background.error());
+    return SliceOutcome::Finished;
+}
+
+// What the recovery thread left undone (a full disk) is done here.
 SliceOutcome SliceRunner::writeRecovery()
 {
+    m_progress.recoveryCount = m_plan.recovery->recoveryCount();
+    m_progress.chunkValue = 0;
     RecoveryOutput* writer = m_heldRecovery.get();
     if (writer != nullptr) {
         (void)m_digestThread->chunkDigests(); // every byte is in the recovery chunks now
     } else {
-        Status background = m_recoveryThread->join();
-        if (!background && (background.error().kind != ErrorKind::DiskFull ||
-                            !m_host.retryAfterDiskFull(background.error())))
-            return failed(background.error());
+        if (const SliceOutcome awaited = awaitRecoveryThread(); awaited != SliceOutcome::Finished)
+            return awaited;
         writer = &*m_recoveryWriter;
     }
-    m_progress.recoveryCount = m_plan.recovery->recoveryCount();
-    m_progress.chunkValue = 0;
     while (!writer->finished()) {
         m_progress.recovery = std::max<std::int64_t>(1, writer->recoveryDone());
         m_host.showProgress(m_progress);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace quarvel::core;
@@ -638,6 +640,58 @@ TEST(SliceRunTest, CancelWhileRecoveryChunksAreMadeLeavesTheSetUnfinished)
         EXPECT_FALSE(host.saw("set written"));
         EXPECT_EQ(readDescriptor(dir.file("work/slice.dat")).value().chunkCount, 0);
     }
+}
+
+// An encoder that waits until the test lets it go on (at most ten seconds,
+// so that a fault cannot hang the test).
+class GatedAccumulator final : public CodeAccumulator
+{
+public:
+    GatedAccumulator(std::unique_ptr<CodeAccumulator> real, const std::atomic<bool>& open)
+        : m_real(std::move(real)), m_open(open)
+    {}
+    void add(int source, std::span<const std::byte> segment,
+             std::span<std::byte* const> outputs) override
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!m_open && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_real->add(source, segment, outputs);
+    }
+
+private:
+    std::unique_ptr<CodeAccumulator> m_real;
+    const std::atomic<bool>& m_open;
+};
+
+// Recovery chunks made beside the copy may take longer than the copy: the
+// run then shows their progress and takes a cancel instead of hanging.
+TEST(SliceRunTest, RecoveryStillUnderWayAfterTheCopyShowsProgressAndTakesACancel)
+{
+    TempDir dir;
+    writePatternFile(dir.file("src"), 2500);
+    const SlicePlan plan = planWithRecovery(dir.file("src"), dir.file("work"), 1000,
+                                            {RecoveryRequest::Kind::Count, 2});
+    std::atomic<bool> open{false};
+    const AccumulatorFactory gated = [&open](int k, int m,
+                                             const std::vector<std::uint8_t>& coefficients) {
+        return std::make_unique<GatedAccumulator>(portableAccumulator(k, m, coefficients), open);
+    };
+    ScriptedSliceHost host;
+    // Three chunks yield twice; later yields are the wait's.
+    host.onYield = [&](int yields) {
+        if (yields == 4) {
+            host.cancelPending = true;
+            open = true;
+        }
+    };
+    host.cancelAnswers = {true};
+    ASSERT_EQ(runSlice(plan, host, "", KitChoice::Both, gated, 0), SliceOutcome::Cancelled);
+    EXPECT_FALSE(host.saw("set written"));
+    ASSERT_FALSE(host.progress.empty());
+    EXPECT_EQ(host.progress.back().recovery, 1);
+    EXPECT_EQ(host.progress.back().recoveryCount, 2);
+    EXPECT_EQ(readDescriptor(dir.file("work/slice.dat")).value().chunkCount, 0);
 }
 
 TEST(SliceRunTest, FullDiskWhileWritingRecoveryIsRetriedThenNamesTheFile)
