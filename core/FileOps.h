@@ -27,6 +27,7 @@ public:
     virtual ~FileDevice() = default;
 
     // Reads until buffer is full or the file ends; returns the bytes read.
+    // Two threads may read one file at once.
     virtual Result<std::size_t> readAt(std::int64_t offset, std::span<std::byte> buffer) = 0;
     // Writes some of data (at least one byte) or fails.
     virtual Result<std::size_t> writeAt(std::int64_t offset, std::span<const std::byte> data) = 0;

@@ -17,7 +17,7 @@
 // chunk is held in memory and fed each chunk's bytes on the digest thread,
 // so that no chunk is read back; once the last chunk is copied they are
 // written out. Only for sets whose M * S bytes fit kHeldRecoveryMemory;
-// larger ones are read back window by window (RecoveryWriter).
+// larger ones are made window by window beside the copy (RecoveryWriter).
 namespace quarvel::core {
 
 inline constexpr std::int64_t kHeldRecoveryMemory = 64 << 20;

@@ -7,7 +7,11 @@ RecoveryThread::RecoveryThread(RecoveryOutput& output) : m_thread([this, &output
 
 RecoveryThread::~RecoveryThread()
 {
-    m_stop = true;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
     if (m_thread.joinable())
         m_thread.join();
 }
@@ -15,7 +19,23 @@ RecoveryThread::~RecoveryThread()
 bool RecoveryThread::waitFor(std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(m_mutex);
-    return m_endedChanged.wait_for(lock, timeout, [this] { return m_ended; });
+    return m_changed.wait_for(lock, timeout, [this] { return m_ended; });
+}
+
+void RecoveryThread::pause()
+{
+    std::unique_lock lock(m_mutex);
+    m_paused = true;
+    m_changed.wait(lock, [this] { return !m_stepping; });
+}
+
+void RecoveryThread::resume()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_paused = false;
+    }
+    m_changed.notify_all();
 }
 
 Status RecoveryThread::join()
@@ -28,16 +48,22 @@ Status RecoveryThread::join()
 void RecoveryThread::run(RecoveryOutput& output)
 {
     Status result;
-    while (!m_stop && !output.finished()) {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return !m_paused || m_stop; });
+        if (m_stop || output.finished() || !result)
+            break;
+        m_stepping = true;
+        lock.unlock();
         result = output.step();
         m_recoveryDone = output.recoveryDone();
-        if (!result)
-            break;
+        lock.lock();
+        m_stepping = false;
+        m_changed.notify_all();
     }
-    const std::lock_guard lock(m_mutex);
     m_result = result;
     m_ended = true;
-    m_endedChanged.notify_all();
+    m_changed.notify_all();
 }
 
 } // namespace quarvel::core

@@ -29,6 +29,11 @@ public:
 
     // Whether the steps have ended, waiting at most timeout for it.
     bool waitFor(std::chrono::milliseconds timeout);
+    // Holds the steps while the user is asked something (to free room on
+    // the disk, whether to cancel): pause returns once the step under way
+    // is done, so that nothing is written till resume.
+    void pause();
+    void resume();
     // Recovery chunks done so far, as output counts them.
     std::int64_t recoveryDone() const { return m_recoveryDone; }
     // Waits for the end of the steps: success once output is finished, or
@@ -38,11 +43,13 @@ public:
 private:
     void run(RecoveryOutput& output);
 
-    std::atomic<bool> m_stop{false};
     std::atomic<std::int64_t> m_recoveryDone{0};
     std::mutex m_mutex;
-    std::condition_variable m_endedChanged;
+    std::condition_variable m_changed;
+    bool m_stop = false;
     bool m_ended = false;
+    bool m_paused = false;
+    bool m_stepping = false;
     Status m_result;
     std::thread m_thread;
 };

@@ -18,10 +18,11 @@ std::size_t index(std::int64_t value)
 RecoveryWriter::RecoveryWriter(std::string workDir, const RecoveryLayout& layout,
                                std::int64_t sliceSize, std::int64_t lastChunkLength,
                                AccumulatorFactory factory, std::uint32_t permissions,
-                               std::int64_t memory, const BinaryFile* original)
+                               const BinaryFile& original, std::int64_t memory)
     : m_workDir(std::move(workDir)), m_layout(layout), m_sliceSize(sliceSize),
       m_lastChunkLength(lastChunkLength), m_factory(std::move(factory)), m_permissions(permissions),
-      m_memory(memory), m_original(original), m_digests(index(layout.recoveryCount()))
+      m_original(original), m_memory(memory), m_digests(index(layout.recoveryCount())),
+      m_chunkDigests(index(layout.chunkCount))
 {}
 
 std::int64_t RecoveryWriter::recoveryDone() const
@@ -49,10 +50,7 @@ Status RecoveryWriter::startGroup()
     for (std::int64_t place = 0; place < k; ++place) {
         const std::int64_t chunk = m_group + 1 + place * groups;
         const std::int64_t length = chunk < m_layout.chunkCount ? m_sliceSize : m_lastChunkLength;
-        if (m_original != nullptr)
-            sources.push_back({m_original->path(), length, m_original, (chunk - 1) * m_sliceSize});
-        else
-            sources.push_back({joinPath(m_workDir, chunkName(static_cast<int>(chunk))), length});
+        sources.push_back({m_original.path(), length, &m_original, (chunk - 1) * m_sliceSize});
     }
     std::vector<CodeOutput> outputs;
     m_outputPaths.clear();
@@ -68,9 +66,7 @@ Status RecoveryWriter::startGroup()
     m_code.emplace(std::move(sources), std::move(outputs), m_sliceSize,
                    m_factory(static_cast<int>(k), static_cast<int>(m),
                              recoveryCoefficients(static_cast<int>(k), static_cast<int>(m))),
-                   m_memory,
-                   m_original != nullptr ? WindowedCode::ReadAhead::None
-                                         : WindowedCode::ReadAhead::OnSecondThread);
+                   m_memory, WindowedCode::ReadAhead::None);
     return {};
 }
 
@@ -84,6 +80,9 @@ Status RecoveryWriter::finishGroup()
             return moded;
         m_digests[index(m_group) + r * index(m_layout.groups())] = digests.value()[r];
     }
+    for (std::int64_t place = 0; place < m_layout.chunksInGroup(m_group); ++place)
+        m_chunkDigests[index(m_group + place * m_layout.groups())] =
+            m_code->sourceDigest(index(place));
     m_doneBefore += m_layout.shares[index(m_group)];
     m_code.reset();
     ++m_group;

@@ -14,21 +14,22 @@
 #include <string>
 #include <vector>
 
-// Writes recovery1 .. recoveryM beside a set's chunks, one group's code
-// after the other, each window by window (WindowedCode.h): memory is
-// bounded by kRecoveryMemory whatever the slice size.
+// Writes recovery1 .. recoveryM beside a set's chunks while they are
+// copied, reading their bytes from the file being sliced: one group's code
+// after the other, each window by window (WindowedCode.h), in memory
+// bounded whatever the slice size.
 namespace quarvel::core {
 
 // The encoder of a code: portableAccumulator, or ISA-L's on Linux.
 using AccumulatorFactory = std::function<std::unique_ptr<CodeAccumulator>(
     int sources, int outputs, const std::vector<std::uint8_t>& coefficients)>;
 
+// The windows of a repair, which reads chunk files ahead on a second thread.
 inline constexpr std::int64_t kRecoveryMemory = 64 << 20;
-// For a writer that reads the original beside the copy of the chunks: the
-// windows stay in the processor's cache from read to write, which costs
-// the copy less than large windows read ahead (measured: a slice of 1 GiB
-// in 11 chunks with 2 recovery chunks took 1.24x the plain slice with 64
-// MiB, 1.13x with this).
+// The windows of a writer beside the copy of the chunks: they stay in the
+// processor's cache from read to write, which costs the copy less than
+// large windows read ahead (measured: a slice of 1 GiB in 11 chunks with 2
+// recovery chunks took 1.24x the plain slice with 64 MiB, 1.13x with this).
 inline constexpr std::int64_t kRecoveryMemoryBesideCopy = 4 << 20;
 
 // Writes a set's recovery chunks a step at a time, so that the run can show
@@ -51,21 +52,25 @@ public:
 class RecoveryWriter final : public RecoveryOutput
 {
 public:
-    // Reads chunk1 .. chunkN in workDir, or their bytes in original when
-    // given (the sliced file, open, which the copy of the chunks reads at
-    // the same time: no window is read ahead then); recovery chunks get
-    // `permissions` once written (and owner write while they are). memory
-    // bounds the windows of a group's chunks and recovery chunks together.
+    // Reads the chunks' bytes in original (the file being sliced, open
+    // from its first byte, which the copy reads at the same time) and
+    // writes the recovery chunks into workDir; they get `permissions` once
+    // written (and owner write while they are). memory bounds the windows
+    // of a group's chunks and recovery chunks together.
     RecoveryWriter(std::string workDir, const RecoveryLayout& layout, std::int64_t sliceSize,
                    std::int64_t lastChunkLength, AccumulatorFactory factory,
-                   std::uint32_t permissions, std::int64_t memory = kRecoveryMemory,
-                   const BinaryFile* original = nullptr);
+                   std::uint32_t permissions, const BinaryFile& original,
+                   std::int64_t memory = kRecoveryMemoryBesideCopy);
 
     bool finished() const override { return m_group == m_layout.groups(); }
     // Encodes and writes the next window.
     Status step() override;
     std::int64_t recoveryDone() const override;
     RecoveryChunks result() const override;
+    // The digest of every chunk's bytes as the code read them (chunk i at
+    // i - 1), once finished: the copy's own digests must match them, or the
+    // file changed between the two reads.
+    const std::vector<Digest128>& chunkDigests() const { return m_chunkDigests; }
 
 private:
     Status startGroup();
@@ -77,14 +82,15 @@ private:
     std::int64_t m_lastChunkLength;
     AccumulatorFactory m_factory;
     std::uint32_t m_permissions;
+    const BinaryFile& m_original;
     std::int64_t m_memory;
-    const BinaryFile* m_original;
 
     std::int64_t m_group = 0;
     std::optional<WindowedCode> m_code; // of the group under way
     std::vector<std::string> m_outputPaths;
     std::int64_t m_doneBefore = 0; // recovery chunks of finished groups
     std::vector<Digest128> m_digests;
+    std::vector<Digest128> m_chunkDigests;
 };
 
 } // namespace quarvel::core

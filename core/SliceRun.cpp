@@ -63,9 +63,25 @@ private:
         for (;;) {
             Status status = write();
             if (status || status.error().kind != ErrorKind::DiskFull ||
-                !m_host.retryAfterDiskFull(status.error()))
+                !askHoldingRecovery([&] { return m_host.retryAfterDiskFull(status.error()); }))
                 return status;
         }
+    }
+    // The recovery thread writes nothing while the user is asked: neither
+    // into room just freed nor onto a medium about to be changed.
+    template <typename Ask> bool askHoldingRecovery(Ask ask)
+    {
+        if (!m_recoveryThread)
+            return ask();
+        m_recoveryThread->pause();
+        const bool answer = ask();
+        m_recoveryThread->resume();
+        return answer;
+    }
+    bool cancelConfirmed()
+    {
+        return m_host.takeCancelRequest() &&
+               askHoldingRecovery([this] { return m_host.confirmCancel(); });
     }
     Error sourceChanged() const;
     bool fail(const Error& error);
@@ -136,6 +152,7 @@ bool SliceRunner::fail(const Error& error)
 
 bool SliceRunner::fail(SliceFailure failure, const Error& error)
 {
+    m_recoveryThread.reset(); // the run ends here
     m_host.reportFailure(failure, error);
     return false;
 }
@@ -352,14 +369,13 @@ SliceOutcome SliceRunner::copyChunks()
             m_plan.workDir, *m_plan.recovery, m_plan.sliceSize, m_encoder, m_sourcePermissions);
     } else if (m_plan.recovery) {
         m_recoveryWriter.emplace(m_plan.workDir, *m_plan.recovery, m_plan.sliceSize,
-                                 m_plan.remainder, m_encoder, m_sourcePermissions,
-                                 kRecoveryMemoryBesideCopy, &*m_source);
+                                 m_plan.remainder, m_encoder, m_sourcePermissions, *m_source);
         m_recoveryThread.emplace(*m_recoveryWriter);
     }
     m_digestThread.emplace(m_heldRecovery.get());
     std::int64_t chunk = 1;
     for (std::int64_t step = 1; step <= n; ++step) {
-        if (m_host.takeCancelRequest() && m_host.confirmCancel())
+        if (cancelConfirmed())
             return SliceOutcome::Cancelled;
         const std::int64_t target = step < n ? m_plan.sliceSize : m_plan.remainder;
         m_progress.chunk = chunk;
@@ -436,6 +452,11 @@ SliceOutcome SliceRunner::completeSet()
     for (const ChunkDigest& chunk : m_digestThread->chunkDigests())
         m_digests.chunks.push_back(chunk.digest);
     m_digests.whole = m_digestThread->wholeDigest();
+    // The recovery chunks were made from a second read of the source: a
+    // change its times do not show (a coarse clock, a mapped write) shows
+    // here.
+    if (m_recoveryWriter && m_recoveryWriter->chunkDigests() != m_digests.chunks)
+        return failed(sourceChanged());
     Status completed =
         writeWithRetry([&] { return m_descriptor->complete(m_digests, m_recovery); });
     if (!completed)
@@ -456,12 +477,18 @@ SliceOutcome SliceRunner::awaitRecoveryThread()
         m_progress.recovery = std::max<std::int64_t>(1, m_recoveryThread->recoveryDone());
         m_host.showProgress(m_progress);
         m_host.yield();
-        if (m_host.takeCancelRequest() && m_host.confirmCancel())
+        if (cancelConfirmed())
             return SliceOutcome::Cancelled;
     }
     Status background = m_recoveryThread->join();
-    if (!background && (background.error().kind != ErrorKind::DiskFull ||
-                        !m_host.retryAfterDiskFull(background.error())))
+    if (background)
+        return SliceOutcome::Finished;
+    // A source cut short or changed meanwhile fails the thread's reads or
+    // fills no disk: that is what the user hears, and no Retry is offered.
+    if (Status same = checkSourceUnchanged(); !same)
+        return failed(same.error());
+    if (background.error().kind != ErrorKind::DiskFull ||
+        !m_host.retryAfterDiskFull(background.error()))
         return failed(background.error());
     return SliceOutcome::Finished;
 }
@@ -483,7 +510,7 @@ SliceOutcome SliceRunner::writeRecovery()
         m_progress.recovery = std::max<std::int64_t>(1, writer->recoveryDone());
         m_host.showProgress(m_progress);
         m_host.yield();
-        if (m_host.takeCancelRequest() && m_host.confirmCancel())
+        if (cancelConfirmed())
             return SliceOutcome::Cancelled;
         if (Status stepped = writeWithRetry([&] { return writer->step(); }); !stepped)
             return failed(stepped.error());

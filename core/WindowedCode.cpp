@@ -44,7 +44,7 @@ WindowedCode::WindowedCode(std::vector<CodeSource> sources, std::vector<CodeOutp
       m_sourceLengths{std::vector<std::int64_t>(m_sources.size()),
                       std::vector<std::int64_t>(m_sources.size())},
       m_outputWindows(m_outputs.size() * index(m_window)), m_digests(m_outputs.size()),
-      m_readAheadMode(readAhead)
+      m_sourceDigests(m_sources.size()), m_readAheadMode(readAhead)
 {}
 
 WindowedCode::~WindowedCode()
@@ -110,6 +110,10 @@ Status WindowedCode::encodeWindow()
     startReadAhead();
     const std::int64_t width = this->width();
     const std::vector<std::int64_t>& lengths = m_sourceLengths[index(m_half)];
+    for (std::size_t s = 0; s < m_sources.size(); ++s) {
+        if (m_sources[s].within != nullptr)
+            m_sourceDigests[s].update(sourceWindow(m_half, s).first(index(lengths[s])));
+    }
     std::ranges::fill(m_outputWindows.bytes(), std::byte{0});
     std::vector<std::byte*> outputs(m_outputs.size());
     for (std::int64_t offset = 0; offset < width; offset += kCodeSegment) {
@@ -170,8 +174,8 @@ Status WindowedCode::step()
 
 Result<std::vector<Digest128>> WindowedCode::close()
 {
-    std::vector<Digest128> digests;
-    for (std::size_t o = 0; o < m_outputs.size(); ++o) {
+    for (; m_closed < m_outputs.size(); ++m_closed) {
+        const std::size_t o = m_closed;
         BinaryFile& file = m_outputs[o].file;
         auto length = file.currentLength();
         if (!length)
@@ -184,8 +188,10 @@ Result<std::vector<Digest128>> WindowedCode::close()
             file.startWriteback();
         if (Status closed = file.close(); !closed)
             return closed.error();
-        digests.push_back(m_digests[o].digest());
     }
+    std::vector<Digest128> digests;
+    for (const ContentDigest& digest : m_digests)
+        digests.push_back(digest.digest());
     return digests;
 }
 

@@ -30,7 +30,8 @@ struct CodeSource
     std::string path;
     std::int64_t length = 0; // up to the piece length; the rest counts as zeros
     // Where the piece is read instead of a file of its own: a part of an
-    // open file, from offset on. The file is read beside its other readers.
+    // open file, from offset on. The file is read beside its other readers,
+    // and what the code read is hashed (sourceDigest).
     const BinaryFile* within = nullptr;
     std::int64_t offset = 0;
 };
@@ -68,8 +69,12 @@ public:
     // Bytes of each piece done.
     std::int64_t done() const { return m_windowStart; }
     // Closes the outputs, each checked to hold its length; gives their
-    // digests in order.
+    // digests in order. Called again after a failure, it goes on with the
+    // outputs not closed yet.
     Result<std::vector<Digest128>> close();
+    // The digest of a source read `within` another file, once finished: the
+    // bytes the code was made of, for a caller to compare with its own.
+    Digest128 sourceDigest(std::size_t source) const { return m_sourceDigests[source].digest(); }
 
 private:
     Status encodeWindow();
@@ -94,6 +99,8 @@ private:
     int m_half = 0;                                           // of the current window
     ZeroedMemory m_outputWindows;
     std::vector<ContentDigest> m_digests;
+    std::vector<ContentDigest> m_sourceDigests; // of sources read within a file
+    std::size_t m_closed = 0;                   // outputs closed so far
 
     ReadAhead m_readAheadMode;
     std::thread m_readAhead;

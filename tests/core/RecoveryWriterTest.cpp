@@ -1,4 +1,4 @@
-// Recovery chunks written beside finished chunks, checked against parity
+// Recovery chunks made from the file being sliced, checked against parity
 // computed here byte by byte from the code's definition: every group, the
 // interleaved numbering, windows smaller than a chunk, a short or empty last
 // chunk, and ISA-L's encoder against the portable one.
@@ -20,6 +20,7 @@ namespace {
 using test::readWholeFile;
 using test::TempDir;
 using test::writePatternFile;
+using test::writeTextFile;
 
 struct WriterCase
 {
@@ -60,13 +61,19 @@ TEST_P(RecoveryWriterTable, WritesEveryGroupsParityAndItsDigest)
     const WriterCase& c = GetParam();
     TempDir dir;
     const std::int64_t n = c.layout.chunkCount;
-    for (std::int64_t i = 1; i <= n; ++i)
-        writePatternFile(dir.file(chunkName(static_cast<int>(i))),
-                         i < n ? c.sliceSize : c.lastChunkLength, static_cast<unsigned>(i));
+    std::string whole;
+    for (std::int64_t i = 1; i <= n; ++i) {
+        const std::string chunk = dir.file(chunkName(static_cast<int>(i)));
+        writePatternFile(chunk, i < n ? c.sliceSize : c.lastChunkLength, static_cast<unsigned>(i));
+        whole += readWholeFile(chunk);
+    }
+    writeTextFile(dir.file("original"), whole);
+    auto original = BinaryFile::openForReading(dir.file("original"));
+    ASSERT_TRUE(original);
     RecoveryWriter writer(dir.path(), c.layout, c.sliceSize, c.lastChunkLength,
                           c.isal ? AccumulatorFactory(isalAccumulator)
                                  : AccumulatorFactory(portableAccumulator),
-                          0644, c.memory);
+                          0644, original.value(), c.memory);
     int steps = 0;
     while (!writer.finished()) {
         ASSERT_TRUE(writer.step());
@@ -84,6 +91,14 @@ TEST_P(RecoveryWriterTable, WritesEveryGroupsParityAndItsDigest)
         EXPECT_EQ(result.digests[std::size_t(j - 1)], digest.digest()) << "recovery " << j;
     }
     EXPECT_FALSE(isOrdinaryFile(dir.file(recoveryName(int(c.layout.recoveryCount() + 1)))));
+    // What the code read of each chunk, for the slice to compare with its copy.
+    ASSERT_EQ(std::int64_t(writer.chunkDigests().size()), n);
+    for (std::int64_t i = 1; i <= n; ++i) {
+        const std::string chunk = readWholeFile(dir.file(chunkName(int(i))));
+        ContentDigest digest;
+        digest.update(std::as_bytes(std::span(chunk)));
+        EXPECT_EQ(writer.chunkDigests()[std::size_t(i - 1)], digest.digest()) << "chunk " << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,21 +113,30 @@ INSTANTIATE_TEST_SUITE_P(
                     WriterCase{"IsalEncoder", 40000, 20000, {9, {2, 2}}, 16 << 10, true}),
     [](const testing::TestParamInfo<WriterCase>& shape) { return std::string(shape.param.name); });
 
-// The next window is read on a second thread: a chunk cut short meanwhile
-// is still reported by name, and the writer stops instead of waiting.
-TEST(RecoveryWriterReadAhead, ChunkCutShortBetweenWindowsIsNamed)
+// A repair's code reads the next window on a second thread: a chunk cut
+// short meanwhile is still reported by name, and the code stops instead of
+// waiting.
+TEST(WindowedCodeReadAhead, ChunkCutShortBetweenWindowsIsNamed)
 {
     TempDir dir;
-    const RecoveryLayout layout{3, {2}};
-    for (int i = 1; i <= 3; ++i)
+    std::vector<CodeSource> sources;
+    for (int i = 1; i <= 3; ++i) {
         writePatternFile(dir.file(chunkName(i)), 40000, static_cast<unsigned>(i));
-    RecoveryWriter writer(dir.path(), layout, 40000, 40000, AccumulatorFactory(portableAccumulator),
-                          0644, 16 << 10);
-    ASSERT_TRUE(writer.step());
+        sources.push_back({dir.file(chunkName(i)), 40000});
+    }
+    std::vector<CodeOutput> outputs;
+    for (int r = 1; r <= 2; ++r) {
+        auto file = BinaryFile::createNew(dir.file(recoveryName(r)));
+        ASSERT_TRUE(file);
+        outputs.push_back({std::move(file.value()), 40000});
+    }
+    WindowedCode code(std::move(sources), std::move(outputs), 40000,
+                      portableAccumulator(3, 2, recoveryCoefficients(3, 2)), 16 << 10);
+    ASSERT_TRUE(code.step());
     std::filesystem::resize_file(dir.file(chunkName(2)), 0);
     Status last;
-    while (last && !writer.finished())
-        last = writer.step();
+    while (last && !code.finished())
+        last = code.step();
     ASSERT_FALSE(last);
     EXPECT_EQ(last.error().path, dir.file(chunkName(2)));
     EXPECT_EQ(last.error().reason, "the file lost bytes while it was being read");

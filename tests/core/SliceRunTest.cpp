@@ -557,8 +557,8 @@ TEST(SliceRunTest, RecoveryChunksAreWrittenBeforeTheSetIsCompleteWithProgress)
 
 // Held in memory during the copy, or made window by window from the source
 // on a second thread beside it, the recovery chunks and the descriptor are
-// the same bytes: one code, a short last chunk, several windows ending
-// inside the short chunk, and interleaved groups.
+// the same bytes: one code, a short last chunk, chunks of several windows,
+// and interleaved groups.
 TEST(SliceRunTest, RecoveryChunksAreTheSameBytesHoweverTheyAreMade)
 {
     const struct
@@ -665,32 +665,72 @@ private:
 };
 
 // Recovery chunks made beside the copy may take longer than the copy: the
-// run then shows their progress and takes a cancel instead of hanging.
+// run then shows their progress and takes a cancel instead of hanging. A
+// source cut short meanwhile is named as changed, with no Retry offered.
 TEST(SliceRunTest, RecoveryStillUnderWayAfterTheCopyShowsProgressAndTakesACancel)
+{
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut);
+        TempDir dir;
+        // Two windows of each chunk: the second is read after the gate opens.
+        writePatternFile(dir.file("src"), 3 * 800000);
+        fs::last_write_time(dir.file("src"),
+                            fs::file_time_type::clock::now() - std::chrono::hours(1));
+        const SlicePlan plan = planWithRecovery(dir.file("src"), dir.file("work"), 800000,
+                                                {RecoveryRequest::Kind::Count, 2});
+        std::atomic<bool> open{false};
+        const AccumulatorFactory gated = [&open](int k, int m,
+                                                 const std::vector<std::uint8_t>& coefficients) {
+            return std::make_unique<GatedAccumulator>(portableAccumulator(k, m, coefficients),
+                                                      open);
+        };
+        ScriptedSliceHost host;
+        // Three chunks yield twice; later yields are the wait's.
+        host.onYield = [&](int yields) {
+            if (yields != 4)
+                return;
+            if (cut)
+                fs::resize_file(dir.file("src"), 1000);
+            else
+                host.cancelPending = true;
+            open = true;
+        };
+        host.cancelAnswers = {true};
+        int retries = 0;
+        host.onDiskFull = [&retries](const Error&) { return ++retries < 2; };
+        ASSERT_EQ(runSlice(plan, host, "", KitChoice::Both, gated, 0),
+                  cut ? SliceOutcome::Failed : SliceOutcome::Cancelled);
+        EXPECT_FALSE(host.saw("set written"));
+        ASSERT_FALSE(host.progress.empty());
+        EXPECT_EQ(host.progress.back().recovery, 1);
+        EXPECT_EQ(host.progress.back().recoveryCount, 2);
+        EXPECT_EQ(readDescriptor(dir.file("work/slice.dat")).value().chunkCount, 0);
+        EXPECT_EQ(retries, 0);
+        if (cut) {
+            ASSERT_EQ(host.failures.size(), 1u);
+            EXPECT_EQ(host.failures[0].second.reason,
+                      "src changed while it was being sliced; the set is incomplete");
+        }
+    }
+}
+
+// The recovery chunks come from a second read of the source: a change that
+// the file's times do not show still fails the run instead of leaving a set
+// whose recovery chunks rebuild other bytes.
+TEST(SliceRunTest, SourceReadOtherwiseForTheRecoveryChunksFailsTheRun)
 {
     TempDir dir;
     writePatternFile(dir.file("src"), 2500);
+    FailingFileOpener changed(dir.file("src"), FailingFileOpener::Fault::SecondReaderSeesAChange);
+    ScopedFileOpener injected(changed);
     const SlicePlan plan = planWithRecovery(dir.file("src"), dir.file("work"), 1000,
                                             {RecoveryRequest::Kind::Count, 2});
-    std::atomic<bool> open{false};
-    const AccumulatorFactory gated = [&open](int k, int m,
-                                             const std::vector<std::uint8_t>& coefficients) {
-        return std::make_unique<GatedAccumulator>(portableAccumulator(k, m, coefficients), open);
-    };
     ScriptedSliceHost host;
-    // Three chunks yield twice; later yields are the wait's.
-    host.onYield = [&](int yields) {
-        if (yields == 4) {
-            host.cancelPending = true;
-            open = true;
-        }
-    };
-    host.cancelAnswers = {true};
-    ASSERT_EQ(runSlice(plan, host, "", KitChoice::Both, gated, 0), SliceOutcome::Cancelled);
+    ASSERT_EQ(runSlice(plan, host, "", KitChoice::Both, {}, 0), SliceOutcome::Failed);
+    ASSERT_EQ(host.failures.size(), 1u);
+    EXPECT_EQ(host.failures[0].second.reason,
+              "src changed while it was being sliced; the set is incomplete");
     EXPECT_FALSE(host.saw("set written"));
-    ASSERT_FALSE(host.progress.empty());
-    EXPECT_EQ(host.progress.back().recovery, 1);
-    EXPECT_EQ(host.progress.back().recoveryCount, 2);
     EXPECT_EQ(readDescriptor(dir.file("work/slice.dat")).value().chunkCount, 0);
 }
 

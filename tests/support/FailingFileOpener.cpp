@@ -1,6 +1,7 @@
 #include "tests/support/FailingFileOpener.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace quarvel::test {
 namespace {
@@ -22,7 +23,12 @@ public:
 
     Result<std::size_t> readAt(std::int64_t offset, std::span<std::byte> buffer) override
     {
-        return m_real->readAt(offset, buffer);
+        auto got = m_real->readAt(offset, buffer);
+        if (got && got.value() > 0 && offset == 0 &&
+            m_fault == FailingFileOpener::Fault::SecondReaderSeesAChange &&
+            std::this_thread::get_id() != m_opener)
+            buffer[0] = ~buffer[0];
+        return got;
     }
 
     Result<std::size_t> writeAt(std::int64_t offset, std::span<const std::byte> data) override
@@ -71,6 +77,7 @@ private:
     }
 
     std::unique_ptr<core::FileDevice> m_real;
+    std::thread::id m_opener = std::this_thread::get_id();
     std::string m_path;
     FailingFileOpener::Fault m_fault;
     std::int64_t m_budget;
@@ -83,8 +90,9 @@ Result<std::unique_ptr<core::FileDevice>> FailingFileOpener::open(const std::str
                                                                   core::OpenMode mode)
 {
     auto real = core::platformFileOpener().open(path, mode);
-    if (!real || path.find(m_pathPart) == std::string::npos || mode == core::OpenMode::Read ||
-        mode == core::OpenMode::ReadItself)
+    const bool readOnly = mode == core::OpenMode::Read || mode == core::OpenMode::ReadItself;
+    if (!real || path.find(m_pathPart) == std::string::npos ||
+        readOnly != (m_fault == Fault::SecondReaderSeesAChange))
         return real;
     return std::unique_ptr<core::FileDevice>(std::make_unique<FailingDevice>(
         std::move(real.value()), path, m_fault, m_failAfterBytes, failures));

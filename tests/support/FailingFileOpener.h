@@ -9,8 +9,8 @@ namespace quarvel::test {
 
 // Opens files as the platform does, but the files whose path contains
 // pathPart fail the way a full or broken disk fails: a write once
-// failAfterBytes have been written, or the sync, or the close. Install it
-// with core::ScopedFileOpener.
+// failAfterBytes have been written, or the sync, or the close; or a file
+// being read changes unseen. Install it with core::ScopedFileOpener.
 class FailingFileOpener : public core::FileOpener
 {
 public:
@@ -18,7 +18,12 @@ public:
     {
         WriteDiskFull, // ENOSPC once failAfterBytes have gone in
         Sync,          // EIO from the sync
-        Close          // EIO from the close
+        Close,         // EIO from the close
+        // Reads from another thread than the opener's see the first byte
+        // changed: a file changed between two reads in a way its times do
+        // not show (a coarse clock, a mapped write). Files opened for
+        // reading only.
+        SecondReaderSeesAChange
     };
 
     FailingFileOpener(std::string pathPart, Fault fault, std::int64_t failAfterBytes = 0)

@@ -48,7 +48,8 @@ public:
                 continue;
             // Opened without waiting (a FIFO must not hold the run); a regular
             // file reads at once on local disks, and where a file system
-            // honours the flag it is cleared once, not for every chunk.
+            // honours the flag it is cleared at the first EAGAIN, after which
+            // no read of the file meets one.
             if (got < 0 && errno == EAGAIN && !waitCleared) {
                 waitCleared = true;
                 ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
