@@ -6,6 +6,8 @@
 # for a 200 MB file at 100 KB slices and a 1 GiB file at "100Mb ZIP".
 #   bench/recovery-vs-par2.sh [QUARVEL]   default: build/bin/quarvel
 # Files live under $TMPDIR (default /tmp); RUNS sets the timed runs (3).
+# The commands compared run in turns, each after its preparation, so that
+# the disk's slow drifts fall on all of them alike; the medians are shown.
 # Needs hyperfine, /usr/bin/time and par2 (all in dev.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +25,25 @@ mean_of() { # csv row
 ratio() {
     awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
 }
+median() {
+    tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+# interleaved PREPARE COMMAND...: each command's median time, one per line.
+interleaved() {
+    local prepare=$1
+    shift
+    local times=() r i
+    for ((r = 0; r < runs; r++)); do
+        i=0
+        for command in "$@"; do
+            hyperfine --style none --runs 1 --prepare "$prepare" --export-csv "$work/one.csv" \
+                "$command" >/dev/null
+            times[i]+="$(mean_of "$work/one.csv" 1) "
+            i=$((i + 1))
+        done
+    done
+    for i in "${!times[@]}"; do median <<<"${times[i]}"; done
+}
 peak_kib() {
     /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
 }
@@ -34,15 +55,11 @@ measure() { # label bytes slice-size-argument slice-bytes
     local source="$work/original.bin" set="$work/set" par="$work/par"
     head -c "$length" /dev/urandom >"$source"
     local clean="rm -rf '$set' '$par' && mkdir '$par' && sync"
-    hyperfine --style none --warmup 0 --runs "$runs" --export-csv "$work/slice.csv" \
-        --prepare "$clean" \
+    local withRecovery plain par2
+    { read -r withRecovery && read -r plain && read -r par2; } < <(interleaved "$clean" \
         "'$quarvel' slice '$source' --size '$size' --dir '$set' --yes --recovery 10%" \
         "'$quarvel' slice '$source' --size '$size' --dir '$set' --yes" \
-        "split -b $bytes -a 5 '$source' '$par/chunk' && par2 create -q -q -r10 -n1 '$par/set.par2' '$par'/chunk* && sync" \
-        >/dev/null
-    local withRecovery plain par2
-    withRecovery=$(mean_of "$work/slice.csv" 1) plain=$(mean_of "$work/slice.csv" 2)
-    par2=$(mean_of "$work/slice.csv" 3)
+        "split -b $bytes -a 5 '$source' '$par/chunk' && par2 create -q -q -r10 -n1 '$par/set.par2' '$par'/chunk* && sync")
     eval "$clean"
     local memory
     memory=$(peak_kib "$quarvel" slice "$source" --size "$size" --dir "$set" --yes --recovery 10%)
@@ -65,12 +82,10 @@ measure() { # label bytes slice-size-argument slice-bytes
         damage+=" && rm -f '$set/chunk$i' '$(ls "$par"/chunk* | sed -n "${i}p")'"
     done
     damage+=" && sync"
-    hyperfine --style none --warmup 0 --runs "$runs" --export-csv "$work/repair.csv" \
-        --prepare "$damage" \
-        "'$quarvel' repair '$set'" \
-        "par2 repair -q -q '$par/set.par2' && sync" >/dev/null
     local repair par2repair
-    repair=$(mean_of "$work/repair.csv" 1) par2repair=$(mean_of "$work/repair.csv" 2)
+    { read -r repair && read -r par2repair; } < <(interleaved "$damage" \
+        "'$quarvel' repair '$set'" \
+        "par2 repair -q -q '$par/set.par2' && sync")
     eval "$damage"
     memory=$(peak_kib "$quarvel" repair "$set")
     printf '%-16s %-28s %10.2f %10.2f %8s %12s\n' "$label" "repair ${#lose[@]} lost / par2" \

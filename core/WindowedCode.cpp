@@ -152,9 +152,11 @@ Status WindowedCode::writeWindow()
         file.seek(from);
         if (Status written = file.write(rest); !written)
             return written;
-        // Large outputs go to the disk window by window, while the next
-        // windows are read and encoded, not all at the end.
-        if (m_outputs[o].length >= kEarlyWritebackBytes)
+        // Large outputs go to the disk while the next windows are read and
+        // encoded, not all at the end; in pieces of kEarlyWritebackBytes,
+        // however small the windows.
+        if (m_outputs[o].length >= kEarlyWritebackBytes &&
+            from / kEarlyWritebackBytes != end / kEarlyWritebackBytes)
             file.startWriteback();
     }
     m_pendingWrite = false;
