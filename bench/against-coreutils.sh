@@ -11,6 +11,7 @@
 # are timed with a `sync` after them too; the verdict uses that fair pair and
 # the bare ratio is shown beside it. The files live under $TMPDIR (default
 # /tmp), which should lie on the disk being measured; RUNS sets the timed runs.
+# The compared commands run in turns (interleaved), and medians are shown.
 # Needs hyperfine, xxhsum and /usr/bin/time (all in dev.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,19 +25,7 @@ trap 'rm -rf "$work"' EXIT
 set_dir="$work/set"
 split_dir="$work/split"
 
-# Peak resident set size in KiB of one run.
-peak_kib() {
-    /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
-}
-
-# Mean seconds of row N of hyperfine's CSV export.
-mean_of() {
-    awk -F, -v row="$2" 'NR == row + 1 { print $2 }' "$1"
-}
-
-ratio() {
-    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
-}
+. bench/lib.sh
 
 verdict() {
     awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "met" : "MISSED") }'
@@ -52,13 +41,11 @@ measure() { # label bytes-of-file slice-size-argument slice-bytes
 
     # Slicing: every command starts on an empty folder with nothing left to write back.
     local clean="rm -rf '$set_dir' '$split_dir' && mkdir '$split_dir' && sync"
-    hyperfine --style none --warmup 1 --runs "$runs" --export-csv "$work/slice.csv" \
-        --prepare "$clean" \
+    local q s ss
+    { read -r q && read -r s && read -r ss; } < <(interleaved "$clean" \
         "'$quarvel' slice '$source' --size '$size' --dir '$set_dir' --yes" \
         "split -b $bytes -a 5 '$source' '$split_dir/chunk'" \
-        "split -b $bytes -a 5 '$source' '$split_dir/chunk' && sync" >/dev/null
-    local q s ss
-    q=$(mean_of "$work/slice.csv" 1) s=$(mean_of "$work/slice.csv" 2) ss=$(mean_of "$work/slice.csv" 3)
+        "split -b $bytes -a 5 '$source' '$split_dir/chunk' && sync")
     eval "$clean"
     local q_rss s_rss
     q_rss=$(peak_kib "$quarvel" slice "$source" --size "$size" --dir "$set_dir" --yes)
@@ -72,10 +59,7 @@ measure() { # label bytes-of-file slice-size-argument slice-bytes
     # the same chunk files (the shell expands their names, in chunk order or
     # not, which costs xxhsum nothing).
     local xxh_all="xxhsum -H2 '$set_dir'/chunk* >/dev/null"
-    hyperfine --style none --warmup 1 --runs "$runs" --export-csv "$work/verify.csv" \
-        "'$quarvel' verify '$set_dir'" \
-        "$xxh_all" >/dev/null
-    q=$(mean_of "$work/verify.csv" 1) s=$(mean_of "$work/verify.csv" 2)
+    { read -r q && read -r s; } < <(interleaved true "'$quarvel' verify '$set_dir'" "$xxh_all")
     q_rss=$(peak_kib "$quarvel" verify "$set_dir")
     s_rss=$(peak_kib sh -c "$xxh_all")
     r=$(ratio "$q" "$s")
@@ -89,12 +73,8 @@ measure() { # label bytes-of-file slice-size-argument slice-bytes
     name=$(basename "$source")
     local cat_all="cat '$split_dir'/chunk* > '$work/cat.out'"
     local tidy="rm -f '$set_dir/$name' '$work/cat.out' && sync"
-    hyperfine --style none --warmup 1 --runs "$runs" --export-csv "$work/splice.csv" \
-        --prepare "$tidy" \
-        "'$quarvel' splice '$set_dir'" \
-        "$cat_all" \
-        "$cat_all && sync" >/dev/null
-    q=$(mean_of "$work/splice.csv" 1) s=$(mean_of "$work/splice.csv" 2) ss=$(mean_of "$work/splice.csv" 3)
+    { read -r q && read -r s && read -r ss; } < <(interleaved "$tidy" \
+        "'$quarvel' splice '$set_dir'" "$cat_all" "$cat_all && sync")
     eval "$tidy"
     q_rss=$(peak_kib "$quarvel" splice "$set_dir")
     s_rss=$(peak_kib sh -c "$cat_all")

@@ -19,34 +19,7 @@ runs=${RUNS:-3}
 work=$(mktemp -d "${TMPDIR:-/tmp}/quarvel-recovery-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-mean_of() { # csv row
-    awk -F, -v row="$2" 'NR == row + 1 { print $2 }' "$1"
-}
-ratio() {
-    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
-}
-median() {
-    tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
-}
-# interleaved PREPARE COMMAND...: each command's median time, one per line.
-interleaved() {
-    local prepare=$1
-    shift
-    local times=() r i
-    for ((r = 0; r < runs; r++)); do
-        i=0
-        for command in "$@"; do
-            hyperfine --style none --runs 1 --prepare "$prepare" --export-csv "$work/one.csv" \
-                "$command" >/dev/null
-            times[i]+="$(mean_of "$work/one.csv" 1) "
-            i=$((i + 1))
-        done
-    done
-    for i in "${!times[@]}"; do median <<<"${times[i]}"; done
-}
-peak_kib() {
-    /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
-}
+. bench/lib.sh
 
 printf '%-16s %-28s %10s %10s %8s %12s\n' shape step quarvel_s other_s ratio quarvel_KiB
 
