@@ -24,7 +24,7 @@ median() {
 interleaved() {
     local prepare=$1
     shift
-    local times=() r i
+    local times=() r i command
     for ((r = 0; r < runs; r++)); do
         i=0
         for command in "$@"; do

@@ -26,11 +26,12 @@ using AccumulatorFactory = std::function<std::unique_ptr<CodeAccumulator>(
 
 // The windows of a repair, which reads chunk files ahead on a second thread.
 inline constexpr std::int64_t kRecoveryMemory = 64 << 20;
-// The windows of a writer beside the copy of the chunks: they stay in the
-// processor's cache from read to write, which costs the copy less than
-// large windows read ahead (measured: a slice of 1 GiB in 11 chunks with 2
-// recovery chunks took 1.24x the plain slice with 64 MiB, 1.13x with this).
-inline constexpr std::int64_t kRecoveryMemoryBesideCopy = 4 << 20;
+// The windows of a writer beside the copy of the chunks (one per file, no
+// read ahead): they stay in the processor's cache from read to write, which
+// costs the copy less than large windows read ahead (measured: a slice of 1
+// GiB in 11 chunks with 2 recovery chunks took 1.24x the plain slice with
+// 64 MiB of windows, 1.09x with windows of 150 KiB).
+inline constexpr std::int64_t kRecoveryMemoryBesideCopy = 2 << 20;
 
 // Writes a set's recovery chunks a step at a time, so that the run can show
 // progress, take a cancel and retry a write after a full disk.

@@ -20,6 +20,12 @@ std::int64_t windowWidth(std::size_t files, std::int64_t pieceLength, std::int64
     return std::clamp<std::int64_t>(fitting, kCodeSegment, std::max(pieceLength, kCodeSegment));
 }
 
+// Two windows of each source while the next is read ahead, else one.
+std::size_t sourceHalves(WindowedCode::ReadAhead readAhead)
+{
+    return readAhead == WindowedCode::ReadAhead::None ? 1 : 2;
+}
+
 Result<std::size_t> readSource(const CodeSource& source, std::int64_t start,
                                std::span<std::byte> buffer)
 {
@@ -39,8 +45,9 @@ WindowedCode::WindowedCode(std::vector<CodeSource> sources, std::vector<CodeOutp
                            std::int64_t memory, ReadAhead readAhead)
     : m_sources(std::move(sources)), m_outputs(std::move(outputs)), m_pieceLength(pieceLength),
       m_accumulator(std::move(accumulator)),
-      m_window(windowWidth(2 * m_sources.size() + m_outputs.size(), pieceLength, memory)),
-      m_sourceWindows(2 * m_sources.size() * index(m_window)),
+      m_window(windowWidth(sourceHalves(readAhead) * m_sources.size() + m_outputs.size(),
+                           pieceLength, memory)),
+      m_sourceWindows(sourceHalves(readAhead) * m_sources.size() * index(m_window)),
       m_sourceLengths{std::vector<std::int64_t>(m_sources.size()),
                       std::vector<std::int64_t>(m_sources.size())},
       m_outputWindows(m_outputs.size() * index(m_window)), m_digests(m_outputs.size()),
@@ -161,7 +168,8 @@ Status WindowedCode::writeWindow()
     }
     m_pendingWrite = false;
     m_windowStart += width;
-    m_half = 1 - m_half;
+    if (m_readAheadMode == ReadAhead::OnSecondThread)
+        m_half = 1 - m_half;
     return {};
 }
 

@@ -20,8 +20,8 @@
 // output (so that the outputs' segments stay in the processor's cache), and
 // appended to the output files. The next window's sources are read on a
 // second thread while this one is encoded and written, unless the code
-// runs beside other work. Memory holds two
-// windows per source file and one per output, bounded by `memory` whatever
+// runs beside other work. Memory holds two windows per source file (one
+// without the read ahead) and one per output, bounded by `memory` whatever
 // the piece length.
 namespace quarvel::core {
 
@@ -94,7 +94,7 @@ private:
     std::int64_t m_window;
     std::int64_t m_windowStart = 0;
     bool m_pendingWrite = false;
-    ZeroedMemory m_sourceWindows; // two halves, each a window per source
+    ZeroedMemory m_sourceWindows; // one or two halves, each a window per source
     std::array<std::vector<std::int64_t>, 2> m_sourceLengths; // read of each source
     int m_half = 0;                                           // of the current window
     ZeroedMemory m_outputWindows;
