@@ -157,7 +157,15 @@ Status syncDirectory(const std::string& path)
 
 Status syncFileSystemOf(const std::string& path)
 {
-    return platform::syncFileSystem(path);
+    auto fileSystem = platform::openFileSystem(path);
+    if (!fileSystem)
+        return fileSystem.error();
+    return fileSystem.value()->sync();
+}
+
+Result<std::unique_ptr<FileSystemDevice>> openFileSystemOf(const std::string& path)
+{
+    return platform::openFileSystem(path);
 }
 
 Status createDirectory(const std::string& path)

@@ -280,6 +280,19 @@ Status syncDirectory(const std::string& path);
 // Puts everything written to the file system that holds path on the disk,
 // and reports a write that failed on its way there.
 Status syncFileSystemOf(const std::string& path);
+
+// The file system that holds a folder, kept open while a run writes there:
+// a sync through it reports every write that failed since it was opened,
+// where one opened afterwards would miss those the system met before.
+// Any thread may sync it.
+class FileSystemDevice
+{
+public:
+    virtual ~FileSystemDevice() = default;
+    // Puts everything written to the file system on the disk.
+    virtual Status sync() = 0;
+};
+Result<std::unique_ptr<FileSystemDevice>> openFileSystemOf(const std::string& path);
 // The absolute path of the process's current folder.
 Result<std::string> currentDirectory();
 // The absolute path of the folder that holds the running program, links

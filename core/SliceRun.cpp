@@ -7,10 +7,12 @@
 #include "core/HeldRecovery.h"
 #include "core/RebuildLeftovers.h"
 #include "core/RecoveryThread.h"
+#include "core/SyncAhead.h"
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -113,6 +115,10 @@ private:
     // copy; the thread ends before the writer and the source.
     std::optional<RecoveryWriter> m_recoveryWriter;
     std::optional<RecoveryThread> m_recoveryThread;
+    // Opened before the first chunk, so that its syncs report any write of
+    // the run that failed on its way to the disk.
+    std::unique_ptr<FileSystemDevice> m_fileSystem;
+    std::optional<SyncAhead> m_syncAhead;
 };
 
 Error SliceRunner::sourceChanged() const
@@ -331,6 +337,12 @@ bool SliceRunner::openFiles()
     if (m_sourceState.length != m_plan.length)
         return fail(sourceChanged());
 
+    auto fileSystem = openFileSystemOf(m_plan.workDir);
+    if (!fileSystem)
+        return fail(fileSystem.error());
+    m_fileSystem = std::move(fileSystem.value());
+    m_syncAhead.emplace([fs = m_fileSystem.get()] { return fs->sync(); });
+
     const std::string chunkPath = joinPath(m_plan.workDir, chunkName(1));
     Status opened = writeWithRetry([&] { return openChunk(chunkPath); });
     if (!opened)
@@ -373,6 +385,7 @@ SliceOutcome SliceRunner::copyChunks()
         m_recoveryThread.emplace(*m_recoveryWriter);
     }
     m_digestThread.emplace(m_heldRecovery.get());
+    SyncAheadBlocks blocks(*m_digestThread, *m_syncAhead);
     std::int64_t chunk = 1;
     for (std::int64_t step = 1; step <= n; ++step) {
         if (cancelConfirmed())
@@ -385,8 +398,8 @@ SliceOutcome SliceRunner::copyChunks()
         std::int64_t count = target;
         m_chunk->seek(0);
         m_digestThread->beginChunk(chunk);
-        if (Status copied = writeWithRetry(
-                [&] { return m_chunk->copyFrom(*m_source, count, *m_digestThread); });
+        if (Status copied =
+                writeWithRetry([&] { return m_chunk->copyFrom(*m_source, count, blocks); });
             !copied)
             return failed(copied.error());
         m_digestThread->endChunk();
@@ -427,8 +440,6 @@ bool SliceRunner::finishChunk(BinaryFile& file, std::int64_t chunk, std::int64_t
     if (length.value() < target)
         return fail(SliceFailure::Other,
                     Error{ErrorKind::Other, chunkPath, "the chunk file lost bytes while written"});
-    if (target >= kEarlyWritebackBytes)
-        file.startWriteback();
     if (Status closed = file.close(); !closed)
         return fail(closed.error());
     if (Status moded = finishSetFile(chunkPath, m_sourcePermissions); !moded)
@@ -569,7 +580,10 @@ SliceOutcome SliceRunner::run(const std::string& splicerPath, KitChoice kit)
         return SliceOutcome::Failed;
     // "Finished" is said only once the set is on the disk: users take the
     // medium out right then.
-    if (Status synced = syncFileSystemOf(m_plan.workDir); !synced)
+    Status synced = m_syncAhead->finish();
+    if (synced)
+        synced = m_fileSystem->sync();
+    if (!synced)
         return failed(synced.error());
     m_host.finished(m_plan);
     return SliceOutcome::Finished;

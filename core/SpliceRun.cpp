@@ -7,9 +7,11 @@
 #include "core/RebuildLeftovers.h"
 #include "core/SetCheck.h"
 #include "core/SetRepair.h"
+#include "core/SyncAhead.h"
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace quarvel::core {
@@ -60,7 +62,6 @@ private:
     std::optional<DigestThread> m_digestThread;
     std::optional<Digest128> m_wholeDigest; // once every chunk is copied
     std::int64_t m_checkedChunks = 0;       // chunks 1 .. this compared
-    std::int64_t m_handedToDisk = 0;        // output bytes whose writeback has started
     // The rebuild takes chunk 1's mode, which the slicer gave the source's.
     std::optional<std::uint32_t> m_permissions;
     // The first missing or damaged chunk, reported only when the recovery
@@ -74,6 +75,10 @@ private:
     std::optional<Fault> m_fault;
     // Chunks rebuilt from the recovery chunks, read from these hidden files.
     std::map<std::int64_t, std::string> m_rebuilt;
+    // Opened before the rebuild is written, so that its syncs report any
+    // write that failed on its way to the disk.
+    std::unique_ptr<FileSystemDevice> m_fileSystem;
+    std::optional<SyncAhead> m_syncAhead;
 };
 
 std::optional<Descriptor> SpliceRunner::readCheckedDescriptor(SpliceOutcome& refusal)
@@ -116,7 +121,14 @@ SpliceResult SpliceRunner::run()
     }
     m_host.rebuildStarted(*descriptor);
     // Files of that kind that lie there before this run cannot be its own.
-    const Status cleared = removeRebuildLeftovers(m_directory, descriptor->name);
+    Status cleared = removeRebuildLeftovers(m_directory, descriptor->name);
+    if (cleared) {
+        auto fileSystem = openFileSystemOf(m_directory);
+        if (fileSystem)
+            m_fileSystem = std::move(fileSystem.value());
+        else
+            cleared = fileSystem.error();
+    }
     auto output = cleared ? createRebuildTemporary(m_directory, descriptor->name)
                           : Result<BinaryFile>(cleared.error());
     if (!output) {
@@ -125,6 +137,7 @@ SpliceResult SpliceRunner::run()
         return result;
     }
     const std::string temporaryPath = output.value().path();
+    m_syncAhead.emplace([fs = m_fileSystem.get()] { return fs->sync(); });
     const std::optional<SpliceOutcome> stopped = rebuild(*descriptor, output.value());
     result.outcome = stopped ? *stopped : finish(*descriptor, output.value(), result.outputPath);
     removeRebuiltChunks();
@@ -338,22 +351,22 @@ std::optional<SpliceOutcome> SpliceRunner::copyChunk(const Descriptor& descripto
     std::int64_t count = expectedChunkLength(descriptor, i);
     // A set with digests is read through the digest: one pass proves each
     // chunk, and nothing is put in place unproven.
-    if (m_digestThread)
+    Status copied;
+    if (m_digestThread) {
+        SyncAheadBlocks blocks(*m_digestThread, *m_syncAhead);
         m_digestThread->beginChunk(i);
-    Status copied = m_digestThread ? output.copyFrom(chunk, count, *m_digestThread)
-                                   : output.copyFrom(chunk, count);
-    if (m_digestThread)
+        copied = output.copyFrom(chunk, count, blocks);
         m_digestThread->endChunk();
+    } else {
+        copied = output.copyFrom(chunk, count);
+        m_syncAhead->wrote(expectedChunkLength(descriptor, i) - count);
+    }
     if (!copied) {
         if (copied.error().side == FailedSide::Write) {
             m_host.writeFailed(copied.error());
             return SpliceOutcome::WriteFailed;
         }
         return chunkFault(SpliceOutcome::ChunkMissing, i, copied.error());
-    }
-    if (output.position() - m_handedToDisk >= kEarlyWritebackBytes) {
-        output.startWriteback();
-        m_handedToDisk = output.position();
     }
     m_host.chunkCopied(output.position());
     if (Status closed = chunk.close(); !closed)
@@ -373,7 +386,9 @@ SpliceOutcome SpliceRunner::finish(const Descriptor& descriptor, BinaryFile& out
         m_host.verificationFailed(descriptor);
         return SpliceOutcome::VerificationFailed;
     }
-    Status done = output.sync();
+    Status done = m_syncAhead->finish();
+    if (done)
+        done = output.sync();
     if (done)
         done = output.close();
     if (done && m_permissions)

@@ -8,10 +8,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <memory>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quarvel::core::platform {
 
@@ -113,19 +115,38 @@ Status syncDirectory(const std::string& path)
     return {};
 }
 
-Status syncFileSystem(const std::string& path)
+namespace {
+
+class PosixFileSystem final : public FileSystemDevice
+{
+public:
+    PosixFileSystem(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+    ~PosixFileSystem() override { ::close(m_fd); }
+    PosixFileSystem(const PosixFileSystem&) = delete;
+    PosixFileSystem& operator=(const PosixFileSystem&) = delete;
+
+    // One syncfs puts every chunk on the disk at the cost of the data alone,
+    // where a sync per chunk would wait on each of thousands of files.
+    Status sync() override
+    {
+        if (::syncfs(m_fd) != 0)
+            return posixError(errno, m_path, FailedSide::Write);
+        return {};
+    }
+
+private:
+    int m_fd;
+    std::string m_path;
+};
+
+} // namespace
+
+Result<std::unique_ptr<FileSystemDevice>> openFileSystem(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return posixError(errno, path, FailedSide::Write);
-    // One syncfs puts every chunk on the disk at the cost of the data alone,
-    // where a sync per chunk would wait on each of thousands of files.
-    const int rc = ::syncfs(fd);
-    const int err = errno;
-    ::close(fd);
-    if (rc != 0)
-        return posixError(err, path, FailedSide::Write);
-    return {};
+    return std::unique_ptr<FileSystemDevice>(std::make_unique<PosixFileSystem>(fd, path));
 }
 
 Result<DiskRoom> diskRoom(const std::string& path)

@@ -132,11 +132,21 @@ Status syncDirectory(const std::string&)
     return {};
 }
 
+namespace {
+
 // Flushing a whole volume needs an administrator; every file written is
 // flushed by its own handle before it counts.
-Status syncFileSystem(const std::string&)
+class FlushedByEachFile final : public FileSystemDevice
 {
-    return {};
+public:
+    Status sync() override { return {}; }
+};
+
+} // namespace
+
+Result<std::unique_ptr<FileSystemDevice>> openFileSystem(const std::string&)
+{
+    return std::unique_ptr<FileSystemDevice>(std::make_unique<FlushedByEachFile>());
 }
 
 Result<DiskRoom> diskRoom(const std::string& path)

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/Error.h"
+#include "core/FileOps.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <thread>
+
+// Puts what a run writes on the disk while the run goes on writing. Disks
+// with a cache of their own take a write at once and pay for it at the
+// flush: one sync at the end would wait for all of it after the copy,
+// where syncs beside the copy let the disk work while the next bytes are
+// read. The run still syncs once at the end; little is then left.
+namespace quarvel::core {
+
+// How much is written between two syncs: enough that a sync's fixed cost
+// (a journal commit, a flush of the disk's cache) stays small beside the
+// data, little enough that the disk starts early.
+inline constexpr std::int64_t kSyncAheadBytes = 64 << 20;
+
+class SyncAhead
+{
+public:
+    // sync is called on a thread of its own, while the caller writes.
+    explicit SyncAhead(std::function<Status()> sync);
+    // Waits for a sync under way.
+    ~SyncAhead();
+    SyncAhead(const SyncAhead&) = delete;
+    SyncAhead& operator=(const SyncAhead&) = delete;
+
+    // bytes more were written; starts a sync once kSyncAheadBytes were
+    // written since the last one started, unless one is under way.
+    void wrote(std::int64_t bytes);
+    // Waits for the sync under way and stops: the first failure of any sync.
+    Status finish();
+
+private:
+    void run();
+
+    std::function<Status()> m_sync;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_wanted = false;
+    bool m_syncing = false;
+    bool m_stop = false;
+    std::optional<Error> m_failure;
+
+    // The caller's alone.
+    std::int64_t m_written = 0;
+    std::int64_t m_writtenAtLastSync = 0;
+
+    std::thread m_thread;
+};
+
+// Another lender's blocks, telling a SyncAhead what reached the target: a
+// chunk of gigabytes is synced as it grows, not once it is whole.
+class SyncAheadBlocks final : public CopyBlocks
+{
+public:
+    SyncAheadBlocks(CopyBlocks& blocks, SyncAhead& syncAhead)
+        : m_blocks(blocks), m_syncAhead(syncAhead)
+    {}
+    std::span<std::byte> take(std::size_t wanted) override { return m_blocks.take(wanted); }
+    void reached(std::span<const std::byte> bytes) override
+    {
+        m_blocks.reached(bytes);
+        m_syncAhead.wrote(static_cast<std::int64_t>(bytes.size()));
+    }
+
+private:
+    CopyBlocks& m_blocks;
+    SyncAhead& m_syncAhead;
+};
+
+} // namespace quarvel::core
