@@ -38,6 +38,12 @@ measure() { # label bytes slice-size-argument slice-bytes
     memory=$(peak_kib "$quarvel" slice "$source" --size "$size" --dir "$set" --yes --recovery 10%)
     printf '%-16s %-28s %10.2f %10.2f %8s %12s\n' "$label" "slice +10% / plain slice" \
         "$withRecovery" "$plain" "$(ratio "$withRecovery" "$plain")" "$memory"
+    # The bytes the recovery chunks add: on a disk that bounds both slices,
+    # the least the first ratio above can be.
+    local bytes_ratio
+    bytes_ratio=$(find "$set" -maxdepth 1 -type f \( -name 'chunk*' -o -name 'recovery*' \) \
+        -printf '%s %f\n' | awk '{ all += $1 } /chunk/ { data += $1 } END { printf "%.2f", all / data }')
+    printf '%-16s %-28s %10s %10s %8s\n' "$label" "bytes written +10% / plain" - - "$bytes_ratio"
     printf '%-16s %-28s %10.2f %10.2f %8s\n' "$label" "slice +10% / par2 create" \
         "$withRecovery" "$par2" "$(ratio "$par2" "$withRecovery")x faster"
 

@@ -34,10 +34,11 @@ constexpr CommandSyntax kSyntax{"repair", {}, "DIR", 0, 1, kHelp};
 // for it when there is one. The rebuilt bytes reach the disk before any
 // name points at them, so a crash cannot leave an empty chunk where a
 // damaged one was.
-core::Status putInPlace(const std::string& directory, const core::NameIndex& names,
+core::Status putInPlace(core::FileSystemDevice& fileSystem, const std::string& directory,
+                        const core::NameIndex& names,
                         const std::map<std::int64_t, std::string>& rebuilt)
 {
-    if (core::Status synced = core::syncFileSystemOf(directory); !synced)
+    if (core::Status synced = fileSystem.sync(); !synced)
         return synced;
     for (const auto& [chunk, path] : rebuilt) {
         const std::string stored = names.find(core::chunkName(static_cast<int>(chunk)));
@@ -92,6 +93,13 @@ int repairCommand(std::span<const std::string> words)
                    "; nothing was written");
         return kFailure;
     }
+    // Opened before the rebuilt chunks are written, so that its sync reports
+    // any of their writes that failed on the way to the disk.
+    auto fileSystem = core::openFileSystemOf(directory);
+    if (!fileSystem) {
+        printError(fileSystem.error().describe() + "; nothing was replaced");
+        return kFailure;
+    }
     auto rebuilt =
         core::rebuildLostChunks(directory, names.value(), descriptor, assessment, progress);
     progressLine.clear();
@@ -99,7 +107,9 @@ int repairCommand(std::span<const std::string> words)
         printError(rebuilt.error().describe() + "; nothing was replaced");
         return kFailure;
     }
-    if (core::Status placed = putInPlace(directory, names.value(), rebuilt.value()); !placed) {
+    if (core::Status placed =
+            putInPlace(*fileSystem.value(), directory, names.value(), rebuilt.value());
+        !placed) {
         for (const auto& [chunk, path] : rebuilt.value())
             (void)core::removeFile(path);
         printError(placed.error().describe());

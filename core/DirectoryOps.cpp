@@ -155,14 +155,6 @@ Status syncDirectory(const std::string& path)
     return platform::syncDirectory(path);
 }
 
-Status syncFileSystemOf(const std::string& path)
-{
-    auto fileSystem = platform::openFileSystem(path);
-    if (!fileSystem)
-        return fileSystem.error();
-    return fileSystem.value()->sync();
-}
-
 Result<std::unique_ptr<FileSystemDevice>> openFileSystemOf(const std::string& path)
 {
     return platform::openFileSystem(path);

@@ -277,10 +277,6 @@ Status removeFile(const std::string& path);
 Status renameFile(const std::string& from, const std::string& to);
 // Puts a folder's entries (new, renamed, removed names) on the disk.
 Status syncDirectory(const std::string& path);
-// Puts everything written to the file system that holds path on the disk,
-// and reports a write that failed on its way there.
-Status syncFileSystemOf(const std::string& path);
-
 // The file system that holds a folder, kept open while a run writes there:
 // a sync through it reports every write that failed since it was opened,
 // where one opened afterwards would miss those the system met before.
