@@ -117,7 +117,7 @@ private:
     std::optional<RecoveryThread> m_recoveryThread;
     // Opened before the first chunk, so that its syncs report any write of
     // the run that failed on its way to the disk.
-    std::unique_ptr<FileSystemDevice> m_fileSystem;
+    std::shared_ptr<FileSystemDevice> m_fileSystem;
     std::optional<SyncAhead> m_syncAhead;
 };
 
@@ -341,7 +341,7 @@ bool SliceRunner::openFiles()
     if (!fileSystem)
         return fail(fileSystem.error());
     m_fileSystem = std::move(fileSystem.value());
-    m_syncAhead.emplace([fs = m_fileSystem.get()] { return fs->sync(); });
+    m_syncAhead.emplace([fileSystem = m_fileSystem] { return fileSystem->sync(); });
 
     const std::string chunkPath = joinPath(m_plan.workDir, chunkName(1));
     Status opened = writeWithRetry([&] { return openChunk(chunkPath); });

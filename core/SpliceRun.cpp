@@ -77,7 +77,7 @@ private:
     std::map<std::int64_t, std::string> m_rebuilt;
     // Opened before the rebuild is written, so that its syncs report any
     // write that failed on its way to the disk.
-    std::unique_ptr<FileSystemDevice> m_fileSystem;
+    std::shared_ptr<FileSystemDevice> m_fileSystem;
     std::optional<SyncAhead> m_syncAhead;
 };
 
@@ -137,7 +137,7 @@ SpliceResult SpliceRunner::run()
         return result;
     }
     const std::string temporaryPath = output.value().path();
-    m_syncAhead.emplace([fs = m_fileSystem.get()] { return fs->sync(); });
+    m_syncAhead.emplace([fileSystem = m_fileSystem] { return fileSystem->sync(); });
     const std::optional<SpliceOutcome> stopped = rebuild(*descriptor, output.value());
     result.outcome = stopped ? *stopped : finish(*descriptor, output.value(), result.outputPath);
     removeRebuiltChunks();

@@ -1,17 +1,63 @@
 #include "core/SyncAhead.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 namespace quarvel::core {
 
-SyncAhead::SyncAhead(std::function<Status()> sync) : m_sync(std::move(sync))
+struct SyncAhead::Shared
 {
-    m_thread = std::thread([this] { run(); });
+    explicit Shared(std::function<Status()> syncCall) : sync(std::move(syncCall)) {}
+
+    // After a failure no sync follows: the run fails at its end anyway, and
+    // the disk has no reason to be asked again meanwhile.
+    void run()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return stop || wanted; });
+            if (stop)
+                return;
+            wanted = false;
+            syncing = true;
+            lock.unlock();
+            Status synced = sync();
+            lock.lock();
+            syncing = false;
+            if (!synced) {
+                failure = synced.error();
+                return;
+            }
+        }
+    }
+
+    std::function<Status()> sync;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool wanted = false;
+    bool syncing = false;
+    bool stop = false;
+    std::optional<Error> failure;
+};
+
+SyncAhead::SyncAhead(std::function<Status()> sync)
+    : m_shared(std::make_shared<Shared>(std::move(sync)))
+{
+    m_thread = std::thread([shared = m_shared] { shared->run(); });
 }
 
 SyncAhead::~SyncAhead()
 {
-    (void)finish();
+    if (!m_thread.joinable())
+        return;
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->stop = true;
+    }
+    m_shared->changed.notify_one();
+    m_thread.detach();
 }
 
 void SyncAhead::wrote(std::int64_t bytes)
@@ -20,49 +66,27 @@ void SyncAhead::wrote(std::int64_t bytes)
     if (m_written - m_writtenAtLastSync < kSyncAheadBytes)
         return;
     {
-        const std::lock_guard lock(m_mutex);
-        if (m_syncing || m_wanted)
+        const std::lock_guard lock(m_shared->mutex);
+        if (m_shared->syncing || m_shared->wanted)
             return;
-        m_wanted = true;
+        m_shared->wanted = true;
     }
     m_writtenAtLastSync = m_written;
-    m_changed.notify_one();
+    m_shared->changed.notify_one();
 }
 
 Status SyncAhead::finish()
 {
     {
-        const std::lock_guard lock(m_mutex);
-        m_stop = true;
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->stop = true;
     }
-    m_changed.notify_one();
+    m_shared->changed.notify_one();
     if (m_thread.joinable())
         m_thread.join();
-    if (m_failure)
-        return *m_failure;
+    if (m_shared->failure)
+        return *m_shared->failure;
     return {};
-}
-
-// After a failure the thread syncs no more: the run fails at its end anyway,
-// and the disk has no reason to be asked again meanwhile.
-void SyncAhead::run()
-{
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_changed.wait(lock, [this] { return m_stop || m_wanted; });
-        if (m_stop)
-            return;
-        m_wanted = false;
-        m_syncing = true;
-        lock.unlock();
-        Status synced = m_sync();
-        lock.lock();
-        m_syncing = false;
-        if (!synced) {
-            m_failure = synced.error();
-            return;
-        }
-    }
 }
 
 } // namespace quarvel::core

@@ -3,12 +3,10 @@
 #include "core/Error.h"
 #include "core/FileOps.h"
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <mutex>
-#include <optional>
+#include <memory>
 #include <span>
 #include <thread>
 
@@ -27,9 +25,12 @@ inline constexpr std::int64_t kSyncAheadBytes = 64 << 20;
 class SyncAhead
 {
 public:
-    // sync is called on a thread of its own, while the caller writes.
+    // sync is called on a thread of its own, while the caller writes; it
+    // must hold on to what it syncs, as it may outlive this object.
     explicit SyncAhead(std::function<Status()> sync);
-    // Waits for a sync under way.
+    // Does not wait for a sync under way: on a slow medium that can take
+    // minutes, and a cancelled or failed run must end at once. The sync
+    // ends on its own thread.
     ~SyncAhead();
     SyncAhead(const SyncAhead&) = delete;
     SyncAhead& operator=(const SyncAhead&) = delete;
@@ -41,20 +42,11 @@ public:
     Status finish();
 
 private:
-    void run();
+    struct Shared;
 
-    std::function<Status()> m_sync;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_wanted = false;
-    bool m_syncing = false;
-    bool m_stop = false;
-    std::optional<Error> m_failure;
-
-    // The caller's alone.
+    std::shared_ptr<Shared> m_shared; // with the thread
     std::int64_t m_written = 0;
     std::int64_t m_writtenAtLastSync = 0;
-
     std::thread m_thread;
 };
 

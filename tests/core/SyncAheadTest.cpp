@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -48,6 +49,11 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         return begun;
+    }
+    int endedNow()
+    {
+        const std::lock_guard lock(m_mutex);
+        return ended;
     }
 
     int begun = 0;
@@ -140,4 +146,19 @@ TEST(SyncAheadTest, NoSyncFollowsAFailedOne)
     const Status finished = ahead.finish();
     EXPECT_FALSE(finished);
     EXPECT_EQ(sync.begun, 1);
+}
+
+// A cancelled run must not wait for a slow medium's sync; the sync ends on
+// its own thread, with what it syncs kept alive till then.
+TEST(SyncAheadTest, ARunThatEndsWithoutFinishingLeavesTheSyncUnderWayBehind)
+{
+    auto sync = std::make_shared<GatedSync>();
+    {
+        SyncAhead ahead([sync] { return (*sync)(); });
+        ahead.wrote(kSyncAheadBytes);
+        ASSERT_TRUE(sync->awaitBegun(1));
+    }
+    EXPECT_EQ(sync->endedNow(), 0);
+    sync->open();
+    EXPECT_TRUE(sync->awaitEnded(1));
 }
