@@ -21,11 +21,9 @@ struct SyncAhead::Shared
             if (stop)
                 return;
             wanted = false;
-            syncing = true;
             lock.unlock();
             Status synced = sync();
             lock.lock();
-            syncing = false;
             if (!synced) {
                 failure = synced.error();
                 return;
@@ -37,7 +35,6 @@ struct SyncAhead::Shared
     std::mutex mutex;
     std::condition_variable changed;
     bool wanted = false;
-    bool syncing = false;
     bool stop = false;
     std::optional<Error> failure;
 };
@@ -65,13 +62,11 @@ void SyncAhead::wrote(std::int64_t bytes)
     m_written += bytes;
     if (m_written - m_writtenAtLastSync < kSyncAheadBytes)
         return;
+    m_writtenAtLastSync = m_written;
     {
         const std::lock_guard lock(m_shared->mutex);
-        if (m_shared->syncing || m_shared->wanted)
-            return;
         m_shared->wanted = true;
     }
-    m_writtenAtLastSync = m_written;
     m_shared->changed.notify_one();
 }
 

@@ -35,8 +35,9 @@ public:
     SyncAhead(const SyncAhead&) = delete;
     SyncAhead& operator=(const SyncAhead&) = delete;
 
-    // bytes more were written; starts a sync once kSyncAheadBytes were
-    // written since the last one started, unless one is under way.
+    // bytes more were written; asks for a sync once kSyncAheadBytes were
+    // written since the last was asked for. One asked for while another is
+    // under way follows it: never two at once.
     void wrote(std::int64_t bytes);
     // Waits for the sync under way and stops: the first failure of any sync.
     Status finish();

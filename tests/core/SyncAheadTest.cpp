@@ -75,7 +75,7 @@ private:
 
 } // namespace
 
-TEST(SyncAheadTest, SyncsOnceEnoughWasWrittenAndNeverTwiceAtOnce)
+TEST(SyncAheadTest, SyncsOnceEnoughWasWrittenOneAfterAnother)
 {
     GatedSync sync;
     SyncAhead ahead([&] { return sync(); });
@@ -83,11 +83,10 @@ TEST(SyncAheadTest, SyncsOnceEnoughWasWrittenAndNeverTwiceAtOnce)
     EXPECT_EQ(sync.begunNow(), 0);
     ahead.wrote(1);
     ASSERT_TRUE(sync.awaitBegun(1));
-    // Written while the first sync is under way: it starts no second one
-    // beside it, but the next write after it does.
+    // Written while the first sync is under way: the second follows it.
     ahead.wrote(3 * kSyncAheadBytes);
     sync.open();
-    ASSERT_TRUE(sync.awaitEnded(1));
+    ASSERT_TRUE(sync.awaitBegun(2));
     std::vector<std::byte> block(1 << 20);
     struct Lender final : CopyBlocks
     {
@@ -108,7 +107,7 @@ TEST(SyncAheadTest, SyncsOnceEnoughWasWrittenAndNeverTwiceAtOnce)
     for (std::int64_t sent = 0; sent < kSyncAheadBytes; sent += 1 << 20)
         blocks.reached(blocks.take(1 << 20));
     EXPECT_EQ(lender.reachedBytes, kSyncAheadBytes);
-    ASSERT_TRUE(sync.awaitBegun(2));
+    ASSERT_TRUE(sync.awaitBegun(3));
     EXPECT_TRUE(ahead.finish());
     EXPECT_EQ(sync.ended, sync.begun);
 }
