@@ -34,7 +34,7 @@ constexpr CommandSyntax kSyntax{"repair", {}, "DIR", 0, 1, kHelp};
 // for it when there is one. The rebuilt bytes reach the disk before any
 // name points at them, so a crash cannot leave an empty chunk where a
 // damaged one was.
-core::Status putInPlace(core::FileSystemDevice& fileSystem, const std::string& directory,
+core::Status putInPlace(core::SyncTarget& fileSystem, const std::string& directory,
                         const core::NameIndex& names,
                         const std::map<std::int64_t, std::string>& rebuilt)
 {

@@ -155,9 +155,14 @@ Status syncDirectory(const std::string& path)
     return platform::syncDirectory(path);
 }
 
-Result<std::unique_ptr<FileSystemDevice>> openFileSystemOf(const std::string& path)
+Result<std::unique_ptr<SyncTarget>> openFileSystemOf(const std::string& folder)
 {
-    return platform::openFileSystem(path);
+    return platform::openFileSystem(folder);
+}
+
+Result<std::unique_ptr<SyncTarget>> openFileForSync(const std::string& path)
+{
+    return platform::openFileForSync(path);
 }
 
 Status createDirectory(const std::string& path)

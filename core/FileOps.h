@@ -277,18 +277,20 @@ Status removeFile(const std::string& path);
 Status renameFile(const std::string& from, const std::string& to);
 // Puts a folder's entries (new, renamed, removed names) on the disk.
 Status syncDirectory(const std::string& path);
-// The file system that holds a folder, kept open while a run writes there:
-// a sync through it reports every write that failed since it was opened,
-// where one opened afterwards would miss those the system met before.
-// Any thread may sync it.
-class FileSystemDevice
+// What a run puts on the disk while it writes, kept open from before the
+// first write: a sync through it reports every write that failed since it
+// was opened, where one opened afterwards would miss those the system met
+// before. Any thread may sync it.
+class SyncTarget
 {
 public:
-    virtual ~FileSystemDevice() = default;
-    // Puts everything written to the file system on the disk.
+    virtual ~SyncTarget() = default;
     virtual Status sync() = 0;
 };
-Result<std::unique_ptr<FileSystemDevice>> openFileSystemOf(const std::string& path);
+// Every file of the file system that holds a folder.
+Result<std::unique_ptr<SyncTarget>> openFileSystemOf(const std::string& folder);
+// The bytes of one file, which another handle writes.
+Result<std::unique_ptr<SyncTarget>> openFileForSync(const std::string& path);
 // The absolute path of the process's current folder.
 Result<std::string> currentDirectory();
 // The absolute path of the folder that holds the running program, links

@@ -117,7 +117,7 @@ private:
     std::optional<RecoveryThread> m_recoveryThread;
     // Opened before the first chunk, so that its syncs report any write of
     // the run that failed on its way to the disk.
-    std::shared_ptr<FileSystemDevice> m_fileSystem;
+    std::shared_ptr<SyncTarget> m_fileSystem;
     std::optional<SyncAhead> m_syncAhead;
 };
 

@@ -31,6 +31,7 @@ private:
     // The descriptor, or nothing with refusal set to why the run ends.
     std::optional<Descriptor> readCheckedDescriptor(SpliceOutcome& refusal);
     // Nothing when the step went through; else why the run ends.
+    std::optional<SpliceOutcome> startSyncAhead(const std::string& outputPath);
     std::optional<SpliceOutcome> rebuild(const Descriptor& descriptor, BinaryFile& output);
     std::optional<SpliceOutcome> copyChunks(const Descriptor& descriptor, BinaryFile& output);
     std::optional<SpliceOutcome> copyChunk(const Descriptor& descriptor, std::int64_t chunk,
@@ -75,9 +76,6 @@ private:
     std::optional<Fault> m_fault;
     // Chunks rebuilt from the recovery chunks, read from these hidden files.
     std::map<std::int64_t, std::string> m_rebuilt;
-    // Opened before the rebuild is written, so that its syncs report any
-    // write that failed on its way to the disk.
-    std::shared_ptr<FileSystemDevice> m_fileSystem;
     std::optional<SyncAhead> m_syncAhead;
 };
 
@@ -121,14 +119,7 @@ SpliceResult SpliceRunner::run()
     }
     m_host.rebuildStarted(*descriptor);
     // Files of that kind that lie there before this run cannot be its own.
-    Status cleared = removeRebuildLeftovers(m_directory, descriptor->name);
-    if (cleared) {
-        auto fileSystem = openFileSystemOf(m_directory);
-        if (fileSystem)
-            m_fileSystem = std::move(fileSystem.value());
-        else
-            cleared = fileSystem.error();
-    }
+    const Status cleared = removeRebuildLeftovers(m_directory, descriptor->name);
     auto output = cleared ? createRebuildTemporary(m_directory, descriptor->name)
                           : Result<BinaryFile>(cleared.error());
     if (!output) {
@@ -137,8 +128,9 @@ SpliceResult SpliceRunner::run()
         return result;
     }
     const std::string temporaryPath = output.value().path();
-    m_syncAhead.emplace([fileSystem = m_fileSystem] { return fileSystem->sync(); });
-    const std::optional<SpliceOutcome> stopped = rebuild(*descriptor, output.value());
+    std::optional<SpliceOutcome> stopped = startSyncAhead(temporaryPath);
+    if (!stopped)
+        stopped = rebuild(*descriptor, output.value());
     result.outcome = stopped ? *stopped : finish(*descriptor, output.value(), result.outputPath);
     removeRebuiltChunks();
     if (result.outcome != SpliceOutcome::Verified) {
@@ -149,6 +141,21 @@ SpliceResult SpliceRunner::run()
         (void)removeFile(temporaryPath);
     }
     return result;
+}
+
+// Opened before the rebuild is written, so that its syncs report any write
+// that failed on its way to the disk.
+std::optional<SpliceOutcome> SpliceRunner::startSyncAhead(const std::string& outputPath)
+{
+    auto target = openFileForSync(outputPath);
+    if (!target) {
+        m_host.writeFailed(target.error());
+        return SpliceOutcome::WriteFailed;
+    }
+    m_syncAhead.emplace([shared = std::shared_ptr<SyncTarget>(std::move(target.value()))] {
+        return shared->sync();
+    });
+    return std::nullopt;
 }
 
 // Appends chunk1 .. chunkN to output, each proven by its digest where the

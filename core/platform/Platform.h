@@ -49,7 +49,8 @@ Status removeName(const std::string& path);
 Status setPermissions(const std::string& path, std::uint32_t permissions);
 Status renameName(const std::string& from, const std::string& to);
 Status syncDirectory(const std::string& path);
-Result<std::unique_ptr<FileSystemDevice>> openFileSystem(const std::string& path);
+Result<std::unique_ptr<SyncTarget>> openFileSystem(const std::string& path);
+Result<std::unique_ptr<SyncTarget>> openFileForSync(const std::string& path);
 // The room left on the file system that holds path.
 Result<DiskRoom> diskRoom(const std::string& path);
 // The process's current folder, and the folder of its executable file.

@@ -117,19 +117,24 @@ Status syncDirectory(const std::string& path)
 
 namespace {
 
-class PosixFileSystem final : public FileSystemDevice
+// A file system (syncfs) or one file (fdatasync), through a descriptor of
+// its own: any thread may sync it while others write.
+class PosixSyncTarget final : public SyncTarget
 {
 public:
-    PosixFileSystem(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
-    ~PosixFileSystem() override { ::close(m_fd); }
-    PosixFileSystem(const PosixFileSystem&) = delete;
-    PosixFileSystem& operator=(const PosixFileSystem&) = delete;
+    PosixSyncTarget(int fd, std::string path, bool wholeFileSystem)
+        : m_fd(fd), m_path(std::move(path)), m_wholeFileSystem(wholeFileSystem)
+    {}
+    ~PosixSyncTarget() override { ::close(m_fd); }
+    PosixSyncTarget(const PosixSyncTarget&) = delete;
+    PosixSyncTarget& operator=(const PosixSyncTarget&) = delete;
 
     // One syncfs puts every chunk on the disk at the cost of the data alone,
     // where a sync per chunk would wait on each of thousands of files.
     Status sync() override
     {
-        if (::syncfs(m_fd) != 0)
+        const int rc = m_wholeFileSystem ? ::syncfs(m_fd) : ::fdatasync(m_fd);
+        if (rc != 0)
             return posixError(errno, m_path, FailedSide::Write);
         return {};
     }
@@ -137,16 +142,33 @@ public:
 private:
     int m_fd;
     std::string m_path;
+    bool m_wholeFileSystem;
 };
+
+// Opened for reading, which is all a sync needs. A file is never opened
+// through a final link, nor waited for should a FIFO stand there; a folder
+// may well be a link.
+Result<std::unique_ptr<SyncTarget>> openSyncTarget(const std::string& path, bool wholeFileSystem)
+{
+    const int flags =
+        wholeFileSystem ? O_RDONLY | O_CLOEXEC : O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0)
+        return posixError(errno, path, FailedSide::Write);
+    return std::unique_ptr<SyncTarget>(
+        std::make_unique<PosixSyncTarget>(fd, path, wholeFileSystem));
+}
 
 } // namespace
 
-Result<std::unique_ptr<FileSystemDevice>> openFileSystem(const std::string& path)
+Result<std::unique_ptr<SyncTarget>> openFileSystem(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return posixError(errno, path, FailedSide::Write);
-    return std::unique_ptr<FileSystemDevice>(std::make_unique<PosixFileSystem>(fd, path));
+    return openSyncTarget(path, true);
+}
+
+Result<std::unique_ptr<SyncTarget>> openFileForSync(const std::string& path)
+{
+    return openSyncTarget(path, false);
 }
 
 Result<DiskRoom> diskRoom(const std::string& path)

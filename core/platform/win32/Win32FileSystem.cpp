@@ -134,9 +134,10 @@ Status syncDirectory(const std::string&)
 
 namespace {
 
-// Flushing a whole volume needs an administrator; every file written is
-// flushed by its own handle before it counts.
-class FlushedByEachFile final : public FileSystemDevice
+// Flushing a whole volume needs an administrator, and a file is flushed by
+// the handle that writes it before it counts: syncs beside the writes have
+// nothing to do here.
+class FlushedByEachFile final : public SyncTarget
 {
 public:
     Status sync() override { return {}; }
@@ -144,9 +145,14 @@ public:
 
 } // namespace
 
-Result<std::unique_ptr<FileSystemDevice>> openFileSystem(const std::string&)
+Result<std::unique_ptr<SyncTarget>> openFileSystem(const std::string&)
 {
-    return std::unique_ptr<FileSystemDevice>(std::make_unique<FlushedByEachFile>());
+    return std::unique_ptr<SyncTarget>(std::make_unique<FlushedByEachFile>());
+}
+
+Result<std::unique_ptr<SyncTarget>> openFileForSync(const std::string&)
+{
+    return std::unique_ptr<SyncTarget>(std::make_unique<FlushedByEachFile>());
 }
 
 Result<DiskRoom> diskRoom(const std::string& path)
