@@ -355,7 +355,8 @@ std::optional<SpliceOutcome> SpliceRunner::copyChunk(const Descriptor& descripto
     m_host.chunkStarted(i, n);
     if (!m_host.yieldBeforeCopy())
         return SpliceOutcome::Cancelled;
-    std::int64_t count = expectedChunkLength(descriptor, i);
+    const std::int64_t length = expectedChunkLength(descriptor, i);
+    std::int64_t count = length;
     // A set with digests is read through the digest: one pass proves each
     // chunk, and nothing is put in place unproven.
     Status copied;
@@ -366,7 +367,7 @@ std::optional<SpliceOutcome> SpliceRunner::copyChunk(const Descriptor& descripto
         m_digestThread->endChunk();
     } else {
         copied = output.copyFrom(chunk, count);
-        m_syncAhead->wrote(expectedChunkLength(descriptor, i) - count);
+        m_syncAhead->wrote(length - count);
     }
     if (!copied) {
         if (copied.error().side == FailedSide::Write) {
