@@ -29,7 +29,7 @@ OpenedChunk openChunk(const std::string& directory, const NameIndex& names,
     if (!file && file.error().kind == ErrorKind::Invalid)
         file = Error{ErrorKind::Invalid, opened.path,
                      file.error().reason + "; not a chunk of this set", FailedSide::Read};
-    auto length = file ? file.value().currentLength() : Result<std::int64_t>(file.error());
+    auto length = file ? file.value().lengthAtOpen() : Result<std::int64_t>(file.error());
     if (!length) {
         opened.fault = ChunkFault::Missing;
         opened.error = length.error();

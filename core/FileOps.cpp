@@ -188,6 +188,13 @@ Result<std::int64_t> BinaryFile::currentLength() const
     return m_device->length();
 }
 
+Result<std::int64_t> BinaryFile::lengthAtOpen() const
+{
+    if (!m_device)
+        return alreadyClosed(m_path);
+    return m_device->lengthAtOpen();
+}
+
 Status BinaryFile::sync()
 {
     if (!m_device)
@@ -334,7 +341,7 @@ Result<std::string> readBoundedFile(const std::string& path, std::int64_t limit)
     auto file = BinaryFile::openForReading(path);
     if (!file)
         return file.error();
-    const auto length = file.value().currentLength();
+    const auto length = file.value().lengthAtOpen();
     if (!length)
         return length.error();
     if (length.value() > limit)

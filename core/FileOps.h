@@ -37,6 +37,8 @@ public:
     virtual Result<std::int64_t> copyFrom(FileDevice& source, std::int64_t sourceOffset,
                                           std::int64_t offset, std::int64_t count) = 0;
     virtual Result<std::int64_t> length() = 0;
+    // The length the open saw, where it had to look anyway; else the length now.
+    virtual Result<std::int64_t> lengthAtOpen() { return length(); }
     // Puts what was written on the disk; a failure is a write failure.
     virtual Status sync() = 0;
     // Starts putting what was written on the disk without waiting, so that
@@ -151,6 +153,9 @@ public:
     Status copyFrom(BinaryFile& source, std::int64_t& count, CopyBlocks& blocks);
 
     Result<std::int64_t> currentLength() const;
+    // The length when opened, without asking the system again where the
+    // open learnt it: for the many small files of a set.
+    Result<std::int64_t> lengthAtOpen() const;
     std::int64_t position() const { return m_position; }
     // Where the next read or write happens; beyond the end is allowed.
     void seek(std::int64_t position) { m_position = position; }

@@ -35,7 +35,7 @@ std::string soundRecoveryPath(const std::string& directory, const NameIndex& nam
     auto file = BinaryFile::openItself(path);
     if (!file)
         return {};
-    const auto length = file.value().currentLength();
+    const auto length = file.value().lengthAtOpen();
     if (!length || length.value() != descriptor.recovery->length)
         return {};
     if (!byDigest)

@@ -58,6 +58,22 @@ TEST(BinaryFileTest, UpdateNeitherTruncatesNorAppends)
     EXPECT_EQ(readWholeFile(dir.file("f")), "XYcdef");
 }
 
+// A reader's length is the one its open saw; a writer's is always asked anew.
+TEST(BinaryFileTest, LengthAtOpenStaysWhileCurrentLengthFollowsTheFile)
+{
+    TempDir dir;
+    writeTextFile(dir.file("f"), "abcdef");
+    auto reader = BinaryFile::openItself(dir.file("f"));
+    auto writer = BinaryFile::openForUpdate(dir.file("f"));
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(writer);
+    writer.value().seek(6);
+    ASSERT_TRUE(writer.value().write(bytesOf("gh")));
+    EXPECT_EQ(reader.value().lengthAtOpen().value(), 6);
+    EXPECT_EQ(reader.value().currentLength().value(), 8);
+    EXPECT_EQ(writer.value().lengthAtOpen().value(), 8);
+}
+
 TEST(BinaryFileTest, OpenForReadingReportsMissingFileAndDirectory)
 {
     TempDir dir;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -28,7 +29,9 @@ bool kernelCopyUnsupported(int err)
 class PosixFileDevice final : public FileDevice
 {
 public:
-    PosixFileDevice(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+    PosixFileDevice(int fd, std::string path, std::optional<std::int64_t> lengthAtOpen)
+        : m_fd(fd), m_path(std::move(path)), m_lengthAtOpen(lengthAtOpen)
+    {}
     ~PosixFileDevice() override
     {
         if (m_fd >= 0)
@@ -117,6 +120,11 @@ public:
         return static_cast<std::int64_t>(info.st_size);
     }
 
+    Result<std::int64_t> lengthAtOpen() override
+    {
+        return m_lengthAtOpen ? Result<std::int64_t>(*m_lengthAtOpen) : length();
+    }
+
     Status sync() override
     {
         while (::fsync(m_fd) != 0) {
@@ -146,6 +154,7 @@ public:
 private:
     int m_fd = -1;
     std::string m_path;
+    std::optional<std::int64_t> m_lengthAtOpen;
 };
 
 int openRetrying(const std::string& path, int flags)
@@ -173,6 +182,11 @@ Result<std::unique_ptr<FileDevice>> openFile(const std::string& path, OpenMode m
         return Error{ErrorKind::Invalid, path, "a link, which is not followed", FailedSide::Read};
     if (fd < 0)
         return posixError(errno, path);
+    if (mode != OpenMode::Read && mode != OpenMode::ReadItself)
+        return std::unique_ptr<FileDevice>(
+            std::make_unique<PosixFileDevice>(fd, path, std::nullopt));
+    // Opened without waiting so that a FIFO cannot hold the run; only a
+    // regular file is read.
     struct stat info
     {
     };
@@ -181,17 +195,14 @@ Result<std::unique_ptr<FileDevice>> openFile(const std::string& path, OpenMode m
         ::close(fd);
         return posixError(err, path);
     }
-    if (mode == OpenMode::Read || mode == OpenMode::ReadItself) {
-        // Opened without waiting so that a FIFO cannot hold the run; only a
-        // regular file is read.
-        if (!S_ISREG(info.st_mode)) {
-            ::close(fd);
-            if (S_ISDIR(info.st_mode))
-                return posixError(EISDIR, path, FailedSide::Read);
-            return Error{ErrorKind::Invalid, path, "not a regular file", FailedSide::Read};
-        }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        if (S_ISDIR(info.st_mode))
+            return posixError(EISDIR, path, FailedSide::Read);
+        return Error{ErrorKind::Invalid, path, "not a regular file", FailedSide::Read};
     }
-    return std::unique_ptr<FileDevice>(std::make_unique<PosixFileDevice>(fd, path));
+    return std::unique_ptr<FileDevice>(
+        std::make_unique<PosixFileDevice>(fd, path, static_cast<std::int64_t>(info.st_size)));
 }
 
 } // namespace quarvel::core::platform

@@ -27,7 +27,9 @@ OVERLAPPED at(std::int64_t offset)
 class Win32FileDevice final : public FileDevice
 {
 public:
-    Win32FileDevice(HANDLE handle, std::string path) : m_handle(handle), m_path(std::move(path)) {}
+    Win32FileDevice(HANDLE handle, std::string path, std::int64_t lengthAtOpen)
+        : m_handle(handle), m_path(std::move(path)), m_lengthAtOpen(lengthAtOpen)
+    {}
     ~Win32FileDevice() override
     {
         if (m_handle != INVALID_HANDLE_VALUE)
@@ -83,6 +85,8 @@ public:
         return static_cast<std::int64_t>(size.QuadPart);
     }
 
+    Result<std::int64_t> lengthAtOpen() override { return m_lengthAtOpen; }
+
     Status sync() override
     {
         if (!::FlushFileBuffers(m_handle))
@@ -102,6 +106,7 @@ public:
 private:
     HANDLE m_handle = INVALID_HANDLE_VALUE;
     std::string m_path;
+    std::int64_t m_lengthAtOpen;
 };
 
 Error refuse(HANDLE handle, const std::string& path, const char* why)
@@ -147,7 +152,9 @@ Result<std::unique_ptr<FileDevice>> openFile(const std::string& path, OpenMode m
         return refuse(handle, path, "a folder, not a file");
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
         return refuse(handle, path, "a link, which is not followed");
-    return std::unique_ptr<FileDevice>(std::make_unique<Win32FileDevice>(handle, path));
+    const std::int64_t length =
+        (static_cast<std::int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    return std::unique_ptr<FileDevice>(std::make_unique<Win32FileDevice>(handle, path, length));
 }
 
 } // namespace quarvel::core::platform
