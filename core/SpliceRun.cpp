@@ -1,6 +1,7 @@
 #include "core/SpliceRun.h"
 
 #include "core/ChunkReader.h"
+#include "core/ChunksOpenedAhead.h"
 #include "core/ContentDigest.h"
 #include "core/DigestThread.h"
 #include "core/FileOps.h"
@@ -35,7 +36,7 @@ private:
     std::optional<SpliceOutcome> rebuild(const Descriptor& descriptor, BinaryFile& output);
     std::optional<SpliceOutcome> copyChunks(const Descriptor& descriptor, BinaryFile& output);
     std::optional<SpliceOutcome> copyChunk(const Descriptor& descriptor, std::int64_t chunk,
-                                           BinaryFile& output);
+                                           OpenedChunk opened, BinaryFile& output);
     // Compares the digests of the chunks before `before` that the thread
     // has ready, or all of them when waiting.
     std::optional<SpliceOutcome> checkChunkDigests(const Descriptor& descriptor,
@@ -202,8 +203,11 @@ std::optional<SpliceOutcome> SpliceRunner::copyChunks(const Descriptor& descript
     if (descriptor.digests)
         m_digestThread.emplace();
     m_checkedChunks = 0;
+    ChunksOpenedAhead opening(1, descriptor.chunkCount, [this, &descriptor](std::int64_t chunk) {
+        return openSetChunk(descriptor, chunk);
+    });
     for (std::int64_t i = 1; i <= descriptor.chunkCount; ++i) {
-        const auto stopped = copyChunk(descriptor, i, output);
+        const auto stopped = copyChunk(descriptor, i, opening.take(), output);
         if (!stopped || earlierFaultFirst(stopped)) {
             if (const auto damaged = checkChunkDigests(descriptor, i, stopped.has_value()))
                 return damaged;
@@ -326,10 +330,9 @@ OpenedChunk SpliceRunner::openSetChunk(const Descriptor& descriptor, std::int64_
 }
 
 std::optional<SpliceOutcome> SpliceRunner::copyChunk(const Descriptor& descriptor, std::int64_t i,
-                                                     BinaryFile& output)
+                                                     OpenedChunk opened, BinaryFile& output)
 {
     const std::int64_t n = descriptor.chunkCount;
-    OpenedChunk opened = openSetChunk(descriptor, i);
     switch (opened.fault) {
     case ChunkFault::Missing:
         return chunkFault(SpliceOutcome::ChunkMissing, i, opened.error);
