@@ -139,11 +139,22 @@ Digest128 DigestThread::wholeDigest()
 }
 
 // Takes everything queued at once and hands the blocks back at once, so
-// that the two threads meet at the lock once per batch, not per block.
+// that the two threads meet at the lock once per batch, not per block;
+// but a caller already waiting for a block (a copy faster than a sink
+// that encodes) gets each one as soon as it is done.
 void DigestThread::work()
 {
     std::deque<Item> batch;
     std::vector<ChunkDigest> ended;
+    std::vector<std::size_t> freed;
+    const auto handBack = [&] {
+        m_freeBlocks.insert(m_freeBlocks.end(), freed.begin(), freed.end());
+        m_done.insert(m_done.end(), ended.begin(), ended.end());
+        freed.clear();
+        ended.clear();
+        if (m_callerWaits)
+            m_toCaller.notify_one();
+    };
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_threadWaits = true;
@@ -158,18 +169,17 @@ void DigestThread::work()
             process(item);
             if (item.kind == Item::Kind::End)
                 ended.push_back({m_chunkNumber, m_chunk.digest()});
+            if (item.kind == Item::Kind::Bytes)
+                freed.push_back(item.block);
+            if (item.kind == Item::Kind::Bytes && m_callerWaits) {
+                const std::lock_guard early(m_mutex);
+                handBack();
+            }
         }
         lock.lock();
         m_busy = false;
-        for (const Item& item : batch) {
-            if (item.kind == Item::Kind::Bytes)
-                m_freeBlocks.push_back(item.block);
-        }
-        m_done.insert(m_done.end(), ended.begin(), ended.end());
+        handBack();
         batch.clear();
-        ended.clear();
-        if (m_callerWaits)
-            m_toCaller.notify_one();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/Error.h"
 #include "core/FileOps.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -93,7 +94,7 @@ private:
     std::deque<Item> m_queue;
     std::vector<std::size_t> m_freeBlocks;
     bool m_threadWaits = false;
-    bool m_callerWaits = false;
+    std::atomic<bool> m_callerWaits = false; // also read by the thread without the lock
     bool m_busy = false;
     bool m_stop = false;
     std::vector<ChunkDigest> m_done;
