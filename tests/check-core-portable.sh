@@ -15,6 +15,7 @@ while IFS= read -r file; do
     # A file built for a vector extension gets it here too, as in the build.
     extra=()
     [[ $file == *Avx2.cpp ]] && extra=(-mavx2)
+    [[ $file == *Avx512.cpp ]] && extra=(-mavx512f)
     "$compiler" -std=c++20 -fsyntax-only -Wall -Wextra -Werror "${extra[@]}" -I"$root" \
         -I"$binary" -idirafter "$headers" "$file" || status=1
 done < <(find "$source" \( -path "$source/platform" -o -path "$source/isal" \) -prune -o -name '*.cpp' \
