@@ -182,6 +182,7 @@ Result<std::unique_ptr<FileDevice>> openFile(const std::string& path, OpenMode m
         return Error{ErrorKind::Invalid, path, "a link, which is not followed", FailedSide::Read};
     if (fd < 0)
         return posixError(errno, path);
+    // A file being written grows: only a reader keeps the length its open saw.
     if (mode != OpenMode::Read && mode != OpenMode::ReadItself)
         return std::unique_ptr<FileDevice>(
             std::make_unique<PosixFileDevice>(fd, path, std::nullopt));

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace quarvel::core::platform {
@@ -27,7 +28,7 @@ OVERLAPPED at(std::int64_t offset)
 class Win32FileDevice final : public FileDevice
 {
 public:
-    Win32FileDevice(HANDLE handle, std::string path, std::int64_t lengthAtOpen)
+    Win32FileDevice(HANDLE handle, std::string path, std::optional<std::int64_t> lengthAtOpen)
         : m_handle(handle), m_path(std::move(path)), m_lengthAtOpen(lengthAtOpen)
     {}
     ~Win32FileDevice() override
@@ -85,7 +86,10 @@ public:
         return static_cast<std::int64_t>(size.QuadPart);
     }
 
-    Result<std::int64_t> lengthAtOpen() override { return m_lengthAtOpen; }
+    Result<std::int64_t> lengthAtOpen() override
+    {
+        return m_lengthAtOpen ? Result<std::int64_t>(*m_lengthAtOpen) : length();
+    }
 
     Status sync() override
     {
@@ -106,7 +110,7 @@ public:
 private:
     HANDLE m_handle = INVALID_HANDLE_VALUE;
     std::string m_path;
-    std::int64_t m_lengthAtOpen;
+    std::optional<std::int64_t> m_lengthAtOpen; // of a file opened for reading
 };
 
 Error refuse(HANDLE handle, const std::string& path, const char* why)
@@ -152,8 +156,10 @@ Result<std::unique_ptr<FileDevice>> openFile(const std::string& path, OpenMode m
         return refuse(handle, path, "a folder, not a file");
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
         return refuse(handle, path, "a link, which is not followed");
-    const std::int64_t length =
-        (static_cast<std::int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    // A file being written grows: only a reader keeps the length its open saw.
+    std::optional<std::int64_t> length;
+    if (mode == OpenMode::Read || mode == OpenMode::ReadItself)
+        length = (static_cast<std::int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     return std::unique_ptr<FileDevice>(std::make_unique<Win32FileDevice>(handle, path, length));
 }
 
