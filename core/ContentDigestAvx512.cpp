@@ -3,11 +3,15 @@
 #define XXH_INLINE_ALL
 #define XXH_VECTOR XXH_AVX512
 // GCC 12's own AVX-512 header starts a shuffle from an undefined vector on
-// purpose, and warns about it once inlined here.
+// purpose, and warns about it once inlined here; clang has no such warning.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <xxhash.h>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 #include <cstddef>
 
