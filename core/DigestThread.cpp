@@ -4,18 +4,11 @@
 
 namespace quarvel::core {
 
-namespace {
-
-// Enough blocks that the copy rarely waits for the thread, few enough that
-// they stay in the processors' shared cache.
-constexpr std::size_t kBlocks = 16;
-
-} // namespace
-
-DigestThread::DigestThread(ChunkBytesSink* sink)
-    : m_sink(sink), m_blocks(kBlocks, std::vector<std::byte>(kCopyBlock))
+DigestThread::DigestThread(ChunkBytesSink* sink, std::size_t blocks)
+    : m_sink(sink), m_blockCount(std::max<std::size_t>(blocks, 1)),
+      m_blocks(m_blockCount * kCopyBlock)
 {
-    for (std::size_t b = 0; b < kBlocks; ++b)
+    for (std::size_t b = 0; b < m_blockCount; ++b)
         m_freeBlocks.push_back(b);
     m_thread = std::thread([this] { work(); });
 }
@@ -39,7 +32,7 @@ void DigestThread::post(const Item& item)
     {
         const std::lock_guard lock(m_mutex);
         m_queue.push_back(item);
-        wake = m_threadWaits && m_freeBlocks.size() <= kBlocks / 2;
+        wake = m_threadWaits && m_freeBlocks.size() <= m_blockCount / 2;
     }
     if (wake)
         m_toThread.notify_one();
@@ -78,7 +71,7 @@ std::span<std::byte> DigestThread::take(std::size_t wanted)
         m_freeBlocks.pop_back();
         m_lending = true;
     }
-    return std::span(m_blocks[m_lent]).first(std::clamp<std::size_t>(wanted, 1, kCopyBlock));
+    return block(m_lent).first(std::clamp<std::size_t>(wanted, 1, kCopyBlock));
 }
 
 void DigestThread::reached(std::span<const std::byte> bytes)
@@ -138,10 +131,16 @@ Digest128 DigestThread::wholeDigest()
     return m_whole.digest();
 }
 
+std::span<std::byte> DigestThread::block(std::size_t index) const
+{
+    return m_blocks.bytes().subspan(index * kCopyBlock, kCopyBlock);
+}
+
 // Takes everything queued at once and hands the blocks back at once, so
 // that the two threads meet at the lock once per batch, not per block;
-// but a caller already waiting for a block (a copy faster than a sink
-// that encodes) gets each one as soon as it is done.
+// without a sink, a caller already waiting for a block gets each one as
+// soon as it is hashed. A sink gets the whole batch, and its blocks come
+// back once it is done with them.
 void DigestThread::work()
 {
     std::deque<Item> batch;
@@ -171,11 +170,14 @@ void DigestThread::work()
                 ended.push_back({m_chunkNumber, m_chunk.digest()});
             if (item.kind == Item::Kind::Bytes)
                 freed.push_back(item.block);
-            if (item.kind == Item::Kind::Bytes && m_callerWaits) {
+            if (item.kind == Item::Kind::Bytes && m_callerWaits && m_sink == nullptr) {
                 const std::lock_guard early(m_mutex);
                 handBack();
             }
         }
+        if (m_sink != nullptr && !m_pieces.empty())
+            m_sink->add(m_pieces);
+        m_pieces.clear();
         lock.lock();
         m_busy = false;
         handBack();
@@ -196,11 +198,11 @@ void DigestThread::process(const Item& item)
     case Item::Kind::Bytes:
         break;
     }
-    const auto bytes = std::span<const std::byte>(m_blocks[item.block]).first(item.length);
+    const std::span<const std::byte> bytes = block(item.block).first(item.length);
     m_chunk.update(bytes);
     m_whole.update(bytes);
     if (m_sink != nullptr)
-        m_sink->add(m_chunkNumber, m_chunkOffset, bytes);
+        m_pieces.push_back({m_chunkNumber, m_chunkOffset, bytes});
     m_chunkOffset += static_cast<std::int64_t>(bytes.size());
 }
 

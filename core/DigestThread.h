@@ -3,6 +3,7 @@
 #include "core/ContentDigest.h"
 #include "core/Error.h"
 #include "core/FileOps.h"
+#include "core/ZeroedMemory.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -21,15 +22,27 @@
 // and hashing costs no time of the copy's own.
 namespace quarvel::core {
 
+// Bytes of chunk, from offset on within it.
+struct ChunkPiece
+{
+    std::int64_t chunk = 0;
+    std::int64_t offset = 0;
+    std::span<const std::byte> bytes;
+};
+
 // Whatever else is made of a set's bytes on the digest thread (the recovery
-// chunks' code), in the order the bytes came.
+// chunks' code): each batch of pieces the thread takes at once, in the
+// order the bytes came, so that the sink may work on several chunks together.
 class ChunkBytesSink
 {
 public:
     virtual ~ChunkBytesSink() = default;
-    // bytes are chunk's, from offset on within it.
-    virtual void add(std::int64_t chunk, std::int64_t offset, std::span<const std::byte> bytes) = 0;
+    virtual void add(std::span<const ChunkPiece> pieces) = 0;
 };
+
+// Blocks lent to the copy: enough that it rarely waits for the thread, few
+// enough that they stay in the processors' shared cache.
+inline constexpr std::size_t kDigestBlocks = 16;
 
 struct ChunkDigest
 {
@@ -40,7 +53,7 @@ struct ChunkDigest
 class DigestThread final : public CopyBlocks
 {
 public:
-    explicit DigestThread(ChunkBytesSink* sink = nullptr);
+    explicit DigestThread(ChunkBytesSink* sink = nullptr, std::size_t blocks = kDigestBlocks);
     // Stops the thread; what it has not taken yet is dropped.
     ~DigestThread() override;
     DigestThread(const DigestThread&) = delete;
@@ -83,10 +96,12 @@ private:
     void waitForThread(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done);
     void waitUntilIdle(std::unique_lock<std::mutex>& lock);
     void work();
+    std::span<std::byte> block(std::size_t index) const;
     void process(const Item& item);
 
     ChunkBytesSink* m_sink;
-    std::vector<std::vector<std::byte>> m_blocks;
+    std::size_t m_blockCount;
+    ZeroedMemory m_blocks;
 
     std::mutex m_mutex;
     std::condition_variable m_toThread;
@@ -108,6 +123,7 @@ private:
     ContentDigest m_chunk;
     std::int64_t m_chunkNumber = 0;
     std::int64_t m_chunkOffset = 0;
+    std::vector<ChunkPiece> m_pieces; // the batch's, for the sink
 
     std::thread m_thread;
 };

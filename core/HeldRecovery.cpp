@@ -13,6 +13,11 @@ std::size_t index(std::int64_t value)
     return static_cast<std::size_t>(value);
 }
 
+// Small enough that a group's recovery segments stay in the processor's
+// cache (about 200 KiB at 10 %), large enough that each call to the code
+// carries real work.
+constexpr std::size_t kHeldSegment = 8 << 10;
+
 } // namespace
 
 bool HeldRecovery::fits(const RecoveryLayout& layout, std::int64_t sliceSize, std::int64_t memory)
@@ -32,6 +37,7 @@ HeldRecovery::HeldRecovery(std::string workDir, const RecoveryLayout& layout,
         const auto m = static_cast<int>(m_layout.shares[index(group)]);
         m_codes.push_back(factory(k, m, recoveryCoefficients(k, m)));
     }
+    m_populating = std::jthread([this] { m_recovery.populate(); });
 }
 
 std::byte* HeldRecovery::recoveryBytes(std::int64_t recovery)
@@ -39,22 +45,51 @@ std::byte* HeldRecovery::recoveryBytes(std::int64_t recovery)
     return m_recovery.data() + index((recovery - 1) * m_sliceSize);
 }
 
+// A batch's pieces are encoded group by group, and within a group a
+// segment of every piece before the next segment of any: the group's
+// recovery segments then stay in the processor's cache from one chunk to
+// the next instead of travelling to memory for each chunk, which cost more
+// than the code's arithmetic.
+void HeldRecovery::add(std::span<const ChunkPiece> pieces)
+{
+    m_groupPieces.clear();
+    for (const ChunkPiece& piece : pieces)
+        m_groupPieces.push_back(&piece);
+    std::ranges::stable_sort(m_groupPieces, {}, [this](const ChunkPiece* piece) {
+        return m_layout.groupOfChunk(piece->chunk);
+    });
+    for (auto from = m_groupPieces.begin(); from != m_groupPieces.end();) {
+        const std::int64_t group = m_layout.groupOfChunk((*from)->chunk);
+        const auto to = std::find_if(from, m_groupPieces.end(), [&](const ChunkPiece* piece) {
+            return m_layout.groupOfChunk(piece->chunk) != group;
+        });
+        addGroup(group, std::span(from, to));
+        from = to;
+    }
+}
+
 // Chunk i's group holds recovery chunks group + 1, group + 1 + G, ...; a
 // short last chunk adds nothing beyond its end, as if padded with zeros.
-void HeldRecovery::add(std::int64_t chunk, std::int64_t offset, std::span<const std::byte> bytes)
+void HeldRecovery::addGroup(std::int64_t group, std::span<const ChunkPiece* const> pieces)
 {
-    const std::int64_t group = m_layout.groupOfChunk(chunk);
     const std::int64_t groups = m_layout.groups();
     const std::int64_t share = m_layout.shares[index(group)];
-    const auto place = static_cast<int>(m_layout.placeInGroup(chunk));
     m_outputs.resize(index(share));
-    for (std::size_t done = 0; done < bytes.size(); done += index(kCodeSegment)) {
-        const auto segment =
-            bytes.subspan(done, std::min(bytes.size() - done, index(kCodeSegment)));
-        const std::int64_t at = offset + static_cast<std::int64_t>(done);
-        for (std::int64_t r = 0; r < share; ++r)
-            m_outputs[index(r)] = recoveryBytes(group + 1 + r * groups) + at;
-        m_codes[index(group)]->add(place, segment, m_outputs);
+    std::size_t longest = 0;
+    for (const ChunkPiece* piece : pieces)
+        longest = std::max(longest, piece->bytes.size());
+    for (std::size_t done = 0; done < longest; done += kHeldSegment) {
+        for (const ChunkPiece* piece : pieces) {
+            if (piece->bytes.size() <= done)
+                continue;
+            const auto segment =
+                piece->bytes.subspan(done, std::min(piece->bytes.size() - done, kHeldSegment));
+            const std::int64_t at = piece->offset + static_cast<std::int64_t>(done);
+            for (std::int64_t r = 0; r < share; ++r)
+                m_outputs[index(r)] = recoveryBytes(group + 1 + r * groups) + at;
+            m_codes[index(group)]->add(static_cast<int>(m_layout.placeInGroup(piece->chunk)),
+                                       segment, m_outputs);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Recovery chunks encoded while the chunks are copied: every recovery
@@ -21,6 +22,10 @@
 namespace quarvel::core {
 
 inline constexpr std::int64_t kHeldRecoveryMemory = 64 << 20;
+
+// The digest thread's blocks beside held recovery: it takes about half of
+// them in one batch, so that several chunks of each group meet there.
+inline constexpr std::size_t kHeldRecoveryBlocks = 64;
 
 class HeldRecovery final : public RecoveryOutput, public ChunkBytesSink
 {
@@ -33,8 +38,8 @@ public:
     HeldRecovery(std::string workDir, const RecoveryLayout& layout, std::int64_t sliceSize,
                  const AccumulatorFactory& factory, std::uint32_t permissions);
 
-    // On the digest thread: chunk's bytes from offset on.
-    void add(std::int64_t chunk, std::int64_t offset, std::span<const std::byte> bytes) override;
+    // On the digest thread: a batch of chunks' bytes.
+    void add(std::span<const ChunkPiece> pieces) override;
 
     bool finished() const override { return m_next > m_layout.recoveryCount(); }
     // Writes the next recovery chunk.
@@ -44,6 +49,7 @@ public:
 
 private:
     std::byte* recoveryBytes(std::int64_t recovery);
+    void addGroup(std::int64_t group, std::span<const ChunkPiece* const> pieces);
     Status writeNext();
 
     std::string m_workDir;
@@ -53,10 +59,16 @@ private:
     std::vector<std::unique_ptr<CodeAccumulator>> m_codes; // one per group
     ZeroedMemory m_recovery;                               // recovery j at (j - 1) * S
     std::vector<std::byte*> m_outputs;                     // the digest thread's scratch
+    std::vector<const ChunkPiece*> m_groupPieces;          // and the same
 
     std::int64_t m_next = 1;          // the recovery chunk to write
     std::optional<BinaryFile> m_file; // recovery m_next while it is written
     std::vector<Digest128> m_digests;
+    // Maps m_recovery's pages from the start, beside the copy: the digest
+    // thread's first chunks touch every group's recovery chunks, and while
+    // it waited for the system to map them all the copy stood still
+    // (20 to 30 ms for 20 MB of fresh memory).
+    std::jthread m_populating;
 };
 
 } // namespace quarvel::core

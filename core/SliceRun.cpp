@@ -384,7 +384,8 @@ SliceOutcome SliceRunner::copyChunks()
                                  m_plan.remainder, m_encoder, m_sourcePermissions, *m_source);
         m_recoveryThread.emplace(*m_recoveryWriter);
     }
-    m_digestThread.emplace(m_heldRecovery.get());
+    m_digestThread.emplace(m_heldRecovery.get(),
+                           m_heldRecovery ? kHeldRecoveryBlocks : kDigestBlocks);
     SyncAheadBlocks blocks(*m_digestThread, *m_syncAhead);
     std::int64_t chunk = 1;
     for (std::int64_t step = 1; step <= n; ++step) {

@@ -16,6 +16,12 @@ ZeroedMemory::ZeroedMemory(std::size_t size) : m_size(size)
         throw std::bad_alloc();
 }
 
+void ZeroedMemory::populate() const
+{
+    if (m_data != nullptr)
+        platform::populateZeroed(m_data, m_size);
+}
+
 ZeroedMemory::~ZeroedMemory()
 {
     if (m_data != nullptr)

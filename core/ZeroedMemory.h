@@ -23,6 +23,10 @@ public:
 
     std::span<std::byte> bytes() const { return {m_data, m_size}; }
     std::byte* data() const { return m_data; }
+    // Maps every page now, on the calling thread, without changing a byte
+    // (where the system can): a second thread may prepare memory that
+    // another already writes.
+    void populate() const;
 
 private:
     std::byte* m_data = nullptr;

@@ -63,5 +63,9 @@ Result<std::string> homeDirectory();
 // size bytes of zeros, mapped as first touched; nullptr when refused.
 void* allocateZeroed(std::size_t size);
 void releaseZeroed(void* memory, std::size_t size);
+// Maps the pages of allocateZeroed's memory now, on the calling thread,
+// without changing a byte, where the system can: writers at work in the
+// same memory meanwhile are safe.
+void populateZeroed(void* memory, std::size_t size);
 
 } // namespace quarvel::core::platform

@@ -36,11 +36,14 @@ void writeBytes(const std::string& path, const std::vector<std::byte>& bytes)
 class RecordingSink final : public ChunkBytesSink
 {
 public:
-    void add(std::int64_t chunk, std::int64_t offset, std::span<const std::byte> bytes) override
+    void add(std::span<const ChunkPiece> pieces) override
     {
-        auto& copy = chunks[chunk];
-        EXPECT_EQ(offset, static_cast<std::int64_t>(copy.size())) << "chunk " << chunk;
-        copy.insert(copy.end(), bytes.begin(), bytes.end());
+        for (const ChunkPiece& piece : pieces) {
+            auto& copy = chunks[piece.chunk];
+            EXPECT_EQ(piece.offset, static_cast<std::int64_t>(copy.size()))
+                << "chunk " << piece.chunk;
+            copy.insert(copy.end(), piece.bytes.begin(), piece.bytes.end());
+        }
     }
     std::map<std::int64_t, std::vector<std::byte>> chunks;
 };

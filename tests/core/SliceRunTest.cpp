@@ -558,7 +558,8 @@ TEST(SliceRunTest, RecoveryChunksAreWrittenBeforeTheSetIsCompleteWithProgress)
 // Held in memory during the copy, or made window by window from the source
 // on a second thread beside it, the recovery chunks and the descriptor are
 // the same bytes: one code, a short last chunk, chunks of several windows,
-// and interleaved groups.
+// and interleaved groups, also with chunks of several segments whose
+// group meets several times in one batch of the digest thread.
 TEST(SliceRunTest, RecoveryChunksAreTheSameBytesHoweverTheyAreMade)
 {
     const struct
@@ -569,7 +570,8 @@ TEST(SliceRunTest, RecoveryChunksAreTheSameBytesHoweverTheyAreMade)
     } cases[] = {{10 * 1000 + 321, 1000, {RecoveryRequest::Kind::Count, 3}},
                  {2500, 1000, {RecoveryRequest::Kind::Percent, 50}},
                  {2 * 614400 + 300001, 614400, {RecoveryRequest::Kind::Count, 2}},
-                 {300 * 100 + 7, 100, {RecoveryRequest::Kind::Percent, 10}}};
+                 {300 * 100 + 7, 100, {RecoveryRequest::Kind::Percent, 10}},
+                 {250 * 20000 + 1234, 20000, {RecoveryRequest::Kind::Percent, 10}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
         TempDir dir;

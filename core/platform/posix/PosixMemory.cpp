@@ -17,6 +17,17 @@ void* allocateZeroed(std::size_t size)
     return memory;
 }
 
+void populateZeroed(void* memory, std::size_t size)
+{
+#ifdef MADV_POPULATE_WRITE
+    // Before Linux 5.14 the pages are mapped at first touch, as without it.
+    (void)::madvise(memory, size, MADV_POPULATE_WRITE);
+#else
+    (void)memory;
+    (void)size;
+#endif
+}
+
 void releaseZeroed(void* memory, std::size_t size)
 {
     ::munmap(memory, size);
