@@ -143,6 +143,9 @@ std::span<std::byte> DigestThread::block(std::size_t index) const
 // back once it is done with them.
 void DigestThread::work()
 {
+    // The blocks are mapped here while the copy fills the first of them,
+    // not one page fault at a time in the copy's reads.
+    m_blocks.populate();
     std::deque<Item> batch;
     std::vector<ChunkDigest> ended;
     std::vector<std::size_t> freed;

@@ -524,8 +524,12 @@ SliceOutcome SliceRunner::writeRecovery()
         m_host.yield();
         if (cancelConfirmed())
             return SliceOutcome::Cancelled;
+        const std::int64_t doneBefore = writer->recoveryDone();
         if (Status stepped = writeWithRetry([&] { return writer->step(); }); !stepped)
             return failed(stepped.error());
+        // The disk takes the recovery chunks while the next are written, as
+        // it took the chunks: the last sync then waits for little.
+        m_syncAhead->wrote((writer->recoveryDone() - doneBefore) * m_plan.sliceSize);
     }
     m_progress.recovery = m_progress.recoveryCount;
     m_host.showProgress(m_progress);
