@@ -9,7 +9,8 @@ void* allocateZeroed(std::size_t size)
     return ::VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
 }
 
-// Mendrel.exe only repairs: it has no held recovery chunks to prepare.
+// The pages come at first touch, as without it: Windows has no call that
+// maps them without a write, and a write could race with the memory's user.
 void populateZeroed(void*, std::size_t) {}
 
 void releaseZeroed(void* memory, std::size_t)
