@@ -63,9 +63,11 @@ Error contentMismatch(const std::string& chunkPath)
 }
 
 Status readIntoDigests(BinaryFile& file, std::span<std::byte> buffer, ContentDigest& digest,
-                       ContentDigest* whole)
+                       ContentDigest* whole, const std::stop_token& stop)
 {
     for (;;) {
+        if (stop.stop_requested())
+            return Error::cancelled("the check was cancelled");
         auto got = file.read(buffer);
         if (!got)
             return got.error();

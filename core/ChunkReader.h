@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 // How every reader of a set (the splice, the check of a set) takes a chunk.
@@ -46,8 +47,9 @@ std::string chunkPath(const std::string& directory, const NameIndex& names, std:
 Error contentMismatch(const std::string& chunkPath);
 
 // Reads file from its position to its end through buffer into digest and,
-// when given, whole; a read failure is the file's.
+// when given, whole; a read failure is the file's. A stop asked for ends the
+// reading at the next block, as Cancelled.
 Status readIntoDigests(BinaryFile& file, std::span<std::byte> buffer, ContentDigest& digest,
-                       ContentDigest* whole);
+                       ContentDigest* whole, const std::stop_token& stop = {});
 
 } // namespace quarvel::core

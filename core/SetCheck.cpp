@@ -2,6 +2,7 @@
 
 #include "core/ContentDigest.h"
 
+#include <optional>
 #include <stop_token>
 #include <thread>
 #include <vector>
@@ -41,7 +42,11 @@ std::vector<SetProblem> checkChunks(const std::string& directory, const NameInde
     // share no memory, which a handover between processors costs more than
     // a second read from the page cache. Small chunks cost their opening
     // more than their hashing, and are not opened twice.
+    // A chunk the second reader cannot open or read, though the first could
+    // (a file locked or replaced meanwhile), is reported with its own fault:
+    // a whole digest it left unfinished proves nothing.
     ContentDigest whole;
+    std::optional<SetProblem> wholeFault;
     std::jthread wholePass;
     const bool wholeApart = digests && descriptor.sliceSize >= kWholeDigestApartChunk;
     if (wholeApart)
@@ -49,9 +54,15 @@ std::vector<SetProblem> checkChunks(const std::string& directory, const NameInde
             std::vector<std::byte> buffer(kCopyBlock);
             for (std::int64_t i = 1; i <= descriptor.chunkCount && !stop.stop_requested(); ++i) {
                 OpenedChunk opened = openChunk(directory, names, descriptor, i);
-                if (opened.fault != ChunkFault::None ||
-                    !readIntoDigests(*opened.file, buffer, whole, nullptr))
-                    return; // the other pass reports this chunk's fault
+                if (opened.fault != ChunkFault::None) {
+                    wholeFault = SetProblem{i, opened.fault, opened.error};
+                    return;
+                }
+                if (Status read = readIntoDigests(*opened.file, buffer, whole, nullptr, stop);
+                    !read) {
+                    wholeFault = SetProblem{i, ChunkFault::Missing, read.error()};
+                    return;
+                }
             }
         });
     std::vector<std::byte> buffer(digests ? kCopyBlock : 0);
@@ -77,6 +88,10 @@ std::vector<SetProblem> checkChunks(const std::string& directory, const NameInde
     }
     if (wholePass.joinable())
         wholePass.join();
+    if (problems.empty() && wholeFault) {
+        problems.push_back(*wholeFault);
+        return problems;
+    }
     // The whole digest says something new only when every chunk is right.
     if (digests && problems.empty() && whole.digest() != descriptor.digests->whole)
         problems.push_back(

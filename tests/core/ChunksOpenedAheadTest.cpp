@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -27,12 +26,11 @@ public:
         result.path = std::to_string(chunk);
         return result;
     }
-    // Whether count chunks were opened, waiting at most ten seconds.
-    bool awaitOpened(std::size_t count)
+    // A hang here is caught by the test's own time limit.
+    void awaitOpened(std::size_t count)
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(10),
-                                  [&] { return opened.size() >= count; });
+        m_changed.wait(lock, [&] { return opened.size() >= count; });
     }
     std::size_t openedNow()
     {
@@ -69,7 +67,7 @@ TEST(ChunksOpenedAheadTest, OpensOnlyAFewChunksBeyondThoseTakenAndStopsWhenDropp
         ChunksOpenedAhead ahead(1, 30000, [&](std::int64_t chunk) { return opener(chunk); });
         for (int taken = 0; taken < 3; ++taken)
             (void)ahead.take();
-        ASSERT_TRUE(opener.awaitOpened(16));
+        opener.awaitOpened(16);
     }
     EXPECT_LE(opener.openedNow(), 3u + 16u);
 }

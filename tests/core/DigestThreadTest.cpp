@@ -10,6 +10,8 @@
 #include <map>
 #include <numeric>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace quarvel::core;
@@ -62,8 +64,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, DigestThreadTest,
                                          ChunkLengths{3 * kCopyBlock + 17, 0, 1000},
                                          ChunkLengths(300, 1000)));
 
-// Copied or only read, every chunk's digest, the whole digest and the bytes
-// handed on equal those of the plain digest over the same bytes.
+// Copied or only read, with a sink or without (where blocks go back one by
+// one while the copy waits), every chunk's digest, the whole digest and the
+// bytes handed on equal those of the plain digest over the same bytes.
 TEST_P(DigestThreadTest, GivesThePlainDigestsOfEveryChunkAndTheWhole)
 {
     const ChunkLengths& lengths = GetParam();
@@ -72,14 +75,14 @@ TEST_P(DigestThreadTest, GivesThePlainDigestsOfEveryChunkAndTheWhole)
         randomBytes(random, std::accumulate(lengths.begin(), lengths.end(), std::size_t{0}));
     TempDir dir;
     writeBytes(dir.file("source"), source);
-    for (const bool copying : {true, false}) {
-        SCOPED_TRACE(copying ? "copy" : "read");
+    for (const auto& [copying, sinking] : {std::pair{true, true}, {false, true}, {true, false}}) {
+        SCOPED_TRACE(std::string(copying ? "copy" : "read") + (sinking ? " to a sink" : ""));
         auto from = BinaryFile::openForReading(dir.file("source"));
         ASSERT_TRUE(from);
         RecordingSink sink;
         std::vector<ChunkDigest> expected;
         {
-            DigestThread thread(&sink);
+            DigestThread thread(sinking ? &sink : nullptr);
             std::size_t at = 0;
             for (std::size_t i = 0; i < lengths.size(); ++i) {
                 const auto chunk = static_cast<std::int64_t>(i + 1);
@@ -112,7 +115,7 @@ TEST_P(DigestThreadTest, GivesThePlainDigestsOfEveryChunkAndTheWhole)
             EXPECT_EQ(thread.wholeDigest(), plainDigest(source));
         }
         std::size_t at = 0;
-        for (std::size_t i = 0; i < lengths.size(); ++i) {
+        for (std::size_t i = 0; sinking && i < lengths.size(); ++i) {
             const auto chunk = static_cast<std::int64_t>(i + 1);
             const auto bytes = std::span(source).subspan(at, lengths[i]);
             EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), sink.chunks[chunk].begin(),

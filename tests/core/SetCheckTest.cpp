@@ -2,6 +2,7 @@
 #include "core/ChunkSet.h"
 #include "core/SlicePlan.h"
 #include "core/SliceRun.h"
+#include "tests/support/FailingFileOpener.h"
 #include "tests/support/ScriptedSliceHost.h"
 #include "tests/support/TempDir.h"
 
@@ -11,6 +12,7 @@
 #include <variant>
 
 using namespace quarvel::core;
+using quarvel::test::FailingFileOpener;
 using quarvel::test::ScriptedSliceHost;
 using quarvel::test::TempDir;
 using quarvel::test::writePatternFile;
@@ -65,6 +67,23 @@ TEST(SetCheckTest, FindsDamagedChunksAndAWholeDigestTheChunksDoNotMake)
                         [](std::int64_t chunk, std::int64_t) { return chunk < 2; });
         EXPECT_TRUE(stopped.empty());
     }
+}
+
+// Large chunks are read twice, the second time on another thread: a chunk
+// only that reader cannot read is named with its own fault, not taken for
+// chunks that do not make the original.
+TEST(SetCheckTest, AChunkTheSecondReaderCannotReadIsNamed)
+{
+    TempDir dir;
+    const Descriptor descriptor = sliceSet(dir, std::int64_t{3} << 20);
+    const NameIndex names = NameIndex::of(dir.file("work")).value();
+    FailingFileOpener failing("work/chunk2", FailingFileOpener::Fault::OtherThreadCannotRead);
+    ScopedFileOpener injected(failing);
+    const auto problems = checkChunks(dir.file("work"), names, descriptor, CheckDepth::Content);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].chunk, 2);
+    EXPECT_EQ(problems[0].fault, ChunkFault::Missing);
+    EXPECT_EQ(problems[0].error.reason, "Input/output error");
 }
 
 } // namespace

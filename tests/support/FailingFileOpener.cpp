@@ -16,13 +16,17 @@ class FailingDevice final : public core::FileDevice
 {
 public:
     FailingDevice(std::unique_ptr<core::FileDevice> real, std::string path,
-                  FailingFileOpener::Fault fault, std::int64_t failAfterBytes, int& failures)
+                  FailingFileOpener::Fault fault, std::int64_t failAfterBytes, int& failures,
+                  std::thread::id maker)
         : m_real(std::move(real)), m_path(std::move(path)), m_fault(fault),
-          m_budget(failAfterBytes), m_failures(failures)
+          m_budget(failAfterBytes), m_failures(failures), m_maker(maker)
     {}
 
     Result<std::size_t> readAt(std::int64_t offset, std::span<std::byte> buffer) override
     {
+        if (m_fault == FailingFileOpener::Fault::OtherThreadCannotRead &&
+            std::this_thread::get_id() != m_maker)
+            return fail(ErrorKind::Other, "Input/output error", FailedSide::Read);
         auto got = m_real->readAt(offset, buffer);
         if (got && got.value() > 0 && offset == 0 &&
             m_fault == FailingFileOpener::Fault::SecondReaderSeesAChange &&
@@ -53,6 +57,7 @@ public:
     }
 
     Result<std::int64_t> length() override { return m_real->length(); }
+    Result<std::int64_t> lengthAtOpen() override { return m_real->lengthAtOpen(); }
 
     Status sync() override
     {
@@ -70,10 +75,10 @@ public:
     }
 
 private:
-    Error fail(ErrorKind kind, const char* reason)
+    Error fail(ErrorKind kind, const char* reason, FailedSide side = FailedSide::Write)
     {
         ++m_failures;
-        return Error{kind, m_path, reason, FailedSide::Write};
+        return Error{kind, m_path, reason, side};
     }
 
     std::unique_ptr<core::FileDevice> m_real;
@@ -82,6 +87,7 @@ private:
     FailingFileOpener::Fault m_fault;
     std::int64_t m_budget;
     int& m_failures;
+    std::thread::id m_maker;
 };
 
 } // namespace
@@ -92,10 +98,11 @@ Result<std::unique_ptr<core::FileDevice>> FailingFileOpener::open(const std::str
     auto real = core::platformFileOpener().open(path, mode);
     const bool readOnly = mode == core::OpenMode::Read || mode == core::OpenMode::ReadItself;
     if (!real || path.find(m_pathPart) == std::string::npos ||
-        readOnly != (m_fault == Fault::SecondReaderSeesAChange))
+        readOnly !=
+            (m_fault == Fault::SecondReaderSeesAChange || m_fault == Fault::OtherThreadCannotRead))
         return real;
     return std::unique_ptr<core::FileDevice>(std::make_unique<FailingDevice>(
-        std::move(real.value()), path, m_fault, m_failAfterBytes, failures));
+        std::move(real.value()), path, m_fault, m_failAfterBytes, failures, m_maker));
 }
 
 } // namespace quarvel::test

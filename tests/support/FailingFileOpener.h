@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 
 namespace quarvel::test {
 
@@ -23,7 +24,12 @@ public:
         // changed: a file changed between two reads in a way its times do
         // not show (a coarse clock, a mapped write). Files opened for
         // reading only.
-        SecondReaderSeesAChange
+        SecondReaderSeesAChange,
+        // Reads on another thread than the one that made this opener fail
+        // with EIO: one of two readers of a file is refused (a lock a virus
+        // scanner holds for a moment, a sector that fails once). Files
+        // opened for reading only.
+        OtherThreadCannotRead
     };
 
     FailingFileOpener(std::string pathPart, Fault fault, std::int64_t failAfterBytes = 0)
@@ -40,6 +46,7 @@ private:
     std::string m_pathPart;
     Fault m_fault;
     std::int64_t m_failAfterBytes;
+    std::thread::id m_maker = std::this_thread::get_id();
 };
 
 } // namespace quarvel::test
