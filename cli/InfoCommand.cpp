@@ -50,7 +50,8 @@ std::string recoveryText(const std::string& directory, const core::NameIndex& na
         core::assessRepair(directory, names, descriptor, {}).recoveryPresent;
     std::string text = std::to_string(layout.recoveryCount()) + " of " +
                        std::to_string(descriptor.recovery->length) + " bytes (" +
-                       std::to_string(present) + " present), ";
+                       std::to_string(present) +
+                       " present by their length; 'quarvel verify' checks their content), ";
     if (layout.groups() == 1)
         return text + "one code over all " + std::to_string(layout.chunkCount) + " chunks: " +
                (layout.recoveryCount() == 1
@@ -112,7 +113,7 @@ int infoCommand(std::span<const std::string> words)
                                      : "none; only the lengths can be checked")
               << '\n'
               << "recovery chunks:   " << recoveryText(directory, names.value(), descriptor) << '\n'
-              << leftoversText(directory, descriptor.name);
+              << leftoversText(directory, descriptor);
     return kSuccess;
 }
 

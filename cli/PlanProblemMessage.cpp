@@ -32,10 +32,14 @@ std::string planProblemMessage(const core::PlanRefusal& refusal, const std::stri
     case PlanProblem::NameTooLong:
         return "the name of " + sourcePath + " is too long for the descriptor (at most " +
                std::to_string(core::RecordFile::kMaxStringLength) + " bytes)";
-    case PlanProblem::NameNotAllowed:
+    case PlanProblem::NameNotAllowed: {
+        const std::string safe = core::writtenSafeName(name);
         return "cannot slice " + sourcePath + ": " +
-               core::brokenNameRule(name).value_or("its name is not allowed") +
-               "; rename it first or give another --name";
+               core::brokenWrittenNameRule(name).value_or("its name is not allowed") +
+               (safe.empty()
+                    ? "; rename it first or give another --name"
+                    : "; give --name '" + safe + "' (or another name) to slice it under that name");
+    }
     case PlanProblem::NameNotOnWindows:
         return "cannot slice " + sourcePath + ": " +
                core::brokenWindowsNameRule(name).value_or("its name is not allowed") +

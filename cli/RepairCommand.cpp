@@ -5,6 +5,8 @@
 #include "cli/ProgressLine.h"
 #include "cli/SetProblemText.h"
 #include "core/FileOps.h"
+#include "core/FolderLock.h"
+#include "core/RebuildLeftovers.h"
 #include "core/SetCheck.h"
 #include "core/SetRepair.h"
 
@@ -30,24 +32,85 @@ repaired or has no usable descriptor, 2 for a usage error.
 
 constexpr CommandSyntax kSyntax{"repair", {}, "DIR", 0, 1, kHelp};
 
-// Puts each proven chunk in its place, under the name the set already uses
-// for it when there is one. The rebuilt bytes reach the disk before any
-// name points at them, so a crash cannot leave an empty chunk where a
-// damaged one was.
+// The name each rebuilt file takes: the one the set already uses for it
+// when there is one.
+std::string targetOf(const std::string& directory, const core::NameIndex& names,
+                     const std::string& name)
+{
+    const std::string stored = names.find(name);
+    return core::joinPath(directory, stored.empty() ? name : stored);
+}
+
+// Puts each proven file in its place (nameOf gives its name in the set).
+// The rebuilt bytes reach the disk before any name points at them, so a
+// crash cannot leave an empty chunk where a damaged one was. What was put
+// in place before a failure is named with it; files not put in place are
+// removed.
 core::Status putInPlace(core::SyncTarget& fileSystem, const std::string& directory,
                         const core::NameIndex& names,
-                        const std::map<std::int64_t, std::string>& rebuilt)
+                        const std::map<std::int64_t, std::string>& rebuilt,
+                        std::string (*nameOf)(int))
 {
-    if (core::Status synced = fileSystem.sync(); !synced)
-        return synced;
-    for (const auto& [chunk, path] : rebuilt) {
-        const std::string stored = names.find(core::chunkName(static_cast<int>(chunk)));
-        const std::string target = core::joinPath(
-            directory, stored.empty() ? core::chunkName(static_cast<int>(chunk)) : stored);
-        if (core::Status renamed = core::renameFile(path, target); !renamed)
-            return renamed;
+    core::Status status = fileSystem.sync();
+    std::vector<std::int64_t> placed;
+    std::vector<std::int64_t> notPlaced;
+    for (const auto& [number, path] : rebuilt) {
+        if (status)
+            status = core::renameFile(path,
+                                      targetOf(directory, names, nameOf(static_cast<int>(number))));
+        if (status) {
+            placed.push_back(number);
+        } else {
+            notPlaced.push_back(number);
+            (void)core::removeFile(path);
+        }
     }
-    return core::syncDirectory(directory);
+    if (status)
+        return core::syncDirectory(directory);
+    if (placed.empty())
+        return status;
+    core::Error error = status.error();
+    error.reason += "; " + nameListText(nameOf, placed) + (placed.size() == 1 ? " was" : " were") +
+                    " rebuilt and put in place, " + nameListText(nameOf, notPlaced) +
+                    (notPlaced.size() == 1 ? " was" : " were") + " not";
+    return error;
+}
+
+// After the chunks, the recovery chunks: those damaged or missing are
+// encoded again, so that the set protects as much as when it was sliced.
+// Says what it did; false when it failed.
+bool rewriteRecovery(const std::string& directory, const core::Descriptor& descriptor,
+                     const core::RepairProgressHook& progress, ProgressLine& progressLine)
+{
+    auto names = core::NameIndex::of(directory);
+    if (!names) {
+        printError(names.error().describe());
+        return false;
+    }
+    const core::RepairAssessment assessment = core::assessRepair(
+        directory, names.value(), descriptor, {}, progress, core::RecoveryProof::Every);
+    progressLine.clear();
+    if (assessment.recoveryPresent == assessment.recoveryCount)
+        return true;
+    auto fileSystem = core::openFileSystemOf(directory);
+    auto rewritten = fileSystem
+                         ? core::rewriteRecoveryChunks(directory, names.value(), descriptor,
+                                                       assessment, progress)
+                         : core::Result<std::map<std::int64_t, std::string>>(fileSystem.error());
+    progressLine.clear();
+    core::Status placed = rewritten ? putInPlace(*fileSystem.value(), directory, names.value(),
+                                                 rewritten.value(), core::recoveryName)
+                                    : core::Status(rewritten.error());
+    if (!placed) {
+        printError(placed.error().describe());
+        return false;
+    }
+    std::vector<std::int64_t> numbers;
+    for (const auto& [number, path] : rewritten.value())
+        numbers.push_back(number);
+    std::cout << nameListText(core::recoveryName, numbers)
+              << (numbers.size() == 1 ? " was" : " were") << " encoded again from the chunks\n";
+    return true;
 }
 
 } // namespace
@@ -58,6 +121,11 @@ int repairCommand(std::span<const std::string> words)
     if (const int* status = std::get_if<int>(&parsed))
         return *status;
     const std::string directory = std::get<Arguments>(parsed).operandOr(".");
+    const auto lock = core::lockFolder(directory);
+    if (!lock) {
+        printError(lock.error().describe());
+        return kFailure;
+    }
     ProgressLine progressLine;
     const core::RepairProgressHook progress = [&](const core::RepairProgress& step) {
         progressLine.showStep(core::repairProgressText(step));
@@ -74,9 +142,16 @@ int repairCommand(std::span<const std::string> words)
         return kFailure;
     }
     const core::Descriptor& descriptor = checked.value().descriptor;
+    // What killed repairs left would crowd out this one's scratch.
+    if (core::Status cleared = core::removeSetLeftovers(directory, descriptor); !cleared) {
+        printError(cleared.error().describe());
+        return kFailure;
+    }
     const std::string set = "the set of " + descriptor.name;
     const std::vector<std::int64_t> lost = lostChunks(checked.value().problems);
     if (checked.value().problems.empty()) {
+        if (descriptor.recovery && !rewriteRecovery(directory, descriptor, progress, progressLine))
+            return kFailure;
         std::cout << set << " is whole; nothing to repair\n";
         return kSuccess;
     }
@@ -107,17 +182,15 @@ int repairCommand(std::span<const std::string> words)
         printError(rebuilt.error().describe() + "; nothing was replaced");
         return kFailure;
     }
-    if (core::Status placed =
-            putInPlace(*fileSystem.value(), directory, names.value(), rebuilt.value());
+    if (core::Status placed = putInPlace(*fileSystem.value(), directory, names.value(),
+                                         rebuilt.value(), core::chunkName);
         !placed) {
-        for (const auto& [chunk, path] : rebuilt.value())
-            (void)core::removeFile(path);
         printError(placed.error().describe());
         return kFailure;
     }
     std::cout << core::rebuiltChunksText(static_cast<std::int64_t>(rebuilt.value().size())) << ": "
               << chunkListText(lost) << "; " << set << " is whole\n";
-    return kSuccess;
+    return rewriteRecovery(directory, descriptor, progress, progressLine) ? kSuccess : kFailure;
 }
 
 } // namespace quarvel::cli

@@ -44,6 +44,17 @@ std::string chunkListText(const std::vector<std::int64_t>& chunks)
     return text;
 }
 
+std::string nameListText(std::string (*nameOf)(int), const std::vector<std::int64_t>& numbers)
+{
+    std::string text;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == numbers.size() ? " and " : ", ";
+        text += nameOf(static_cast<int>(numbers[i]));
+    }
+    return text;
+}
+
 std::string setProblemText(const core::SetProblem& problem, std::int64_t chunkCount)
 {
     if (problem.chunk == 0)
@@ -51,9 +62,9 @@ std::string setProblemText(const core::SetProblem& problem, std::int64_t chunkCo
     return chunkProblemText(problem.chunk, chunkCount, problem.fault, problem.error);
 }
 
-std::string leftoversText(const std::string& directory, const std::string& name)
+std::string leftoversText(const std::string& directory, const core::Descriptor& descriptor)
 {
-    const auto leftovers = core::findRebuildLeftovers(directory, name);
+    const auto leftovers = core::findSetLeftovers(directory, descriptor);
     if (!leftovers)
         return {};
     std::string text;
@@ -62,7 +73,7 @@ std::string leftoversText(const std::string& directory, const std::string& name)
         const auto length = core::fileLength(path);
         text += path + ": left by a rebuild that did not finish (" +
                 std::to_string(length ? length.value() : 0) +
-                " bytes); the next splice removes it\n";
+                " bytes); the next splice or repair removes it\n";
     }
     return text;
 }

@@ -22,8 +22,13 @@ std::vector<std::int64_t> lostChunks(const std::vector<core::SetProblem>& proble
 // "and 188 more".
 std::string chunkListText(const std::vector<std::int64_t>& chunks);
 
+// "chunk2", "chunk2 and chunk5", "recovery1, recovery3 and recovery4": the
+// files of numbers as nameOf names them.
+std::string nameListText(std::string (*nameOf)(int), const std::vector<std::int64_t>& numbers);
+
 // One line per temporary file that a killed rebuild of the set in directory
-// left behind, saying the next splice removes it; empty when there is none.
-std::string leftoversText(const std::string& directory, const std::string& name);
+// left behind, saying the next splice or repair removes it; empty when there
+// is none.
+std::string leftoversText(const std::string& directory, const core::Descriptor& descriptor);
 
 } // namespace quarvel::cli

@@ -132,6 +132,9 @@ int sliceCommand(std::span<const std::string> words)
     if (!size)
         return usageError("slice: invalid slice size '" + *sizeText +
                           "': give a number of bytes or a preset name");
+    if (*size <= 0)
+        return usageError("slice: invalid slice size '" + *sizeText +
+                          "': the slice size must be at least 1 byte");
     std::string mailTo;
     if (const auto recipient = arguments.value("mail-to")) {
         const auto resolved = mail::resolveRecipient({}, *recipient);
@@ -163,10 +166,9 @@ int sliceCommand(std::span<const std::string> words)
     core::SlicePlan checked = std::get<core::SlicePlan>(plan);
     if (recovery) {
         auto layout = core::layOutRecovery(checked.chunkCount, *recovery);
-        if (!layout) {
-            printError("--recovery " + *arguments.value("recovery") + ": " + layout.error().reason);
-            return kFailure;
-        }
+        if (!layout)
+            return usageError("slice: invalid --recovery '" + *arguments.value("recovery") +
+                              "': " + layout.error().reason);
         checked.recovery = std::move(layout.value());
     }
     // The rebuild programs beside this program travel with the chunks.

@@ -60,6 +60,48 @@ int recoveryVerdict(const std::string& directory, const core::SetCheck& check)
     return kRepairable;
 }
 
+// Empty when every recovery chunk is sound; else "; recovery2 is damaged:
+// 1 lost chunk can still be rebuilt", the protection the set has left.
+std::string lostProtectionText(const std::string& directory, const core::Descriptor& descriptor,
+                               ProgressLine& progressLine)
+{
+    auto names = core::NameIndex::of(directory);
+    if (!names)
+        return "; its recovery chunks could not be checked: " + names.error().describe();
+    const core::RepairAssessment assessment = core::assessRepair(
+        directory, names.value(), descriptor, {},
+        [&](const core::RepairProgress& step) {
+            progressLine.showStep(core::repairProgressText(step));
+            return true;
+        },
+        core::RecoveryProof::Every);
+    progressLine.clear();
+    std::vector<std::int64_t> missing;
+    std::vector<std::int64_t> damaged;
+    for (std::int64_t j = 1; j <= assessment.recoveryCount; ++j) {
+        if (assessment.recoverySound[static_cast<std::size_t>(j - 1)])
+            continue;
+        (names.value().find(core::recoveryName(static_cast<int>(j))).empty() ? missing : damaged)
+            .push_back(j);
+    }
+    if (missing.empty() && damaged.empty())
+        return {};
+    std::string text;
+    for (const auto& [numbers, what] : {std::pair{&damaged, "damaged"}, {&missing, "missing"}}) {
+        if (numbers->empty())
+            continue;
+        text += "; " + nameListText(core::recoveryName, *numbers) +
+                (numbers->size() == 1 ? " is " : " are ") + what;
+    }
+    const std::int64_t left = core::rebuildableLosses(descriptor, assessment);
+    return text + ": " +
+           (left == 0 ? std::string("no lost chunk can be rebuilt any more")
+                      : std::to_string(left) + " lost chunk" + (left == 1 ? "" : "s") +
+                            " can still be rebuilt") +
+           " ('quarvel repair' encodes " + (missing.size() + damaged.size() == 1 ? "it" : "them") +
+           " again)";
+}
+
 } // namespace
 
 int verifyCommand(std::span<const std::string> words)
@@ -83,7 +125,7 @@ int verifyCommand(std::span<const std::string> words)
     const std::int64_t count = check.descriptor.chunkCount;
     for (const core::SetProblem& problem : check.problems)
         std::cout << setProblemText(problem, count) << '\n';
-    std::cout << leftoversText(directory, check.descriptor.name);
+    std::cout << leftoversText(directory, check.descriptor);
     if (!check.problems.empty() && check.descriptor.recovery)
         return recoveryVerdict(directory, check);
     if (!check.problems.empty()) {
@@ -91,12 +133,15 @@ int verifyCommand(std::span<const std::string> words)
                   << " in the set of " << check.descriptor.name << '\n';
         return kFailure;
     }
+    const std::string lostProtection =
+        check.descriptor.recovery ? lostProtectionText(directory, check.descriptor, progress)
+                                  : std::string();
     std::cout << "the set of " << check.descriptor.name << " is whole: " << count << " chunk"
               << (count == 1 ? "" : "s")
               << (check.descriptor.digests ? ", each proven by its digest"
                                            : " of the right lengths; the set carries no "
                                              "digests, so their content was not checked")
-              << '\n';
+              << lostProtection << '\n';
     return kSuccess;
 }
 

@@ -44,21 +44,30 @@ bool isControl(char c)
     return byte < 0x20 || byte == 0x7F;
 }
 
-// C1 controls (U+0080 to U+009F) and the bidirectional embeddings, overrides
-// and isolates (U+202A to U+202E, U+2066 to U+2069), as UTF-8 bytes: shown,
-// they make a name read as another.
+// The length of the C1 control (U+0080 to U+009F) or bidirectional
+// embedding, override or isolate (U+202A to U+202E, U+2066 to U+2069) whose
+// UTF-8 bytes start at i, else 0: shown, they make a name read as another.
+std::size_t invisibleControlAt(const std::string& name, std::size_t i)
+{
+    const auto byte = [&name](std::size_t at) {
+        return at < name.size() ? static_cast<unsigned char>(name[at]) : 0;
+    };
+    const unsigned a = byte(i);
+    const unsigned b = byte(i + 1);
+    const unsigned c = byte(i + 2);
+    if (a == 0xC2 && b >= 0x80 && b <= 0x9F)
+        return 2;
+    if (a == 0xE2 &&
+        ((b == 0x80 && c >= 0xAA && c <= 0xAE) || (b == 0x81 && c >= 0xA6 && c <= 0xA9)))
+        return 3;
+    return 0;
+}
+
 bool holdsInvisibleControl(const std::string& name)
 {
-    for (std::size_t i = 0; i + 1 < name.size(); ++i) {
-        const auto a = static_cast<unsigned char>(name[i]);
-        const auto b = static_cast<unsigned char>(name[i + 1]);
-        if (a == 0xC2 && b >= 0x80 && b <= 0x9F)
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (invisibleControlAt(name, i) > 0)
             return true;
-        if (i + 2 < name.size() && a == 0xE2) {
-            const auto c = static_cast<unsigned char>(name[i + 2]);
-            if ((b == 0x80 && c >= 0xAA && c <= 0xAE) || (b == 0x81 && c >= 0xA6 && c <= 0xA9))
-                return true;
-        }
     }
     return false;
 }
@@ -103,6 +112,31 @@ std::optional<std::string> brokenNameRule(const std::string& name)
         return windows;
 #endif
     return std::nullopt;
+}
+
+std::optional<std::string> brokenWrittenNameRule(const std::string& name)
+{
+    if (auto broken = brokenNameRule(name))
+        return broken;
+    return brokenNameRule(decodeRecordName(encodeRecordName(name)));
+}
+
+std::string writtenSafeName(const std::string& name)
+{
+    const std::string read = decodeRecordName(encodeRecordName(name));
+    std::string safe;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        if (const std::size_t invisible = invisibleControlAt(read, i); invisible > 0) {
+            safe += '_';
+            i += invisible - 1;
+        } else {
+            const bool unsafe = isControl(read[i]) || read[i] == '/' || read[i] == '\\';
+            safe += unsafe ? '_' : read[i];
+        }
+    }
+    if (safe.starts_with('.'))
+        safe[0] = '_';
+    return brokenWrittenNameRule(safe) ? std::string() : safe;
 }
 
 Status checkBareName(const std::string& name, const std::string& descriptorPath)

@@ -67,6 +67,16 @@ bool isNameOfTheSet(const std::string& name);
 // its own folder. Says which rule the name breaks, or nothing.
 std::optional<std::string> brokenNameRule(const std::string& name);
 
+// brokenNameRule for a name a writer puts in record 1, as every reader will
+// read it back: bytes that are neither UTF-8 nor Windows-1252 text come back
+// as other characters.
+std::optional<std::string> brokenWrittenNameRule(const std::string& name);
+
+// A name close to name that brokenWrittenNameRule lets pass: as the readers
+// read it, with each control character and separator made "_" and a leading
+// "." too; empty where no such change makes one.
+std::string writtenSafeName(const std::string& name);
+
 // brokenNameRule as an Invalid error of the descriptor at descriptorPath.
 Status checkBareName(const std::string& name, const std::string& descriptorPath);
 

@@ -4,6 +4,7 @@
 #include "core/platform/Platform.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace quarvel::core {
 
@@ -11,17 +12,42 @@ namespace {
 
 constexpr std::string_view kPartMarker = ".part";
 
-// ".NAME.partN" with N in decimal; NAME is name, or any when name is empty.
-bool isTemporaryNameOf(const std::string& candidate, const std::string& name)
+bool allDigits(std::string_view text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// NAME of ".NAME.partN" with N in decimal; empty for any other name.
+std::string_view temporaryOf(std::string_view candidate)
 {
     const std::size_t marker = candidate.rfind(kPartMarker);
-    if (!candidate.starts_with('.') || marker == std::string::npos || marker < 2)
+    if (!candidate.starts_with('.') || marker == std::string_view::npos || marker < 2 ||
+        !allDigits(candidate.substr(marker + kPartMarker.size())))
+        return {};
+    return candidate.substr(1, marker - 1);
+}
+
+// Whether name is prefix and a number from 1 to last as the writers spell it.
+bool isNumberedUpTo(std::string_view name, std::string_view prefix, std::int64_t last)
+{
+    if (!name.starts_with(prefix))
         return false;
-    const std::string_view number = std::string_view(candidate).substr(marker + kPartMarker.size());
-    if (number.empty() ||
-        !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    return name.empty() || candidate.substr(1, marker - 1) == name;
+    const std::string_view digits = name.substr(prefix.size());
+    std::int64_t number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    return allDigits(digits) && digits.front() != '0' && error == std::errc() &&
+           end == digits.data() + digits.size() && number >= 1 && number <= last;
+}
+
+bool isTemporaryOfSet(std::string_view candidate, const Descriptor& descriptor)
+{
+    const std::string_view of = temporaryOf(candidate);
+    const std::int64_t recoveryCount =
+        descriptor.recovery ? descriptor.recovery->layout.recoveryCount() : 0;
+    return !of.empty() &&
+           (of == descriptor.name || isNumberedUpTo(of, kChunkPrefix, descriptor.chunkCount) ||
+            isNumberedUpTo(of, kRecoveryPrefix, recoveryCount));
 }
 
 } // namespace
@@ -48,27 +74,38 @@ Result<BinaryFile> createRebuildTemporary(const std::string& directory, const st
     return last;
 }
 
-Result<std::vector<std::string>> findRebuildLeftovers(const std::string& directory,
-                                                      const std::string& name)
+Result<std::vector<std::string>> findTemporaryNames(const std::string& directory)
 {
     auto names = listNames(directory);
     if (!names)
         return names.error();
-    std::vector<std::string> leftovers;
+    std::vector<std::string> temporaries;
     for (const std::string& candidate : names.value()) {
-        if (!isTemporaryNameOf(candidate, name))
+        if (temporaryOf(candidate).empty())
             continue;
         const auto status = platform::statusOf(joinPath(directory, candidate), false);
         if (status && status.value().type == platform::FileType::Regular &&
             status.value().ownedByUser)
-            leftovers.push_back(candidate);
+            temporaries.push_back(candidate);
     }
-    return leftovers;
+    return temporaries;
 }
 
-Status removeRebuildLeftovers(const std::string& directory, const std::string& name)
+Result<std::vector<std::string>> findSetLeftovers(const std::string& directory,
+                                                  const Descriptor& descriptor)
 {
-    auto leftovers = findRebuildLeftovers(directory, name);
+    auto temporaries = findTemporaryNames(directory);
+    if (!temporaries)
+        return temporaries;
+    std::erase_if(temporaries.value(), [&descriptor](const std::string& name) {
+        return !isTemporaryOfSet(name, descriptor);
+    });
+    return temporaries;
+}
+
+Status removeSetLeftovers(const std::string& directory, const Descriptor& descriptor)
+{
+    auto leftovers = findSetLeftovers(directory, descriptor);
     if (!leftovers)
         return leftovers.error();
     for (const std::string& leftover : leftovers.value()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ChunkSet.h"
 #include "core/Error.h"
 #include "core/FileOps.h"
 
@@ -7,7 +8,8 @@
 #include <vector>
 
 // The temporary files a rebuild writes beside its output, ".NAME.partN", and
-// what a killed rebuild leaves of them.
+// beside a set's chunks, ".chunkK.partN", and what a killed rebuild leaves of
+// them.
 namespace quarvel::core {
 
 // The temporary name of a rebuild of name, for attempt 0, 1, ...
@@ -18,12 +20,17 @@ std::string rebuildTemporaryName(const std::string& name, int attempt);
 // file or an original.
 Result<BinaryFile> createRebuildTemporary(const std::string& directory, const std::string& name);
 
-// The names of directory that a killed rebuild of name left (of any name
-// when name is empty): regular files, no links, of the user's own, sorted.
-Result<std::vector<std::string>> findRebuildLeftovers(const std::string& directory,
-                                                      const std::string& name);
+// The names of directory of a rebuild's temporary kind, of any name:
+// regular files, no links, of the user's own, sorted. Whose they are, the
+// name alone cannot prove.
+Result<std::vector<std::string>> findTemporaryNames(const std::string& directory);
 
-// Removes what findRebuildLeftovers finds; each may hold gigabytes.
-Status removeRebuildLeftovers(const std::string& directory, const std::string& name);
+// Those that killed rebuilds of the set of descriptor left: of its
+// original's name, of its chunks and of its recovery chunks.
+Result<std::vector<std::string>> findSetLeftovers(const std::string& directory,
+                                                  const Descriptor& descriptor);
+
+// Removes what findSetLeftovers finds; each may hold gigabytes.
+Status removeSetLeftovers(const std::string& directory, const Descriptor& descriptor);
 
 } // namespace quarvel::core

@@ -31,7 +31,9 @@ std::string existingFolderOf(const std::string& workDir)
 }
 
 // What deleting the folder's ordinary files gives back. A link frees only
-// itself, so only files proper count.
+// itself, and a file with another name elsewhere frees nothing, so only
+// files proper of one name count; where the system cannot tell the names,
+// nothing does.
 std::int64_t freedByPurge(const std::string& workDir, std::int64_t block)
 {
     const auto names = listOrdinaryFiles(workDir);
@@ -40,7 +42,8 @@ std::int64_t freedByPurge(const std::string& workDir, std::int64_t block)
     std::int64_t freed = 0;
     for (const std::string& name : names.value()) {
         const auto status = platform::statusOf(joinPath(workDir, name), false);
-        if (status && status.value().type == platform::FileType::Regular)
+        if (status && status.value().type == platform::FileType::Regular &&
+            status.value().linkCount == 1)
             freed += inBlocks(status.value().length, block);
     }
     return freed;

@@ -52,7 +52,7 @@ std::string soundRecoveryPath(const std::string& directory, const NameIndex& nam
 
 RepairAssessment assessRepair(const std::string& directory, const NameIndex& names,
                               const Descriptor& descriptor, std::vector<std::int64_t> lostChunks,
-                              const RepairProgressHook& progress)
+                              const RepairProgressHook& progress, RecoveryProof proof)
 {
     RepairAssessment assessment;
     std::sort(lostChunks.begin(), lostChunks.end());
@@ -75,7 +75,7 @@ RepairAssessment assessRepair(const std::string& directory, const NameIndex& nam
             return assessment;
         }
         const std::int64_t group = layout.groupOfChunk(j);
-        const bool byDigest = lostInGroup[index(group)] > 0;
+        const bool byDigest = proof == RecoveryProof::Every || lostInGroup[index(group)] > 0;
         if (soundRecoveryPath(directory, names, descriptor, j, byDigest).empty())
             continue;
         assessment.recoverySound[index(j - 1)] = true;
@@ -85,6 +85,19 @@ RepairAssessment assessRepair(const std::string& directory, const NameIndex& nam
     for (std::size_t g = 0; g < lostInGroup.size(); ++g)
         assessment.shortfall += std::max<std::int64_t>(0, lostInGroup[g] - soundInGroup[g]);
     return assessment;
+}
+
+std::int64_t rebuildableLosses(const Descriptor& descriptor, const RepairAssessment& assessment)
+{
+    if (!descriptor.recovery)
+        return 0;
+    const RecoveryLayout& layout = descriptor.recovery->layout;
+    std::vector<std::int64_t> soundInGroup(index(layout.groups()), 0);
+    for (std::int64_t j = 1; j <= assessment.recoveryCount; ++j) {
+        if (assessment.recoverySound[index(j - 1)])
+            ++soundInGroup[index(layout.groupOfChunk(j))];
+    }
+    return *std::min_element(soundInGroup.begin(), soundInGroup.end());
 }
 
 std::string shortfallText(const RepairAssessment& assessment)
@@ -136,7 +149,7 @@ struct RebuildJob
     std::int64_t memory;
     // The mode the slicer gave the set's files; none where no file tells it.
     std::optional<std::uint32_t> permissions;
-    std::map<std::int64_t, std::string>& rebuilt; // the hidden file of each chunk
+    std::map<std::int64_t, std::string>& rebuilt; // the hidden file of each piece, by number
 };
 
 // The mode of the first chunk that is not lost, else of the first sound
@@ -161,6 +174,56 @@ std::optional<std::uint32_t> piecePermissions(const std::string& directory, cons
             return permissions.value() & kTravellingPermissions;
     }
     return std::nullopt;
+}
+
+// A piece a code writes: a lost chunk or recovery chunk, by its number.
+struct PieceToWrite
+{
+    std::int64_t number;
+    std::string name;
+    std::int64_t length;
+    Digest128 digest;
+    const char* mismatch; // why a piece that does not match its digest is refused
+};
+
+// Writes pieces into new hidden files beside the set, added to job.rebuilt,
+// each from sources by its row of coefficients and proven by its digest.
+Status writePieces(const RebuildJob& job, std::vector<CodeSource> sources,
+                   const std::vector<PieceToWrite>& pieces,
+                   const std::vector<std::uint8_t>& coefficients, const GroupProgress& progress)
+{
+    std::vector<CodeOutput> outputs;
+    for (const PieceToWrite& piece : pieces) {
+        auto file = createRebuildTemporary(job.directory, piece.name);
+        if (!file)
+            return file.error();
+        job.rebuilt[piece.number] = file.value().path();
+        // The open file stays writable whatever its mode.
+        if (Status moded =
+                job.permissions ? setPermissions(file.value().path(), *job.permissions) : Status{};
+            !moded)
+            return moded;
+        outputs.push_back({std::move(file.value()), piece.length});
+    }
+    const auto sourceCount = static_cast<int>(sources.size());
+    WindowedCode code(
+        std::move(sources), std::move(outputs), job.descriptor.recovery->length,
+        portableAccumulator(sourceCount, static_cast<int>(pieces.size()), coefficients),
+        job.memory);
+    while (!code.finished()) {
+        if (!progress(code.done()))
+            return Error::cancelled("the rebuild from the recovery chunks was cancelled");
+        if (Status stepped = code.step(); !stepped)
+            return stepped;
+    }
+    auto digests = code.close();
+    if (!digests)
+        return digests.error();
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (digests.value()[i] != pieces[i].digest)
+            return Error::invalid(joinPath(job.directory, pieces[i].name), pieces[i].mismatch);
+    }
+    return {};
 }
 
 // One group's lost chunks into new hidden files, added to job.rebuilt.
@@ -199,43 +262,88 @@ Status rebuildGroup(const RebuildJob& job, std::int64_t group, const GroupProgre
                  descriptor.recovery->length});
         }
     }
-    std::vector<CodeOutput> outputs;
-    std::vector<std::int64_t> chunks;
+    std::vector<PieceToWrite> pieces;
     for (const int piece : recipe->lost) {
         const std::int64_t chunk = chunkOf(piece);
-        auto file = createRebuildTemporary(directory, chunkName(static_cast<int>(chunk)));
-        if (!file)
-            return file.error();
-        job.rebuilt[chunk] = file.value().path();
-        // The open file stays writable whatever its mode.
-        if (Status moded =
-                job.permissions ? setPermissions(file.value().path(), *job.permissions) : Status{};
-            !moded)
-            return moded;
-        chunks.push_back(chunk);
-        outputs.push_back({std::move(file.value()), expectedChunkLength(descriptor, chunk)});
+        pieces.push_back({chunk, chunkName(static_cast<int>(chunk)),
+                          expectedChunkLength(descriptor, chunk),
+                          descriptor.digests->chunks[index(chunk - 1)],
+                          "the chunk rebuilt from the recovery chunks does not match its digest"});
     }
-    WindowedCode code(std::move(sources), std::move(outputs), descriptor.recovery->length,
-                      portableAccumulator(static_cast<int>(k),
-                                          static_cast<int>(recipe->lost.size()),
-                                          recipe->coefficients),
-                      job.memory);
-    while (!code.finished()) {
-        if (!progress(code.done()))
-            return Error::cancelled("the rebuild from the recovery chunks was cancelled");
-        if (Status stepped = code.step(); !stepped)
-            return stepped;
+    return writePieces(job, std::move(sources), pieces, recipe->coefficients, progress);
+}
+
+// The group's recovery chunks that job's assessment found unsound, encoded
+// again from its chunks, which are whole.
+Status rewriteGroupRecovery(const RebuildJob& job, std::int64_t group,
+                            const GroupProgress& progress)
+{
+    const Descriptor& descriptor = job.descriptor;
+    const RecoveryLayout& layout = descriptor.recovery->layout;
+    const std::int64_t k = layout.chunksInGroup(group);
+    const std::int64_t m = layout.shares[index(group)];
+    const auto numberOf = [&](std::int64_t place) { return group + 1 + place * layout.groups(); };
+    std::vector<CodeSource> sources;
+    for (std::int64_t place = 0; place < k; ++place) {
+        const std::int64_t chunk = numberOf(place);
+        sources.push_back(
+            {joinPath(job.directory, job.names.find(chunkName(static_cast<int>(chunk)))),
+             expectedChunkLength(descriptor, chunk)});
     }
-    auto digests = code.close();
-    if (!digests)
-        return digests.error();
-    for (std::size_t i = 0; i < chunks.size(); ++i) {
-        if (digests.value()[i] != descriptor.digests->chunks[index(chunks[i] - 1)])
-            return Error::invalid(joinPath(directory, chunkName(static_cast<int>(chunks[i]))),
-                                  "the chunk rebuilt from the recovery chunks does not match "
-                                  "its digest");
+    const std::vector<std::uint8_t> rows =
+        recoveryCoefficients(static_cast<int>(k), static_cast<int>(m));
+    std::vector<std::uint8_t> coefficients;
+    std::vector<PieceToWrite> pieces;
+    for (std::int64_t r = 0; r < m; ++r) {
+        const std::int64_t number = numberOf(r);
+        if (job.assessment.recoverySound[index(number - 1)])
+            continue;
+        const auto row = rows.begin() + static_cast<std::ptrdiff_t>(r * k);
+        coefficients.insert(coefficients.end(), row, row + static_cast<std::ptrdiff_t>(k));
+        pieces.push_back({number, recoveryName(static_cast<int>(number)),
+                          descriptor.recovery->length,
+                          descriptor.recovery->digests[index(number - 1)],
+                          "the recovery chunk encoded again from the chunks does not match its "
+                          "digest"});
     }
-    return {};
+    if (pieces.empty())
+        return {};
+    return writePieces(job, std::move(sources), pieces, coefficients, progress);
+}
+
+// Runs rebuild for each group in groups, progress counting over them all;
+// gives the files written by number.
+Result<std::map<std::int64_t, std::string>>
+runGroups(const std::string& directory, const NameIndex& names, const Descriptor& descriptor,
+          const RepairAssessment& assessment, std::int64_t memory,
+          const std::set<std::int64_t>& groups, const RepairProgressHook& progress,
+          Status (*rebuild)(const RebuildJob&, std::int64_t, const GroupProgress&))
+{
+    std::map<std::int64_t, std::string> written;
+    const RebuildJob job{directory,  names,
+                         descriptor, assessment,
+                         memory,     piecePermissions(directory, names, descriptor, assessment),
+                         written};
+    const std::int64_t pieceLength = job.descriptor.recovery->length;
+    const std::int64_t total = static_cast<std::int64_t>(groups.size()) * pieceLength;
+    std::int64_t groupsDone = 0;
+    const GroupProgress groupProgress = [&](std::int64_t done) {
+        return !progress ||
+               progress({RepairProgress::Stage::Rebuilding, groupsDone * pieceLength + done, total,
+                         static_cast<std::int64_t>(job.assessment.lostChunks.size())});
+    };
+    for (const std::int64_t g : groups) {
+        Status done = rebuild(job, g, groupProgress);
+        if (done && !groupProgress(pieceLength))
+            done = Error::cancelled("the rebuild from the recovery chunks was cancelled");
+        ++groupsDone;
+        if (!done) {
+            for (const auto& [number, path] : job.rebuilt)
+                (void)removeFile(path);
+            return done.error();
+        }
+    }
+    return written;
 }
 
 } // namespace
@@ -245,38 +353,30 @@ rebuildLostChunks(const std::string& directory, const NameIndex& names,
                   const Descriptor& descriptor, const RepairAssessment& assessment,
                   const RepairProgressHook& progress, std::int64_t memory)
 {
-    std::map<std::int64_t, std::string> rebuilt;
     if (!descriptor.recovery || !descriptor.digests || !assessment.repairable())
         return Error::invalid(directory, shortfallText(assessment));
-    const RecoveryLayout& layout = descriptor.recovery->layout;
     // Each group that lost chunks runs one code over the slice size.
-    std::set<std::int64_t> groupsAtWork;
+    std::set<std::int64_t> groups;
     for (const std::int64_t chunk : assessment.lostChunks)
-        groupsAtWork.insert(layout.groupOfChunk(chunk));
-    const std::int64_t total =
-        static_cast<std::int64_t>(groupsAtWork.size()) * descriptor.recovery->length;
-    std::int64_t groupsDone = 0;
-    const GroupProgress groupProgress = [&](std::int64_t done) {
-        return !progress || progress({RepairProgress::Stage::Rebuilding,
-                                      groupsDone * descriptor.recovery->length + done, total,
-                                      static_cast<std::int64_t>(assessment.lostChunks.size())});
-    };
-    const RebuildJob job{directory,  names,
-                         descriptor, assessment,
-                         memory,     piecePermissions(directory, names, descriptor, assessment),
-                         rebuilt};
-    for (const std::int64_t g : groupsAtWork) {
-        Status done = rebuildGroup(job, g, groupProgress);
-        if (done && !groupProgress(descriptor.recovery->length))
-            done = Error::cancelled("the rebuild from the recovery chunks was cancelled");
-        ++groupsDone;
-        if (!done) {
-            for (const auto& [chunk, path] : rebuilt)
-                (void)removeFile(path);
-            return done.error();
-        }
+        groups.insert(descriptor.recovery->layout.groupOfChunk(chunk));
+    return runGroups(directory, names, descriptor, assessment, memory, groups, progress,
+                     rebuildGroup);
+}
+
+Result<std::map<std::int64_t, std::string>>
+rewriteRecoveryChunks(const std::string& directory, const NameIndex& names,
+                      const Descriptor& descriptor, const RepairAssessment& assessment,
+                      const RepairProgressHook& progress, std::int64_t memory)
+{
+    if (!descriptor.recovery || !assessment.lostChunks.empty())
+        return Error::invalid(directory, "recovery chunks are encoded from a whole set only");
+    std::set<std::int64_t> groups;
+    for (std::int64_t j = 1; j <= assessment.recoveryCount; ++j) {
+        if (!assessment.recoverySound[index(j - 1)])
+            groups.insert(descriptor.recovery->layout.groupOfChunk(j));
     }
-    return rebuilt;
+    return runGroups(directory, names, descriptor, assessment, memory, groups, progress,
+                     rewriteGroupRecovery);
 }
 
 } // namespace quarvel::core

@@ -55,13 +55,25 @@ using RepairProgressHook = std::function<bool(const RepairProgress&)>;
 // "Rebuilding 2 chunks: 45%".
 std::string repairProgressText(const RepairProgress& progress);
 
+// Which recovery chunks are read whole to prove them by their digest.
+enum class RecoveryProof
+{
+    WhereChunksAreLost, // those of the groups that lost chunks, which a rebuild reads
+    Every
+};
+
 // Weighs the set's recovery chunks against lostChunks: each must be a
-// regular file of the slice size, and, in a group that lost chunks, of its
-// digest. A set without recovery chunks falls short by every lost chunk.
-// When progress asks to stop, the assessment is marked stopped.
+// regular file of the slice size, and, where proof asks, of its digest. A
+// set without recovery chunks falls short by every lost chunk. When
+// progress asks to stop, the assessment is marked stopped.
 RepairAssessment assessRepair(const std::string& directory, const NameIndex& names,
                               const Descriptor& descriptor, std::vector<std::int64_t> lostChunks,
-                              const RepairProgressHook& progress = nullptr);
+                              const RepairProgressHook& progress = nullptr,
+                              RecoveryProof proof = RecoveryProof::WhereChunksAreLost);
+
+// How many lost chunks, wherever they fall, the sound recovery chunks of a
+// set whose chunks are whole still rebuild: the fewest of any group.
+std::int64_t rebuildableLosses(const Descriptor& descriptor, const RepairAssessment& assessment);
 
 // "3 chunks are missing or damaged and the recovery chunks at hand rebuild
 // only 1 of them: 2 more recovery chunks would be needed".
@@ -79,5 +91,15 @@ rebuildLostChunks(const std::string& directory, const NameIndex& names,
                   const Descriptor& descriptor, const RepairAssessment& assessment,
                   const RepairProgressHook& progress = nullptr,
                   std::int64_t memory = kRecoveryMemory);
+
+// Encodes again, from the chunks of a set that lost none, every recovery
+// chunk that assessment (proved with RecoveryProof::Every) found unsound,
+// into a new hidden file beside the set, each proven by its digest; gives
+// their paths by recovery number. On failure every file it made is removed.
+Result<std::map<std::int64_t, std::string>>
+rewriteRecoveryChunks(const std::string& directory, const NameIndex& names,
+                      const Descriptor& descriptor, const RepairAssessment& assessment,
+                      const RepairProgressHook& progress = nullptr,
+                      std::int64_t memory = kRecoveryMemory);
 
 } // namespace quarvel::core

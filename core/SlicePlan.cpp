@@ -90,7 +90,7 @@ std::variant<SlicePlan, PlanRefusal> makeSlicePlan(const std::string& sourcePath
                            kMaxWritableChunks};
     if (encodeRecordName(plan.sourceName).size() > RecordFile::kMaxStringLength)
         return refused(PlanProblem::NameTooLong);
-    if (brokenNameRule(plan.sourceName))
+    if (brokenWrittenNameRule(plan.sourceName))
         return refused(PlanProblem::NameNotAllowed);
     if (brokenWindowsNameRule(plan.sourceName))
         return refused(PlanProblem::NameNotOnWindows);

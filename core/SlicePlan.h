@@ -34,7 +34,7 @@ enum class PlanProblem
     SizeTooLarge,     // S > L
     TooManyChunks,    // N > 32,766
     NameTooLong,      // the name does not fit record 1
-    NameNotAllowed,   // the name breaks the readers' rule (see brokenNameRule)
+    NameNotAllowed,   // the name breaks the readers' rule (see brokenWrittenNameRule)
     NameNotOnWindows, // Mendrel.exe could not rebuild it (see brokenWindowsNameRule)
     SourceInWorkDir,  // the purge would delete the source
 };

@@ -4,6 +4,7 @@
 #include "core/ContentDigest.h"
 #include "core/DigestThread.h"
 #include "core/FileOps.h"
+#include "core/FolderLock.h"
 #include "core/HeldRecovery.h"
 #include "core/RebuildLeftovers.h"
 #include "core/RecoveryThread.h"
@@ -44,7 +45,13 @@ private:
         Declined,
         Failed
     };
+    struct Purge
+    {
+        std::vector<std::string> files;     // asked about, through the host
+        std::vector<std::string> leftovers; // removed for good, sorted
+    };
     Preparation prepareWorkDir();
+    Result<Purge> listPurge() const;
     Status checkNamesFree() const;
     bool isNameWritten(const std::string& name) const;
     Status checkPurgeable(const std::vector<std::string>& files) const;
@@ -96,6 +103,7 @@ private:
 
     const SlicePlan& m_plan;
     SliceHost& m_host;
+    std::unique_ptr<FolderLock> m_folderLock;
     AccumulatorFactory m_encoder;
     std::int64_t m_heldRecoveryMemory;
     std::optional<RecoveryChunks> m_recovery;
@@ -253,6 +261,33 @@ Status SliceRunner::openChunk(const std::string& path)
     return {};
 }
 
+// What the purge takes: the folder's visible files and the hidden scratch
+// of rebuilds whose set is not the one replaced, which may be the user's,
+// go through the host; the scratch of rebuilds of the set that the folder's
+// descriptor names is ours to remove.
+Result<SliceRunner::Purge> SliceRunner::listPurge() const
+{
+    const std::string& dir = m_plan.workDir;
+    auto files = listOrdinaryFiles(dir);
+    if (!files)
+        return files.error();
+    auto temporaries = findTemporaryNames(dir);
+    if (!temporaries)
+        return temporaries.error();
+    Purge purge{std::move(files.value()), {}};
+    if (const auto replaced = readDescriptor(pathIgnoringCase(dir, kDescriptorName))) {
+        auto leftovers = findSetLeftovers(dir, replaced.value());
+        if (!leftovers)
+            return leftovers.error();
+        purge.leftovers = std::move(leftovers.value());
+    }
+    for (std::string& name : temporaries.value()) {
+        if (!std::binary_search(purge.leftovers.begin(), purge.leftovers.end(), name))
+            purge.files.push_back(std::move(name));
+    }
+    return purge;
+}
+
 SliceRunner::Preparation SliceRunner::prepareWorkDir()
 {
     const std::string& dir = m_plan.workDir;
@@ -267,40 +302,54 @@ SliceRunner::Preparation SliceRunner::prepareWorkDir()
                                  "a folder"));
         return Preparation::Failed;
     }
-    if (!isDirectory(dir)) {
-        Status created = writeWithRetry([&] { return createDirectory(dir); });
-        if (created)
-            return Preparation::Ready;
+    const bool created = !isDirectory(dir);
+    if (created) {
+        Status made = writeWithRetry([&] { return createDirectory(dir); });
         // A missing parent is no vanished file to skip: the run cannot go on.
-        fail(created.error().kind == ErrorKind::DiskFull ? SliceFailure::DiskFull
-                                                         : SliceFailure::Other,
-             created.error());
+        if (!made) {
+            fail(made.error().kind == ErrorKind::DiskFull ? SliceFailure::DiskFull
+                                                          : SliceFailure::Other,
+                 made.error());
+            return Preparation::Failed;
+        }
+    }
+    // Held until the run ends, its descriptor complete and synced.
+    auto lock = lockFolder(dir);
+    if (!lock) {
+        fail(SliceFailure::Other, lock.error());
         return Preparation::Failed;
     }
+    m_folderLock = std::move(lock.value());
+    if (created)
+        return Preparation::Ready;
     if (Status free = checkNamesFree(); !free) {
         fail(SliceFailure::Other, free.error());
         return Preparation::Failed;
     }
-    auto files = listOrdinaryFiles(dir);
-    if (!files) {
-        fail(SliceFailure::Other, files.error());
+    auto purge = listPurge();
+    if (!purge) {
+        fail(SliceFailure::Other, purge.error());
         return Preparation::Failed;
     }
-    if (!files.value().empty()) {
-        if (Status purgeable = checkPurgeable(files.value()); !purgeable) {
+    const auto& [files, leftovers] = purge.value();
+    if (!files.empty() || !leftovers.empty()) {
+        if (Status purgeable = checkPurgeable(files); !purgeable) {
             fail(SliceFailure::Other, purgeable.error());
             return Preparation::Failed;
         }
-        if (!m_host.confirmPurge(dir, files.value().size()))
-            return Preparation::Declined;
     }
-    // What killed rebuilds left is hidden, and may be gigabytes: the
-    // program's own scratch, removed for good rather than kept in a trash.
-    if (Status cleared = removeRebuildLeftovers(dir, ""); !cleared) {
-        fail(SliceFailure::Other, cleared.error());
-        return Preparation::Failed;
+    if (!files.empty() && !m_host.confirmPurge(dir, files.size()))
+        return Preparation::Declined;
+    // Hidden, and maybe gigabytes: the scratch of the set being replaced is
+    // removed for good rather than kept in a trash.
+    for (const std::string& leftover : leftovers) {
+        if (Status removed = removeFile(joinPath(dir, leftover));
+            !removed && removed.error().kind != ErrorKind::NotFound) {
+            fail(SliceFailure::Other, removed.error());
+            return Preparation::Failed;
+        }
     }
-    for (const std::string& name : files.value()) {
+    for (const std::string& name : files) {
         Status removed = m_host.discard(joinPath(dir, name));
         // A file that vanished meanwhile is reported, and the purge goes on.
         if (!removed && removed.error().kind == ErrorKind::NotFound) {

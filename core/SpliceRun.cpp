@@ -5,6 +5,7 @@
 #include "core/ContentDigest.h"
 #include "core/DigestThread.h"
 #include "core/FileOps.h"
+#include "core/FolderLock.h"
 #include "core/RebuildLeftovers.h"
 #include "core/SetCheck.h"
 #include "core/SetRepair.h"
@@ -119,8 +120,9 @@ SpliceResult SpliceRunner::run()
         return result;
     }
     m_host.rebuildStarted(*descriptor);
+    auto lock = lockFolder(m_directory);
     // Files of that kind that lie there before this run cannot be its own.
-    const Status cleared = removeRebuildLeftovers(m_directory, descriptor->name);
+    const Status cleared = lock ? removeSetLeftovers(m_directory, *descriptor) : lock.error();
     auto output = cleared ? createRebuildTemporary(m_directory, descriptor->name)
                           : Result<BinaryFile>(cleared.error());
     if (!output) {

@@ -2,6 +2,7 @@
 
 #include "core/TextCase.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -20,10 +21,14 @@ bool isDeviceName(std::string_view name)
         if (equalIgnoringAsciiCase(trimmed, device))
             return true;
     }
-    return trimmed.size() == 4 &&
-           (equalIgnoringAsciiCase(trimmed.substr(0, 3), "COM") ||
-            equalIgnoringAsciiCase(trimmed.substr(0, 3), "LPT")) &&
-           trimmed[3] >= '1' && trimmed[3] <= '9';
+    if (trimmed.size() < 4 || !(equalIgnoringAsciiCase(trimmed.substr(0, 3), "COM") ||
+                                equalIgnoringAsciiCase(trimmed.substr(0, 3), "LPT")))
+        return false;
+    // Windows counts the superscript digits ¹ ² ³ (UTF-8) among the ports too.
+    const std::string_view number = trimmed.substr(3);
+    constexpr std::array<std::string_view, 3> kSuperscripts{"\xC2\xB9", "\xC2\xB2", "\xC2\xB3"};
+    return (number.size() == 1 && number[0] >= '1' && number[0] <= '9') ||
+           std::find(kSuperscripts.begin(), kSuperscripts.end(), number) != kSuperscripts.end();
 }
 
 } // namespace

@@ -8,8 +8,8 @@ namespace quarvel::core {
 // The rules Windows adds for a file name, which the Windows build's readers
 // apply beyond the shared one: no ":" (it would open an alternate data
 // stream), none of <>"|?*, no reserved device name (CON, PRN, AUX, NUL,
-// COM1-COM9, LPT1-LPT9, with any extension), no trailing dot or blank. Says
-// which rule the name breaks, or nothing.
+// COM1-COM9, LPT1-LPT9, COM¹-COM³, LPT¹-LPT³, with any extension), no
+// trailing dot or blank. Says which rule the name breaks, or nothing.
 std::optional<std::string> brokenWindowsNameRule(const std::string& name);
 
 // A name close to name that brokenWindowsNameRule lets pass: each of :<>"|?*

@@ -3,6 +3,7 @@
 #include "core/DiskRoom.h"
 #include "core/Error.h"
 #include "core/FileOps.h"
+#include "core/FolderLock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,8 @@ struct FileStatus
     std::int64_t modified = 0;
     std::int64_t changed = 0;
     bool ownedByUser = true; // the file belongs to the user who runs us
+    // Names the file has; 0 when the system cannot tell.
+    std::int64_t linkCount = 0;
 };
 
 // The status of path, following links when followLinks is set.
@@ -51,6 +54,10 @@ Status renameName(const std::string& from, const std::string& to);
 Status syncDirectory(const std::string& path);
 Result<std::unique_ptr<SyncTarget>> openFileSystem(const std::string& path);
 Result<std::unique_ptr<SyncTarget>> openFileForSync(const std::string& path);
+// An exclusive lock on the folder path, taken at once or not at all: an
+// empty pointer while another holder has it. Where the system keeps no such
+// locks, a lock that guards nothing.
+Result<std::unique_ptr<FolderLock>> tryLockFolder(const std::string& path);
 // The room left on the file system that holds path.
 Result<DiskRoom> diskRoom(const std::string& path);
 // The process's current folder, and the folder of its executable file.

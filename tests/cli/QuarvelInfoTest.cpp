@@ -75,23 +75,26 @@ TEST(InfoOfRecoveryChunks, ShowsTheirCountSizeGroupsAndPresence)
         quarvel::test::RecoveryShape shape;
         std::vector<std::int64_t> lostRecovery;
         std::string line;
-    } cases[] = {
-        {quarvel::test::kOneCode,
-         {2},
-         "3 of 1000 bytes (2 present), one code over all 11 chunks: any 3 lost chunks can be "
-         "rebuilt"},
-        {{2500, 1000, 10},
-         {},
-         "1 of 1000 bytes (1 present), one code over all 3 chunks: any one lost chunk can be "
-         "rebuilt"},
-        {quarvel::test::kTwoGroups,
-         {1, 30},
-         "30 of 100 bytes (28 present), in 2 interleaved groups of 150 chunks with 15 each: "
-         "every group rebuilds as many lost chunks as it has recovery chunks"},
-        {{300 * 100 + 37, 100, 10},
-         {},
-         "31 of 100 bytes (31 present), in 2 interleaved groups of 150 to 151 chunks with 15 to "
-         "16 each: every group rebuilds as many lost chunks as it has recovery chunks"}};
+    } cases[] = {{quarvel::test::kOneCode,
+                  {2},
+                  "3 of 1000 bytes (2 present by their length; 'quarvel verify' checks "
+                  "their content), one code over all 11 chunks: any 3 lost chunks can be "
+                  "rebuilt"},
+                 {{2500, 1000, 10},
+                  {},
+                  "1 of 1000 bytes (1 present by their length; 'quarvel verify' checks "
+                  "their content), one code over all 3 chunks: any one lost chunk can be "
+                  "rebuilt"},
+                 {quarvel::test::kTwoGroups,
+                  {1, 30},
+                  "30 of 100 bytes (28 present by their length; 'quarvel verify' checks "
+                  "their content), in 2 interleaved groups of 150 chunks with 15 each: "
+                  "every group rebuilds as many lost chunks as it has recovery chunks"},
+                 {{300 * 100 + 37, 100, 10},
+                  {},
+                  "31 of 100 bytes (31 present by their length; 'quarvel verify' checks "
+                  "their content), in 2 interleaved groups of 150 to 151 chunks with 15 to "
+                  "16 each: every group rebuilds as many lost chunks as it has recovery chunks"}};
     for (const auto& c : cases) {
         const TempDir dir;
         const std::string work = quarvel::test::sliceWithRecovery(dir.path(), "Film.mkv", c.shape);
@@ -113,7 +116,7 @@ TEST_F(InfoLeftovers, MentionsWhatAKilledRebuildLeft)
     const auto run = runQuarvel({"info", m_work});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     const std::string line = m_work + "/.Movie.avi.part3: left by a rebuild that did not finish "
-                                      "(946 bytes); the next splice removes it\n";
+                                      "(946 bytes); the next splice or repair removes it\n";
     EXPECT_EQ(run.out.substr(run.out.size() - std::min(run.out.size(), line.size())), line)
         << run.out;
 }

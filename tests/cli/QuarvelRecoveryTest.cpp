@@ -148,15 +148,21 @@ TEST(QuarvelRecovery, RecoveryRequestsTheCodeCannotMakeAreRefusedBeforeWriting)
         {"%", 2,
          "quarvel: slice: invalid --recovery '%': give a share of the chunks (10%) or a "
          "count (3)\n"},
-        {"0%", 1,
-         "quarvel: --recovery 0%: the share of recovery chunks must be 1 to 100 %, not 0 "
-         "%\n"},
-        {"101%", 1,
-         "quarvel: --recovery 101%: the share of recovery chunks must be 1 to 100 %, "
-         "not 101 %\n"},
-        {"0", 1,
-         "quarvel: --recovery 0: the number of recovery chunks must be at least 1, not "
-         "0\n"},
+        {"nan%", 2,
+         "quarvel: slice: invalid --recovery 'nan%': give a share of the chunks (10%) or a "
+         "count (3)\n"},
+        {"0%", 2,
+         "quarvel: slice: invalid --recovery '0%': the share of recovery chunks must be 1 to "
+         "100 %, not 0 %\n"},
+        {"101%", 2,
+         "quarvel: slice: invalid --recovery '101%': the share of recovery chunks must be 1 "
+         "to 100 %, not 101 %\n"},
+        {"0", 2,
+         "quarvel: slice: invalid --recovery '0': the number of recovery chunks must be at "
+         "least 1, not 0\n"},
+        {"-1", 2,
+         "quarvel: slice: invalid --recovery '-1': the number of recovery chunks must be at "
+         "least 1, not -1\n"},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -167,6 +173,94 @@ TEST(QuarvelRecovery, RecoveryRequestsTheCodeCannotMakeAreRefusedBeforeWriting)
         EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
         EXPECT_FALSE(fs::exists(dir.file("work")));
     }
+}
+
+} // namespace
+
+namespace {
+
+// With every chunk whole, a recovery chunk that is damaged, cut short or
+// missing is named by verify with the protection left, and repair encodes
+// it again, byte for byte.
+TEST(QuarvelRecovery, ALostRecoveryChunkIsNamedAndEncodedAgain)
+{
+    const struct
+    {
+        const char* label;
+        void (*lose)(const std::string& path);
+        const char* what;
+    } cases[] = {
+        {"damaged",
+         [](const std::string& path) {
+             std::string bytes = readWholeFile(path);
+             bytes[500] = static_cast<char>(bytes[500] ^ 1);
+             quarvel::test::writeTextFile(path, bytes);
+         },
+         "is damaged"},
+        {"cut short", [](const std::string& path) { fs::resize_file(path, 999); }, "is damaged"},
+        {"missing", [](const std::string& path) { fs::remove(path); }, "is missing"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string work =
+            quarvel::test::sliceWithRecovery(dir.path(), "Film.mkv", quarvel::test::kOneCode);
+        const std::string original = readWholeFile(work + "/recovery2");
+        c.lose(work + "/recovery2");
+        const auto verify = runQuarvel({"verify", work});
+        EXPECT_EQ(verify.exitStatus, 0) << c.label;
+        EXPECT_EQ(verify.out, std::string("the set of Film.mkv is whole: 11 chunks, each proven "
+                                          "by its digest; recovery2 ") +
+                                  c.what +
+                                  ": 2 lost chunks can still be rebuilt ('quarvel repair' "
+                                  "encodes it again)\n")
+            << c.label;
+        const auto repair = runQuarvel({"repair", work});
+        EXPECT_EQ(repair.exitStatus, 0) << c.label << ": " << repair.err;
+        EXPECT_EQ(repair.out, "recovery2 was encoded again from the chunks\nthe set of Film.mkv "
+                              "is whole; nothing to repair\n")
+            << c.label;
+        EXPECT_EQ(readWholeFile(work + "/recovery2"), original) << c.label;
+        EXPECT_EQ(runQuarvel({"verify", work}).out,
+                  "the set of Film.mkv is whole: 11 chunks, each proven by its digest\n");
+    }
+}
+
+// Scratch that killed repairs left, enough of it to take every temporary
+// name, is cleared by the next repair or splice instead of stopping it.
+TEST(QuarvelRecovery, ScratchOfKilledRepairsIsClearedBeforeWork)
+{
+    for (const std::string command : {"repair", "splice"}) {
+        TempDir dir;
+        const std::string work =
+            quarvel::test::sliceWithRecovery(dir.path(), "Film.mkv", quarvel::test::kOneCode);
+        fs::remove(work + "/chunk4");
+        for (int k = 0; k < 1000; ++k)
+            quarvel::test::writeTextFile(work + "/.chunk4.part" + std::to_string(k), "p");
+        const auto run = runQuarvel({command, work});
+        EXPECT_EQ(run.exitStatus, 0) << command << ": " << run.err;
+        EXPECT_FALSE(fs::exists(work + "/.chunk4.part0")) << command;
+        EXPECT_EQ(runQuarvel({"verify", work}).exitStatus, command == "repair" ? 0 : 3);
+    }
+}
+
+// A folder in the place of a lost chunk stops the repair after another
+// chunk was put in place: the message says both.
+TEST(QuarvelRecovery, RepairThatStopsHalfwaySaysWhatWasDone)
+{
+    TempDir dir;
+    const std::string work =
+        quarvel::test::sliceWithRecovery(dir.path(), "Film.mkv", quarvel::test::kOneCode);
+    fs::remove(work + "/chunk2");
+    fs::remove(work + "/chunk3");
+    fs::create_directories(work + "/chunk3/inside");
+    const auto repair = runQuarvel({"repair", work});
+    EXPECT_EQ(repair.exitStatus, 1);
+    EXPECT_EQ(repair.err, "quarvel: " + work +
+                              "/chunk3: Is a directory; chunk2 was rebuilt and put in place, "
+                              "chunk3 was not\n");
+    EXPECT_EQ(fs::file_size(work + "/chunk2"), 1000u);
+    for (const auto& entry : fs::directory_iterator(work))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
 }
 
 } // namespace

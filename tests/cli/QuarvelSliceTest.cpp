@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -111,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"Negative", "Movie.avi", "-5", 2, "slice: invalid slice size '-5'"},
         RefusedCase{"BeyondSixtyFourBits", "Movie.avi", "99999999999999999999", 2,
                     "slice: invalid slice size"},
-        RefusedCase{"Zero", "Movie.avi", "0", 1, "the slice size must be at least 1 byte"},
+        RefusedCase{"Zero", "Movie.avi", "0", 2,
+                    "slice: invalid slice size '0': the slice size must be at least 1 byte"},
         RefusedCase{"BiggerThanTheFile", "Movie.avi", "30000", 1,
                     "the slice size 30000 is bigger than @ (25000 bytes)\n"},
         RefusedCase{"PresetBiggerThanTheFile", "Movie.avi", "100Mb ZIP", 1,
@@ -152,6 +155,8 @@ TEST_F(SlicePurge, WithoutYesAndWithoutATerminalNothingIsTouched)
     EXPECT_FALSE(fs::exists(m_work + "/slice.dat"));
 }
 
+// Hidden scratch that no set in the folder claims may be the user's: it
+// goes to the Trash with the rest.
 TEST_F(SlicePurge, YesMovesTheOldFilesToTheTrashAndSlices)
 {
     writeTextFile(m_work + "/.Movie.avi.part0", std::string(3000, 'p'));
@@ -160,7 +165,7 @@ TEST_F(SlicePurge, YesMovesTheOldFilesToTheTrashAndSlices)
     EXPECT_FALSE(fs::exists(m_old));
     EXPECT_FALSE(fs::exists(m_work + "/.Movie.avi.part0"));
     EXPECT_EQ(readWholeFile(m_home.trashedFile("old.txt")), "keep me");
-    EXPECT_FALSE(fs::exists(m_home.trashedFile(".Movie.avi.part0")));
+    EXPECT_EQ(fs::file_size(m_home.trashedFile(".Movie.avi.part0")), 3000u);
     EXPECT_EQ(fs::file_size(chunkPath(m_work, 3)), 5000u);
 }
 
@@ -259,6 +264,61 @@ TEST(SliceWindowsNames, RefusedNameIsSlicedUnderTheSafeNameGiven)
     const auto spliced = runQuarvel({"splice", work});
     ASSERT_EQ(spliced.exitStatus, 0) << spliced.err;
     EXPECT_TRUE(readWholeFile(work + "/what_.txt") == readWholeFile(source));
+}
+
+// A name that no reader takes back (a byte of an old archive that is
+// neither UTF-8 nor Windows-1252 text) is refused with a safe name to give,
+// whether or not Windows rules apply.
+TEST(SliceReadersNames, NameTheReadersRefuseIsSlicedUnderTheSafeNameGiven)
+{
+    for (const char* byte : {"\x81", "\x8D", "\x8F", "\x90", "\x9D"}) {
+        const TempDir dir;
+        const std::string source = dir.file(std::string("Old") + byte + ".zip");
+        writePatternFile(source, 2500);
+        const std::string work = dir.file("work");
+        const auto refused = runQuarvel({"slice", source, "--size", "1000", "--dir", work});
+        EXPECT_EQ(refused.exitStatus, 1);
+        EXPECT_NE(refused.err.find("holds a control character; give --name 'Old_.zip'"),
+                  std::string::npos)
+            << refused.err;
+        EXPECT_FALSE(fs::exists(work));
+        ASSERT_EQ(
+            runQuarvel({"slice", source, "--size", "1000", "--dir", work, "--name", "Old_.zip"})
+                .exitStatus,
+            0);
+        EXPECT_EQ(runQuarvel({"splice", work}).exitStatus, 0);
+        EXPECT_TRUE(readWholeFile(work + "/Old_.zip") == readWholeFile(source));
+    }
+}
+
+// While one run writes a folder, another slice, splice or repair of it
+// waits a moment, then says so and touches nothing.
+TEST(SliceFolderLock, ASecondRunIntoABusyFolderIsRefused)
+{
+    const TempDir dir;
+    writePatternFile(dir.file("Movie.avi"), 2500);
+    const std::string work = dir.file("work");
+    ASSERT_EQ(
+        runQuarvel({"slice", dir.file("Movie.avi"), "--size", "1000", "--dir", work}).exitStatus,
+        0);
+    writeTextFile(work + "/old.txt", "keep");
+    const int held = ::open(work.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const std::vector<std::string> commands[] = {
+        {"slice", dir.file("Movie.avi"), "--size", "500", "--dir", work, "--yes"},
+        {"splice", work},
+        {"repair", work}};
+    for (const auto& command : commands) {
+        const auto run = runQuarvel(command);
+        EXPECT_EQ(run.exitStatus, 1) << command.front();
+        EXPECT_NE(run.err.find("another Quarvel run is writing " + work), std::string::npos)
+            << command.front() << ": " << run.err;
+    }
+    ::close(held);
+    EXPECT_EQ(readWholeFile(work + "/old.txt"), "keep");
+    EXPECT_FALSE(fs::exists(work + "/chunk4"));
+    EXPECT_FALSE(fs::exists(work + "/Movie.avi"));
 }
 
 // A file system of 1 MiB of its own (a tmpfs in a private mount namespace,

@@ -78,10 +78,14 @@ INSTANTIATE_TEST_SUITE_P(
         VerifyCase{"LeftoverOfAKilledRebuild",
                    [](const std::string& work) {
                        writeTextFile(work + "/.Movie.avi.part0", std::string(946, 'p'));
+                       writeTextFile(work + "/.chunk2.part4", std::string(10, 'p'));
+                       writeTextFile(work + "/.notes.part1", std::string(10, 'p'));
                    },
                    0,
                    "@/.Movie.avi.part0: left by a rebuild that did not finish (946 bytes); the "
-                   "next splice removes it\n"
+                   "next splice or repair removes it\n"
+                   "@/.chunk2.part4: left by a rebuild that did not finish (10 bytes); the "
+                   "next splice or repair removes it\n"
                    "the set of Movie.avi is whole: 3 chunks, each proven by its digest\n"},
         VerifyCase{"DamagedMarkerOfTheExtension",
                    [](const std::string& work) {

@@ -80,8 +80,11 @@ TEST(RoomCheckTest, ThePurgeGivesBackWhatItDeletes)
     std::filesystem::create_directory(dir.file("work"));
     writePatternFile(dir.file("work/old1"), 5000);
     writePatternFile(dir.file("work/old2"), 100);
-    // A link frees only itself, a folder is not purged.
+    // A link frees only itself, a folder is not purged, and a file that
+    // keeps another name frees nothing.
     std::filesystem::create_symlink(dir.file("Movie.avi"), dir.file("work/link"));
+    writePatternFile(dir.file("work/linked"), 7000);
+    std::filesystem::create_hard_link(dir.file("work/linked"), dir.file("kept elsewhere"));
     std::filesystem::create_directory(dir.file("work/sub"));
     writePatternFile(dir.file("work/sub/inner"), 9000);
     const SlicePlan plan = planFor(dir, dir.file("work"), 20000, 10000);

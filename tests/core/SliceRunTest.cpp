@@ -151,22 +151,38 @@ TEST(SliceRunTest, WorkingDirectoryWithoutFilesIsUsedWithoutQuestion)
     EXPECT_EQ(readWholeFile(dir.file("kept/sub/file")), "f");
 }
 
-// The user's visible files go through the host (into a trash); what killed
-// rebuilds left is the program's own and removed for good.
-TEST(SliceRunTest, PurgeAsksAndDiscardsOnlyVisibleFilesAndLeftovers)
+// The user's visible files go through the host (into a trash), and so does
+// hidden scratch that the set being replaced cannot prove its own; what
+// killed rebuilds of that set left is removed for good.
+TEST(SliceRunTest, PurgeAsksAboutTheUsersFilesAndRemovesOnlyTheReplacedSetsScratch)
 {
     TempDir dir;
     writePatternFile(dir.file("src"), 2500);
     fs::create_directories(dir.file("work/sub"));
-    for (const char* name : {"chunk1", "old.txt", "sub/file", ".hidden", ".movie.avi.part0"})
+    ScriptedSliceHost first;
+    ASSERT_EQ(runSlice(planFor(dir.file("src"), dir.file("work"), 1000), first, ""),
+              SliceOutcome::Finished);
+    // The replaced set has three chunks and no recovery chunks.
+    const char* const ours[] = {".src.part0", ".chunk2.part1", ".chunk3.part12"};
+    const char* const users[] = {".chunk02.part3", ".chunk9.part0", ".movie.avi.part0",
+                                 ".recovery1.part0"};
+    for (const char* name : {"old.txt", "sub/file", ".hidden"})
+        writeTextFile(dir.file("work/") + name, std::string(5000, 'x'));
+    for (const char* name : ours)
+        writeTextFile(dir.file("work/") + name, std::string(5000, 'x'));
+    for (const char* name : users)
         writeTextFile(dir.file("work/") + name, std::string(5000, 'x'));
     ScriptedSliceHost host;
     const SlicePlan plan = planFor(dir.file("src"), dir.file("work"), 1000);
     ASSERT_EQ(runSlice(plan, host, ""), SliceOutcome::Finished);
     EXPECT_EQ(host.events.front(), "purge?");
-    EXPECT_EQ(host.purgeCount, 2u);
-    EXPECT_EQ(host.discarded,
-              (std::vector<std::string>{dir.file("work/chunk1"), dir.file("work/old.txt")}));
+    std::vector<std::string> asked;
+    for (const char* name : {"chunk1", "chunk2", "chunk3", "old.txt", "slice.dat"})
+        asked.push_back(dir.file("work/") + name);
+    for (const char* name : users)
+        asked.push_back(dir.file("work/") + name);
+    EXPECT_EQ(host.purgeCount, asked.size());
+    EXPECT_EQ(host.discarded, asked);
     expectCompleteSet(plan);
     EXPECT_EQ(namesIn(dir.file("work")), (std::vector<std::string>{".hidden", "chunk1", "chunk2",
                                                                    "chunk3", "slice.dat", "sub"}));
@@ -262,16 +278,19 @@ TEST(SliceRunTest, FailedDeliveryHookEndsTheRunAndWritesNothingMore)
 
 TEST(SliceRunTest, PurgeRefusesFoldersThatAreNoWorkingDirectoryAndTheSourceItself)
 {
-    const char* const cases[] = {"home", "program", "hard link to the source"};
+    const char* const cases[] = {"home", "home of hidden files", "program",
+                                 "hard link to the source"};
     for (const std::string c : cases) {
         TempDir dir;
         writePatternFile(dir.file("src"), 2500);
         fs::create_directory(dir.file("work"));
-        writeTextFile(dir.file("work/keep.txt"), "keep");
+        const std::string kept =
+            c == "home of hidden files" ? "work/.notes.part2" : "work/keep.txt";
+        writeTextFile(dir.file(kept), "keep");
         std::string splicer = dir.file("Mendrel");
         const char* oldHome = std::getenv("HOME");
         const std::string savedHome = oldHome != nullptr ? oldHome : "";
-        if (c == "home")
+        if (c.starts_with("home"))
             ::setenv("HOME", dir.file("work/").c_str(), 1);
         if (c == "program")
             splicer = dir.file("work/Mendrel");
@@ -284,7 +303,7 @@ TEST(SliceRunTest, PurgeRefusesFoldersThatAreNoWorkingDirectoryAndTheSourceItsel
         EXPECT_FALSE(host.saw("purge?")) << c;
         ASSERT_EQ(host.failures.size(), 1u) << c;
         EXPECT_EQ(host.failures[0].second.kind, ErrorKind::Invalid) << c;
-        EXPECT_EQ(readWholeFile(dir.file("work/keep.txt")), "keep") << c;
+        EXPECT_EQ(readWholeFile(dir.file(kept)), "keep") << c;
         EXPECT_TRUE(fs::exists(dir.file("src"))) << c;
     }
 }

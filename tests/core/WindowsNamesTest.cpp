@@ -27,6 +27,8 @@ TEST(WindowsNamesTest, RefusesWhatWindowsCannotHold)
         {"AUX .log", "device"},
         {"COM1", "device"},
         {"lpt9.doc", "device"},
+        {"COM\xC2\xB9", "device"},
+        {"lpt\xC2\xB3.txt", "device"},
     };
     for (const auto& c : refused) {
         const auto broken = brokenWindowsNameRule(c.name);
@@ -38,7 +40,8 @@ TEST(WindowsNamesTest, RefusesWhatWindowsCannotHold)
 
 TEST(WindowsNamesTest, KeepsOrdinaryNames)
 {
-    for (const char* name : {"Holiday Film.avi", "café.txt", "CONSOLE.log", "com10", "COM0", "lpt",
-                             "auxiliary.dat", "nul-result.bin", ".profile", "a.b.c"})
+    for (const char* name :
+         {"Holiday Film.avi", "café.txt", "CONSOLE.log", "com10", "COM0", "lpt", "COM\xC2\xB4",
+          "LPT\xC2\xB9\xC2\xB9", "auxiliary.dat", "nul-result.bin", ".profile", "a.b.c"})
         EXPECT_FALSE(brokenWindowsNameRule(name)) << name;
 }

@@ -80,7 +80,7 @@ Refusal refusalFor(const core::PlanRefusal& refused, const QString& sourcePath)
     case core::PlanProblem::NameNotAllowed:
         return {QStringLiteral("The file you have selected cannot be sliced under its name: ") +
                     QString::fromStdString(
-                        core::brokenNameRule(toNativePath(QFileInfo(sourcePath).fileName()))
+                        core::brokenWrittenNameRule(toNativePath(QFileInfo(sourcePath).fileName()))
                             .value_or(std::string())) +
                     kNewLine + QStringLiteral("Please rename it and retry"),
                 sliceError};

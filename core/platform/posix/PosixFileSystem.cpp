@@ -39,6 +39,7 @@ Result<FileStatus> statusOf(const std::string& path, bool followLinks)
     status.changed =
         static_cast<std::int64_t>(info.st_ctim.tv_sec) * kNanosPerSecond + info.st_ctim.tv_nsec;
     status.ownedByUser = info.st_uid == ::geteuid();
+    status.linkCount = static_cast<std::int64_t>(info.st_nlink);
     return status;
 }
 

@@ -37,6 +37,7 @@ Result<FileStatus> statusOfHandle(HANDLE handle, const std::string& path, bool f
         return win32Error(::GetLastError(), path);
     status.modified = times.LastWriteTime.QuadPart;
     status.changed = times.ChangeTime.QuadPart;
+    status.linkCount = info.nNumberOfLinks;
     return status;
 }
 
