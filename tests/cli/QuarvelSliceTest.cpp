@@ -314,6 +314,28 @@ TEST_F(SliceRoom, RoomHeldByTheTrashIsNotCountedAsFreed)
     EXPECT_EQ(run.out, "status 1\nold.bin\n");
 }
 
+// On a medium whose top every user may write, another user has made this
+// user's folder in the shared ".Trash": the purge passes it over for the
+// medium's ".Trash-UID", closed to everyone else.
+TEST(SliceOnASharedMedium, TheTrashFolderOfAnotherUserIsPassedOver)
+{
+    if (geteuid() != 0 || runProgram("unshare", {"-m", "true"}).exitStatus != 0)
+        GTEST_SKIP() << "giving a folder another owner on a file system of its own needs root";
+    const TempDir dir;
+    fs::create_directory(dir.file("disk"));
+    writePatternFile(dir.file("Movie.avi"), 25000);
+    const std::string script =
+        "mount -t tmpfs none \"$1\" && mkdir -m 1777 \"$1/.Trash\" && "
+        "mkdir -m 700 \"$1/.Trash/0\" && chown 65534 \"$1/.Trash/0\" && mkdir \"$1/work\" && "
+        "echo old > \"$1/work/old.txt\" && "
+        "\"$2\" slice \"$3\" --size 10000 --dir \"$1/work\" --yes; echo \"status $?\"; "
+        "ls -A \"$1/.Trash/0\"; ls \"$1/.Trash-0/files\"; stat -c %a \"$1/.Trash-0\"";
+    const auto run =
+        runProgram("unshare", {"-m", "sh", "-c", script, "sh", dir.file("disk"),
+                               quarvel::test::quarvelProgram(), dir.file("Movie.avi")});
+    EXPECT_EQ(run.out, "status 0\nold.txt\n700\n") << run.err;
+}
+
 TEST(SliceOnATerminal, TheLastLineNamesTheFolder)
 {
     const TempDir dir;
