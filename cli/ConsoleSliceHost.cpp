@@ -22,14 +22,14 @@ bool isYes(const std::string& answer)
 
 bool ConsoleSliceHost::confirmPurge(const std::string& workDir, std::size_t count)
 {
-    m_useTrash = settings::prepareTrashFor(workDir);
+    m_trash = settings::trashFor(workDir);
     if (m_assumeYes)
         return true;
     const std::string holdings =
         workDir + " already holds " + std::to_string(count) + (count == 1 ? " file" : " files");
     const std::string them = count == 1 ? "it" : "them";
     const std::string purge =
-        m_useTrash ? "move " + them + " to the Trash" : "delete " + them + " for good";
+        m_trash ? "move " + them + " to the Trash" : "delete " + them + " for good";
     // Without a terminal nobody can answer; purging unasked would be worse
     // than stopping.
     if (!standardInputIsTerminal()) {
@@ -44,7 +44,7 @@ bool ConsoleSliceHost::confirmPurge(const std::string& workDir, std::size_t coun
 
 core::Status ConsoleSliceHost::discard(const std::string& path)
 {
-    return m_useTrash ? settings::moveToTrash(path) : core::removeFile(path);
+    return m_trash ? settings::moveToTrash(*m_trash, path) : core::removeFile(path);
 }
 
 void ConsoleSliceHost::showProgress(const core::SliceProgress& progress)

@@ -2,6 +2,9 @@
 
 #include "cli/ProgressLine.h"
 #include "core/SliceRun.h"
+#include "settings/TrashRoute.h"
+
+#include <optional>
 
 namespace quarvel::cli {
 
@@ -25,7 +28,7 @@ protected:
 
 private:
     bool m_assumeYes;
-    bool m_useTrash = false; // decided with the purge question
+    std::optional<settings::TrashRoute> m_trash; // chosen with the purge question
 
     ProgressLine m_progress;
 };

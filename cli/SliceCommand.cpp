@@ -177,7 +177,7 @@ int sliceCommand(std::span<const std::string> words)
     const std::string splicer =
         programDir.empty() ? programDir : core::joinPath(programDir, core::kSplicerName);
     // Weighed before the purge question and the mail server's sign-on.
-    const bool purgeDeletes = !settings::prepareTrashFor(checked.workDir);
+    const bool purgeDeletes = !settings::trashFor(checked.workDir);
     const core::KitChoice kit = settings::SettingsStore().read(settings::key::kKitPrograms).value;
     if (const auto room = core::checkRoom(checked, splicer, purgeDeletes, kit);
         room && !room->enough()) {

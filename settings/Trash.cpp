@@ -1,66 +1,110 @@
 #include "settings/Trash.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
-#include <QStorageInfo>
+#include "core/platform/posix/PosixError.h"
+#include "settings/TrashChoice.h"
+#include "settings/TrashInfo.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
 
 namespace quarvel::settings {
 
 namespace {
 
-// The nearest folder of path that exists, for a trash not yet created.
-QString existingAncestor(QString path)
+namespace fs = std::filesystem;
+
+core::Error notMoved(int err, const std::string& path)
 {
-    while (!QFileInfo::exists(path) && QFileInfo(path).absolutePath() != path)
-        path = QFileInfo(path).absolutePath();
-    return path;
+    core::Error error = core::platform::posixError(err, path);
+    error.reason = "could not be moved to the Trash: " + error.reason;
+    return error;
 }
 
-// The trash that takes the files of folder, or empty: a move into a trash is
-// a rename, which never crosses a file system.
-QString trashFolderFor(const QString& folder)
+// Where path lies, as trash records it: absolute for the home's trash, from
+// the top of the medium for a medium's.
+std::string recordedPlace(const TrashRoute& trash, const std::string& path)
 {
-    const QStorageInfo medium(folder);
-    if (!medium.isValid() || medium.isReadOnly())
-        return {};
-    const QString homeTrash =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
-    if (QStorageInfo(existingAncestor(homeTrash)).rootPath() == medium.rootPath())
-        return homeTrash;
-    return QDir(medium.rootPath()).filePath(QStringLiteral(".Trash-%1").arg(::getuid()));
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    const fs::path place = fs::weakly_canonical(absolute.parent_path(), ec) / absolute.filename();
+    if (trash.kind == TrashRoute::Kind::Medium) {
+        const fs::path fromTop = place.lexically_relative(fs::weakly_canonical(trash.base, ec));
+        if (!fromTop.empty() && *fromTop.begin() != "..")
+            return fromTop.string();
+    }
+    return place.string();
+}
+
+// Writes text into a new file name in folder; false, with errno (EEXIST
+// when the name is taken), when it cannot, and then no file is left.
+bool writeNewFile(int folder, const std::string& name, const std::string& text)
+{
+    const int fd =
+        ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    int err = written < 0 ? errno : 0;
+    // A few bytes that do not all fit: the disk is full.
+    if (err == 0 && written != static_cast<ssize_t>(text.size()))
+        err = ENOSPC;
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err == 0)
+        return true;
+    ::unlinkat(folder, name.c_str(), 0);
+    errno = err;
+    return false;
 }
 
 } // namespace
 
-bool prepareTrashFor(const std::string& folder)
+std::optional<TrashRoute> trashFor(const std::string& folder)
 {
-    const QString trash = trashFolderFor(QString::fromStdString(folder));
-    if (trash.isEmpty() || QFileInfo(trash).isSymLink())
-        return false;
-    // Qt puts a file it cannot place in a trash into "files" of the current
-    // folder: the trash must exist before anything is moved.
-    const bool made = QDir().mkpath(trash + "/files") && QDir().mkpath(trash + "/info");
-    // On a medium whose top others may write, a ".Trash-UID" someone else
-    // made would hand them the purged files.
-    const QFileInfo created(trash);
-    if (!made || created.isSymLink() || created.ownerId() != ::getuid())
-        return false;
-    return QFile::setPermissions(trash, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return chooseTrash(trashPlacesFor(folder));
 }
 
-core::Status moveToTrash(const std::string& path)
+core::Status moveToTrash(const TrashRoute& trash, const std::string& path)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.exists())
-        return core::Error{core::ErrorKind::NotFound, path, "No such file or directory"};
-    if (!file.moveToTrash())
-        return core::Error{core::ErrorKind::Other, path,
-                           "could not be moved to the Trash: " + file.errorString().toStdString()};
-    return {};
+    struct stat state = {};
+    if (::lstat(path.c_str(), &state) != 0)
+        return notMoved(errno, path);
+    auto opened = openTrash(trash);
+    if (!opened) {
+        return core::Error{opened.error().kind, path,
+                           "could not be moved to the Trash: " + opened.error().describe()};
+    }
+    const int files = opened.value().files.get();
+    const int infos = opened.value().info.get();
+    const std::string info = trashInfoText(recordedPlace(trash, path), std::time(nullptr));
+    const std::string name = fs::path(path).filename().string();
+    // The info file, made new, claims a name; the trash is the user's alone,
+    // so nobody else takes the name in "files" between the look and the
+    // rename.
+    for (int copy = 1;; ++copy) {
+        const std::string entry = copy == 1 ? name : name + "." + std::to_string(copy);
+        const std::string infoName = entry + ".trashinfo";
+        if (!writeNewFile(infos, infoName, info)) {
+            if (errno == EEXIST)
+                continue;
+            return notMoved(errno, path);
+        }
+        struct stat taken = {};
+        if (::fstatat(files, entry.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+            ::unlinkat(infos, infoName.c_str(), 0);
+            continue;
+        }
+        if (::renameat(AT_FDCWD, path.c_str(), files, entry.c_str()) == 0)
+            return {};
+        const int err = errno;
+        ::unlinkat(infos, infoName.c_str(), 0);
+        return notMoved(err, path);
+    }
 }
 
 } // namespace quarvel::settings

@@ -9,6 +9,8 @@ namespace quarvel::transfer {
 namespace {
 
 constexpr std::string_view kMask = "***";
+// Secrets of fewer characters are masked only as fields of their own.
+constexpr std::size_t kShortestMaskedInWords = 4;
 
 // The length of the valid UTF-8 sequence that starts at text[at] and its
 // code point, or 0 when none starts there (RFC 3629: no overlong forms, no
@@ -84,15 +86,38 @@ std::string withoutControls(std::string_view text)
     return kept;
 }
 
+// Letters and digits, and every byte of a character beyond ASCII, which may
+// be a letter.
+bool isWordByte(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    const auto lower = static_cast<unsigned char>(byte | 0x20u);
+    return byte >= 0x80 || (byte >= '0' && byte <= '9') || (lower >= 'a' && lower <= 'z');
+}
+
+// Where secret next stands in text from `from` on, or npos.
+std::size_t nextOccurrence(std::string_view text, const MaskedSecret& secret, std::size_t from)
+{
+    for (std::size_t at = text.find(secret.text, from); at != std::string_view::npos;
+         at = text.find(secret.text, at + 1)) {
+        const std::size_t end = at + secret.text.size();
+        const bool field = (at == 0 || !isWordByte(text[at - 1])) &&
+                           (end == text.size() || !isWordByte(text[end]));
+        if (field || !secret.fieldOnly)
+            return at;
+    }
+    return std::string_view::npos;
+}
+
 // text with every occurrence of each secret replaced by the mask, left to
 // right in one pass: the search never looks at what it wrote, so it ends
 // whatever the secrets are ("*" included). Where two secrets start at the
 // same place the longer wins (secrets come longest first).
-std::string masked(std::string_view text, const std::vector<std::string>& secrets)
+std::string masked(std::string_view text, const std::vector<MaskedSecret>& secrets)
 {
     std::vector<std::size_t> next;
-    for (const std::string& secret : secrets)
-        next.push_back(text.find(secret));
+    for (const MaskedSecret& secret : secrets)
+        next.push_back(nextOccurrence(text, secret, 0));
     std::string result;
     result.reserve(text.size());
     std::size_t at = 0;
@@ -101,7 +126,7 @@ std::string masked(std::string_view text, const std::vector<std::string>& secret
         std::size_t which = 0;
         for (std::size_t i = 0; i < secrets.size(); ++i) {
             if (next[i] != std::string_view::npos && next[i] < at)
-                next[i] = text.find(secrets[i], at);
+                next[i] = nextOccurrence(text, secrets[i], at);
             if (next[i] < found) {
                 found = next[i];
                 which = i;
@@ -111,7 +136,7 @@ std::string masked(std::string_view text, const std::vector<std::string>& secret
             break;
         result.append(text.substr(at, found - at));
         result.append(kMask);
-        at = found + secrets[which].size();
+        at = found + secrets[which].text.size();
     }
     result.append(text.substr(at));
     return result;
@@ -147,6 +172,14 @@ std::string unpadded(std::string text)
     return text;
 }
 
+// The characters of a UTF-8 text: its bytes but the continuation bytes.
+std::size_t characterCount(std::string_view text)
+{
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u;
+    }));
+}
+
 } // namespace
 
 ServerReplyReader::ServerReplyReader(const std::string& user, const std::string& password)
@@ -157,13 +190,13 @@ ServerReplyReader::ServerReplyReader(const std::string& user, const std::string&
     const std::string candidates[] = {password, withoutControls(password), unpadded(base64(plain)),
                                       unpadded(base64(password)), unpadded(base64(user))};
     for (const std::string& secret : candidates) {
-        if (!secret.empty() &&
-            std::find(m_secrets.begin(), m_secrets.end(), secret) == m_secrets.end())
-            m_secrets.push_back(secret);
+        const auto same = [&](const MaskedSecret& known) { return known.text == secret; };
+        if (!secret.empty() && std::none_of(m_secrets.begin(), m_secrets.end(), same))
+            m_secrets.push_back({secret, characterCount(secret) < kShortestMaskedInWords});
     }
     std::stable_sort(
         m_secrets.begin(), m_secrets.end(),
-        [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+        [](const MaskedSecret& a, const MaskedSecret& b) { return a.text.size() > b.text.size(); });
 }
 
 std::string ServerReplyReader::clean(std::string_view text) const

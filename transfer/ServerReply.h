@@ -6,12 +6,24 @@
 
 namespace quarvel::transfer {
 
+// One form of the login's secrets, as a reader masks it.
+struct MaskedSecret
+{
+    std::string text;
+    // Masked only between characters that are neither letters nor digits:
+    // inside a word the mask of a short secret would spell it out
+    // ("F***iled" for the password "a").
+    bool fieldOnly = false;
+};
+
 // What a server says is shown to the user (standard error, a window's
 // message), so it is read as hostile data: control characters are taken out
 // (C0, DEL, C1 as raw bytes or as U+0080-U+009F, and the bidirectional
 // controls), every line is capped, and the login's secrets are masked in
 // every form a server could echo: the password itself, the base64 of AUTH
 // PLAIN ("\0user\0password") and of AUTH LOGIN (the user, the password).
+// A form shorter than four characters is masked only where it stands as a
+// field of its own.
 class ServerReplyReader
 {
 public:
@@ -33,7 +45,7 @@ public:
     std::string clean(std::string_view text) const;
 
 private:
-    std::vector<std::string> m_secrets; // longest first
+    std::vector<MaskedSecret> m_secrets; // longest first
     std::string m_lastLine;
 };
 

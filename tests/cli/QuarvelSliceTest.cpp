@@ -323,7 +323,8 @@ TEST(SliceFolderLock, ASecondRunIntoABusyFolderIsRefused)
 
 // A file system of 1 MiB of its own (a tmpfs in a private mount namespace,
 // where the system allows one), holding work/old.bin of 200 KiB, with
-// quarvel run inside it; the folder's listing follows the run's output.
+// quarvel run inside it; the listings of its top and of the folder follow
+// the run's output. A refused slice leaves no trash on it.
 class SliceRoom : public testing::Test
 {
 protected:
@@ -343,7 +344,7 @@ protected:
         const std::string script = "mount -t tmpfs -o size=1m none \"$1\" && mkdir \"$1/work\" && "
                                    "head -c 204800 /dev/zero > \"$1/work/old.bin\" && "
                                    "\"$2\" slice \"$3\" --size 100000 --dir \"$1/work\" --yes; "
-                                   "echo \"status $?\"; ls \"$1/work\"";
+                                   "echo \"status $?\"; ls -A \"$1\"; ls \"$1/work\"";
         return runProgram("unshare",
                           {"-rm", "sh", "-c", script, "sh", m_disk, m_program, m_source});
     }
@@ -361,7 +362,7 @@ TEST_F(SliceRoom, TooLittleRoomIsRefusedBeforeThePurge)
               std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find(" bytes are free\n"), std::string::npos) << run.err;
-    EXPECT_EQ(run.out, "status 1\nold.bin\n");
+    EXPECT_EQ(run.out, "status 1\nwork\nold.bin\n");
 }
 
 // The purge moves old.bin into the medium's trash, on the same small disk:
@@ -371,7 +372,29 @@ TEST_F(SliceRoom, RoomHeldByTheTrashIsNotCountedAsFreed)
     const auto run = sliceInside(900000);
     EXPECT_NE(run.err.find("quarvel: not enough room in " + m_disk + "/work"), std::string::npos)
         << run.err;
-    EXPECT_EQ(run.out, "status 1\nold.bin\n");
+    EXPECT_EQ(run.out, "status 1\nwork\nold.bin\n");
+}
+
+// On a medium whose top every user may write, another user has made this
+// user's folder in the shared ".Trash": the purge passes it over for the
+// medium's ".Trash-UID", closed to everyone else.
+TEST(SliceOnASharedMedium, TheTrashFolderOfAnotherUserIsPassedOver)
+{
+    if (geteuid() != 0 || runProgram("unshare", {"-m", "true"}).exitStatus != 0)
+        GTEST_SKIP() << "giving a folder another owner on a file system of its own needs root";
+    const TempDir dir;
+    fs::create_directory(dir.file("disk"));
+    writePatternFile(dir.file("Movie.avi"), 25000);
+    const std::string script =
+        "mount -t tmpfs none \"$1\" && mkdir -m 1777 \"$1/.Trash\" && "
+        "mkdir -m 700 \"$1/.Trash/0\" && chown 65534 \"$1/.Trash/0\" && mkdir \"$1/work\" && "
+        "echo old > \"$1/work/old.txt\" && "
+        "\"$2\" slice \"$3\" --size 10000 --dir \"$1/work\" --yes; echo \"status $?\"; "
+        "ls -A \"$1/.Trash/0\"; ls \"$1/.Trash-0/files\"; stat -c %a \"$1/.Trash-0\"";
+    const auto run =
+        runProgram("unshare", {"-m", "sh", "-c", script, "sh", dir.file("disk"),
+                               quarvel::test::quarvelProgram(), dir.file("Movie.avi")});
+    EXPECT_EQ(run.out, "status 0\nold.txt\n700\n") << run.err;
 }
 
 TEST(SliceOnATerminal, TheLastLineNamesTheFolder)

@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "220 " + std::string(60, '*')},
         HostileLine{"AsteriskBannerThreeStarPassword", "u", "***", "220 " + kStars + "***\r\n",
                     "220 " + kStars + "***"},
-        HostileLine{"OneCharacterPassword", "u", "x", "535 xax\r\n", "535 ***a***"},
+        HostileLine{"OneCharacterPassword", "u", "x", "535 x-a-x\r\n", "535 ***-a-***"},
         HostileLine{"EmptyPasswordMasksNothing", "u", "", "220 ready\r\n", "220 ready"},
         HostileLine{"EchoedPassword", "alice", "correct horse",
                     "535 bad password correct horse for alice\r\n",
@@ -69,7 +69,30 @@ INSTANTIATE_TEST_SUITE_P(
                     "550 \xE2\x80\xAEtxt.exe\xE2\x81\xA6x\xD8\x9C\r\n", "550 txt.exex"},
         HostileLine{"PrintableUtf8AndLatin1Stay", "", "", "250 caf\xC3\xA9 caf\xE9\r\n",
                     "250 caf\xC3\xA9 caf\xE9"},
-        HostileLine{"PasswordSplitByAControl", "alice", "secret", "535 sec\x01ret\r\n", "535 ***"}),
+        HostileLine{"PasswordSplitByAControl", "alice", "secret", "535 sec\x01ret\r\n", "535 ***"},
+        // A secret of fewer than four characters is masked only as a field of
+        // its own: inside a word its mask would give it away.
+        HostileLine{"ShortPasswordInsideWordsStays", "u", "a", "530 Failed login\r\n",
+                    "530 Failed login"},
+        HostileLine{"ShortPasswordAsAWord", "u", "a", "535 password a refused\r\n",
+                    "535 password *** refused"},
+        HostileLine{"ShortPasswordInFields", "u", "ab",
+                    "530 'ab' \"ab\" user:ab@host/ab=ab,ab;(ab)\r\n",
+                    "530 '***' \"***\" user:***@host/***=***,***;(***)"},
+        HostileLine{"ShortPasswordAtTheEnds", "u", "ab", "ab 530 ab\r\n", "*** 530 ***"},
+        HostileLine{"ShortPasswordInsideANumberStays", "u", "12", "421 port 1234 closed 12.\r\n",
+                    "421 port 1234 closed ***."},
+        HostileLine{"ShortPasswordBesideALetterBeyondAsciiStays", "u", "a", "550 a\xC3\xA7\r\n",
+                    "550 a\xC3\xA7"},
+        // Three characters in six bytes are still a short secret.
+        HostileLine{"ShortUtf8Password", "u", "\xC3\xA9\xC3\xA9\xC3\xA9",
+                    "550 x\xC3\xA9\xC3\xA9\xC3\xA9x \xC3\xA9\xC3\xA9\xC3\xA9!\r\n",
+                    "550 x\xC3\xA9\xC3\xA9\xC3\xA9x ***!"},
+        HostileLine{"FourCharactersAreMaskedInsideWords", "u", "pass", "535 bypassed\r\n",
+                    "535 by***ed"},
+        // AUTH LOGIN of "u" and "pw": "dQ" and "cHc", short secrets as well.
+        HostileLine{"ShortAuthLoginForms", "u", "pw", "334 dQ== cHc= dQuick cHcx\r\n",
+                    "334 ***== ***= dQuick cHcx"}),
     [](const testing::TestParamInfo<HostileLine>& each) { return each.param.label; });
 
 TEST(ServerReplyReaderTest, KeepsTheLastLineBeforeAGoodbye)
@@ -81,14 +104,31 @@ TEST(ServerReplyReaderTest, KeepsTheLastLineBeforeAGoodbye)
     EXPECT_EQ(reader.lastLine(), "250 second");
 }
 
+// Repeats unit to a megabyte.
+std::string megabyteOf(const std::string& unit)
+{
+    std::string text;
+    while (text.size() < 1 << 20)
+        text += unit;
+    return text;
+}
+
 // A megabyte line, of the password itself or of controls, ends and is
 // capped at a character boundary.
 TEST(ServerReplyReaderTest, MegabyteLinesEndCapped)
 {
-    for (const std::string& password : {std::string("*"), std::string("**"), std::string("a")}) {
-        ServerReplyReader reader("u", password);
-        const std::string line = reader.clean(std::string(1 << 20, password[0]));
-        EXPECT_EQ(line, std::string(ServerReplyReader::kLongestLine, '*')) << password;
+    struct Case
+    {
+        std::string password;
+        std::string unit;
+        std::string maskedUnit;
+    };
+    for (const Case& c : {Case{"*", "*", "***"}, Case{"**", "**", "***"}, Case{"a", "a ", "*** "},
+                          Case{"a", "a", "a"}}) {
+        ServerReplyReader reader("u", c.password);
+        const std::string line = reader.clean(megabyteOf(c.unit));
+        EXPECT_EQ(line, megabyteOf(c.maskedUnit).substr(0, ServerReplyReader::kLongestLine))
+            << c.password << " in " << c.unit;
     }
     ServerReplyReader reader;
     EXPECT_EQ(reader.clean(std::string(1 << 20, '\x9B')), "");

@@ -2,6 +2,7 @@
 #include "core/ChunkSet.h"
 #include "core/DescriptorExtension.h"
 #include "settings/SettingsStore.h"
+#include "settings/TrashPlaces.h"
 #include "tests/support/ChunkSetFixtures.h"
 #include "tests/support/FailingFileOpener.h"
 #include "tests/support/FixedDiskRoom.h"
@@ -21,10 +22,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 using quarvel::test::controls;
 using quarvel::test::FailingFileOpener;
@@ -349,19 +353,28 @@ private Q_SLOTS:
 
     // The set's 25,000 Bytes and its descriptor against the free room; the
     // purge moves "old" into the trash on the same disk, which frees nothing.
+    // The trash is the home's, or a medium's when the folder of the test
+    // stands for one; it is made by the purge alone.
     void tooLittleRoomIsRefusedBeforeThePurge_data()
     {
         QTest::addColumn<qint64>("free");
         QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("onAMedium");
         const qint64 needed = 25000 + quarvel::core::descriptorLength(3);
-        QTest::newRow("one byte short") << needed - 1 << true;
-        QTest::newRow("just enough") << needed << false;
+        QTest::newRow("one byte short") << needed - 1 << true << false;
+        QTest::newRow("just enough") << needed << false << false;
+        QTest::newRow("one byte short on a medium") << needed - 1 << true << true;
+        QTest::newRow("just enough on a medium") << needed << false << true;
     }
     void tooLittleRoomIsRefusedBeforeThePurge()
     {
         QFETCH(qint64, free);
         QFETCH(bool, refused);
+        QFETCH(bool, onAMedium);
         SliceFixture fx(25000);
+        std::optional<quarvel::settings::ScopedTrashPlaces> medium;
+        if (onAMedium)
+            medium.emplace(quarvel::settings::TrashPlaces{{}, fx.files.path()});
         fs::create_directories(fx.files.file("work"));
         quarvel::test::writePatternFile(fx.files.file("work/old"), 5000);
         const quarvel::test::FixedDiskRoom disk(quarvel::core::DiskRoom{free, 1});
@@ -390,6 +403,8 @@ private Q_SLOTS:
         }
         QCOMPARE(fs::file_size(fx.files.file("work/old")), 5000u);
         QVERIFY(!fs::exists(fx.files.file("work/chunk1")));
+        QVERIFY(!fs::exists(fx.env.path(QStringLiteral("xdg-data/Trash")).toStdString()));
+        QVERIFY(!fs::exists(fx.files.file(".Trash-" + std::to_string(::getuid()))));
     }
 
     void openFolderShowsTheSet()

@@ -246,7 +246,7 @@ std::optional<core::SlicePlan> askForPlan(RunWindow& window)
         return std::nullopt;
     QString question = confirmationText(plan, window.sliceSizeText(), phrases);
     // Weighed before anything is purged: a set that cannot fit is not begun.
-    const bool purgeDeletes = !settings::prepareTrashFor(plan.workDir);
+    const bool purgeDeletes = !settings::trashFor(plan.workDir);
     if (const auto room =
             core::checkRoom(plan, toNativePath(splicerPath(context)), purgeDeletes,
                             context.settings.read(settings::key::kKitPrograms).value)) {

@@ -20,15 +20,14 @@ namespace quarvel::ui {
 
 bool SliceWindowHost::confirmPurge(const std::string& workDir, std::size_t fileCount)
 {
-    m_useTrash = settings::prepareTrashFor(workDir);
+    m_trash = settings::trashFor(workDir);
     const QString where = fromNativePath(workDir) + QStringLiteral(": ") +
                           settings::formatCount(static_cast<std::int64_t>(fileCount)) +
                           (fileCount == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
-    const QString fate = m_useTrash
-                             ? QStringLiteral("They go to the Trash, from where they can be "
-                                              "restored.")
-                             : QStringLiteral("There is no Trash for this folder: they will be "
-                                              "deleted for good.");
+    const QString fate = m_trash ? QStringLiteral("They go to the Trash, from where they can be "
+                                                  "restored.")
+                                 : QStringLiteral("There is no Trash for this folder: they will be "
+                                                  "deleted for good.");
     const QString text =
         QStringLiteral("The working directory that you have chosen already contains some files") +
         kNewLine + kNewLine +
@@ -44,7 +43,7 @@ bool SliceWindowHost::confirmPurge(const std::string& workDir, std::size_t fileC
 
 core::Status SliceWindowHost::discard(const std::string& path)
 {
-    return m_useTrash ? settings::moveToTrash(path) : core::removeFile(path);
+    return m_trash ? settings::moveToTrash(*m_trash, path) : core::removeFile(path);
 }
 
 void SliceWindowHost::requestStarted(const core::SlicePlan&)

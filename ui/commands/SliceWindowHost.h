@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SliceRun.h"
+#include "settings/TrashRoute.h"
 #include "ui/commands/LongRunNotice.h"
 
 #include <QString>
@@ -45,7 +46,7 @@ private:
     RunWindow& m_window;
     SliceMailStage* m_mail;
     LongRunNotice m_notice;
-    bool m_useTrash = false; // decided with the purge question
+    std::optional<settings::TrashRoute> m_trash; // chosen with the purge question
 };
 
 } // namespace quarvel::ui
