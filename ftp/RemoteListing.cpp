@@ -1,6 +1,7 @@
 #include "ftp/RemoteListing.h"
 
 #include "ftp/ArrivalProof.h"
+#include "ftp/MlstEntry.h"
 
 namespace quarvel::ftp {
 namespace {
@@ -22,31 +23,20 @@ std::vector<std::string_view> linesOf(std::string_view text)
     return lines;
 }
 
-std::string lowered(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
 } // namespace
 
 RemoteSizes filesOfMlsd(std::string_view listing)
 {
     RemoteSizes files;
     for (const std::string_view line : linesOf(listing)) {
-        const auto blank = line.find("; ");
-        if (blank == std::string_view::npos)
+        const auto entry = readMlstEntry(line);
+        if (!entry)
             continue;
-        const std::string facts = lowered(line.substr(0, blank + 1));
-        if (facts.find("type=file;") == std::string::npos)
+        const auto type = entry->facts.find("type");
+        if (type == entry->facts.end() || type->second != "file")
             continue;
-        // statedSize reads the facts of an MLST entry, which start with a blank.
-        if (const auto size = statedSize(" " + facts))
-            files[std::string(line.substr(blank + 2))] = *size;
+        if (const auto size = sizeFact(*entry))
+            files[entry->name] = *size;
     }
     return files;
 }

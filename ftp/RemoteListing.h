@@ -12,7 +12,8 @@ namespace quarvel::ftp {
 using RemoteSizes = std::map<std::string, std::int64_t>;
 
 // The files of an MLSD listing ("type=file;size=N;...; name" per line);
-// folders and entries without a size are left out.
+// folders, entries without a size and lines that break the form (a size
+// that is no number, a fact given twice) are left out.
 RemoteSizes filesOfMlsd(std::string_view listing);
 
 // The files of an SFTP server's long listing, "ls -l" style ("-rw-r--r--

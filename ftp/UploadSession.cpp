@@ -77,14 +77,17 @@ std::string temporaryName(const std::string& name)
 }
 
 // A listing is kept in memory up to a bound that no set of 32,766 chunks
-// comes near; beyond it, 0 ends the transfer.
-std::size_t appendListing(std::string& text, const char* data, std::size_t bytes)
+// comes near.
+constexpr std::size_t kLongestListing = 64 * 1024 * 1024;
+constexpr const char* kLongestListingText = "64 MiB";
+
+// False, and nothing kept, when the listing would grow beyond its bound.
+bool appendListing(std::string& text, const char* data, std::size_t bytes)
 {
-    constexpr std::size_t kLongest = 64 * 1024 * 1024;
-    if (text.size() + bytes > kLongest)
-        return 0;
+    if (text.size() + bytes > kLongestListing)
+        return false;
     text.append(data, bytes);
-    return bytes;
+    return true;
 }
 
 // Nothing is ever downloaded but a listing: a byte that comes all the
@@ -196,7 +199,7 @@ public:
     {
         auto& command = *static_cast<Command*>(self);
         return transfer::guardedCallback(command.m_session.m_callbackFailure, std::size_t{0}, [&] {
-            return appendListing(command.m_listing, data, size * count);
+            return appendListing(command.m_listing, data, size * count) ? size * count : 0;
         });
     }
 
@@ -388,7 +391,10 @@ public:
     {
         auto& listing = *static_cast<Listing*>(self);
         return transfer::guardedCallback(listing.m_session.m_callbackFailure, std::size_t{0}, [&] {
-            return appendListing(listing.m_text, data, size * count);
+            if (appendListing(listing.m_text, data, size * count))
+                return size * count;
+            listing.m_overLong = true; // 0 ends the transfer
+            return std::size_t{0};
         });
     }
 
@@ -407,12 +413,16 @@ public:
         return static_cast<bool>(options.status());
     }
 
-    void finished(CURLcode result) override { m_session.listingEnded(result, m_text, m_longForm); }
+    void finished(CURLcode result) override
+    {
+        m_session.listingEnded(result, m_text, m_longForm, m_overLong);
+    }
 
 private:
     UploadSession& m_session;
     bool m_longForm;
     std::string m_text;
+    bool m_overLong = false;
 };
 
 core::Result<std::unique_ptr<UploadSession>> UploadSession::open(transfer::TransferWorker& worker,
@@ -618,10 +628,14 @@ core::Result<RemoteSizes> UploadSession::remoteFiles() const
 }
 
 // On the worker's thread.
-void UploadSession::listingEnded(CURLcode result, const std::string& text, bool longForm)
+void UploadSession::listingEnded(CURLcode result, const std::string& text, bool longForm,
+                                 bool overLong)
 {
     core::Result<RemoteSizes> files = RemoteSizes{};
-    if (result == CURLE_OK) {
+    if (overLong) {
+        files = core::Error::other(std::string("the listing exceeded its limit of ") +
+                                   kLongestListingText + ", which no chunk set comes near");
+    } else if (result == CURLE_OK) {
         files = longForm ? filesOfLongListing(text) : filesOfMlsd(text);
     } else if (result != CURLE_REMOTE_ACCESS_DENIED && result != CURLE_REMOTE_FILE_NOT_FOUND) {
         // A folder that is not there yet holds nothing; anything else fails.

@@ -110,7 +110,8 @@ private:
     core::Status configure();
     bool startLogin();
     bool startCommand(std::shared_ptr<transfer::TransferJob> command);
-    void listingEnded(CURLcode result, const std::string& text, bool longForm);
+    // overLong: the listing grew beyond its bound, which ended it.
+    void listingEnded(CURLcode result, const std::string& text, bool longForm, bool overLong);
     // outcome: how the file fared, arrival proven or why not.
     void commandEnded(const std::string& name, CURLcode result, core::Status outcome);
     // Cancelled, or described with the server's words; ok for CURLE_OK.

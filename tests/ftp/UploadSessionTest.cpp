@@ -450,6 +450,41 @@ TEST(Upload, ListingGivesTheRemoteFilesWithTheirSizesAndNothingForAFolderNotTher
     }
 }
 
+// MLSD lines that break the form are no files of a size, whatever a
+// lenient reading would make of them.
+TEST(Upload, MlsdLinesThatBreakTheFormAreTakenForNoFile)
+{
+    TempDir scratch;
+    test::writeTextFile(scratch.file("lines"), "type=file;size=1000000XYZ; chunk1\r\n"
+                                               "type=file;type=dir;size=10; chunk2\r\n"
+                                               "type=file;size=10;size=20; chunk3\r\n"
+                                               "type=file;size=; chunk4\r\n"
+                                               "type=file;size=-7; chunk5\r\n"
+                                               "type=file;size=7; chunk6\r\n");
+    Server server(Kind::Plain, scratch, {"--mlsd-lines=" + scratch.file("lines")});
+    TransferWorker worker;
+    const auto session = openSession(worker, server.settings);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(session->list());
+    session->waitWhileExecuting();
+    ASSERT_TRUE(session->remoteFiles().ok()) << session->remoteFiles().error().describe();
+    EXPECT_EQ(session->remoteFiles().value(), (RemoteSizes{{"chunk6", 7}}));
+}
+
+TEST(Upload, ListingBeyondItsLimitIsSaidSoWithTheLimit)
+{
+    TempDir scratch;
+    Server server(Kind::Plain, scratch, {"--mlsd-padding=" + std::to_string(72 << 20)});
+    TransferWorker worker;
+    const auto session = openSession(worker, server.settings);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(session->list());
+    session->waitWhileExecuting();
+    ASSERT_FALSE(session->remoteFiles().ok());
+    EXPECT_EQ(session->remoteFiles().error().describe(),
+              "the listing exceeded its limit of 64 MiB, which no chunk set comes near");
+}
+
 TEST(Upload, CancelStopsASlowTransferAndLeavesNoPartialFileOnTheServer)
 {
     for (const Kind kind : {Kind::Plain, Kind::Sftp}) {
