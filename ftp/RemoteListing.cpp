@@ -67,15 +67,15 @@ RemoteSizes filesOfLongListing(std::string_view listing)
     return files;
 }
 
-std::vector<std::string> namesToSend(const std::vector<std::string>& names,
-                                     const std::vector<std::int64_t>& localSizes,
-                                     const RemoteSizes& remote)
+std::vector<core::SetFile> filesToSend(const std::vector<core::SetFile>& files,
+                                       const std::vector<std::int64_t>& localSizes,
+                                       const RemoteSizes& remote)
 {
-    std::vector<std::string> send;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const auto found = remote.find(names[i]);
+    std::vector<core::SetFile> send;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto found = remote.find(files[i].name);
         if (found == remote.end() || found->second != localSizes[i])
-            send.push_back(names[i]);
+            send.push_back(files[i]);
     }
     return send;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SetFiles.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -20,10 +22,10 @@ RemoteSizes filesOfMlsd(std::string_view listing);
 // 1 owner group SIZE Mon DD HH:MM name" per line); only regular files.
 RemoteSizes filesOfLongListing(std::string_view listing);
 
-// Of names, those that remote lacks or holds at another size than
-// localSize gives, in the order of names.
-std::vector<std::string> namesToSend(const std::vector<std::string>& names,
-                                     const std::vector<std::int64_t>& localSizes,
-                                     const RemoteSizes& remote);
+// Of files, those that remote lacks or holds at another size than
+// localSizes gives, in the order of files.
+std::vector<core::SetFile> filesToSend(const std::vector<core::SetFile>& files,
+                                       const std::vector<std::int64_t>& localSizes,
+                                       const RemoteSizes& remote);
 
 } // namespace quarvel::ftp
