@@ -46,6 +46,7 @@ core::SlicePlan planOfSet(const std::string& directory, const core::Descriptor& 
     plan.workDir = directory;
     plan.length = descriptor.length;
     plan.sliceSize = descriptor.sliceSize;
+    plan.remainder = descriptor.lastChunkLength;
     plan.chunkCount = descriptor.chunkCount;
     if (descriptor.recovery)
         plan.recovery = descriptor.recovery->layout;

@@ -3,7 +3,9 @@
 #include "cli/Console.h"
 
 #include "core/FileOps.h"
+#include "core/SetFiles.h"
 #include "ftp/LinksPage.h"
+#include "ftp/ResumeChoice.h"
 #include "ftp/UploadReport.h"
 #include "ftp/UploadSession.h"
 #include "settings/ContactDetails.h"
@@ -65,29 +67,34 @@ void writeLinks(const ftp::UploadTarget& target, const std::string& workDir,
         printError("links.htm: " + written.error().describe());
 }
 
-// The names of those files that the remote folder lacks or holds at
-// another size, or nothing when the folder cannot be listed (said).
-std::optional<std::vector<std::string>> missingOnes(ftp::UploadSession& session,
-                                                    const std::string& workDir,
-                                                    const std::vector<std::string>& names)
+// Of the set's files, those the server does not hold already, as
+// chooseFilesToResume takes them, or nothing when the server's folder
+// cannot be read (said).
+std::optional<std::vector<core::SetFile>> missingOnes(ftp::UploadSession& session,
+                                                      const std::string& workDir,
+                                                      const std::vector<core::SetFile>& files)
 {
-    if (session.list())
-        session.waitWhileExecuting();
-    const auto remote = session.remoteFiles();
-    if (!remote) {
-        printError("upload: the remote folder cannot be listed: " + remote.error().describe());
+    const auto choice = ftp::chooseFilesToResume(session, workDir, files,
+                                                 [&session] { session.waitWhileExecuting(); });
+    if (!choice) {
+        printError("upload: " + choice.error().describe());
         return std::nullopt;
     }
-    std::vector<std::int64_t> sizes;
-    for (const std::string& name : names) {
-        std::error_code failed;
-        const auto size = std::filesystem::file_size(core::joinPath(workDir, name), failed);
-        sizes.push_back(failed ? -1 : static_cast<std::int64_t>(size));
+    const std::size_t sending = choice.value().send.size();
+    switch (choice.value().remoteSet) {
+    case ftp::RemoteSet::Same:
+        std::cout << files.size() - sending << " of " << files.size()
+                  << " files are on the server already; sending " << sending << '\n';
+        break;
+    case ftp::RemoteSet::Other:
+        std::cout << "the server's slice.dat is another set's: sending all " << sending
+                  << " files\n";
+        break;
+    case ftp::RemoteSet::None:
+        std::cout << "the server holds no slice.dat: sending all " << sending << " files\n";
+        break;
     }
-    auto send = ftp::namesToSend(names, sizes, remote.value());
-    std::cout << names.size() - send.size() << " of " << names.size()
-              << " files are on the server already; sending " << send.size() << '\n';
-    return send;
+    return choice.value().send;
 }
 
 // A session with the stored settings whose server is trusted, or null
@@ -140,15 +147,17 @@ int uploadSet(const std::string& workDir, const std::string& sourceName, UploadS
     if (!opened)
         return kFailure;
     ftp::UploadSession& session = *opened;
-    const auto listed = core::listOrdinaryFiles(workDir);
-    if (!listed) {
-        printError("upload: " + listed.error().describe());
+    const auto set = core::setFilesIn(workDir);
+    if (!set) {
+        printError("upload: " + set.error().describe());
         return kFailure;
     }
-    const auto names = selection == UploadSelection::Everything
-                           ? std::optional(listed.value())
-                           : missingOnes(session, workDir, listed.value());
-    if (!names)
+    for (const std::string& stranger : set.value().strangers)
+        std::cout << stranger << ": not a file of the chunk set; left out\n";
+    const auto files = selection == UploadSelection::Everything
+                           ? std::optional(set.value().files)
+                           : missingOnes(session, workDir, set.value().files);
+    if (!files)
         return kFailure;
     // A file's result may come some files after it was sent (SFTP reads
     // sizes back in batches): each is said as soon as it is known.
@@ -164,8 +173,11 @@ int uploadSet(const std::string& workDir, const std::string& sourceName, UploadS
                 printError(file.name + ": " + file.outcome.error().describe());
         }
     };
-    for (const std::string& name : *names) {
-        if (!session.put(core::joinPath(workDir, name), name))
+    std::vector<std::string> names;
+    for (const core::SetFile& file : *files)
+        names.push_back(file.name);
+    for (const core::SetFile& file : *files) {
+        if (!session.put(workDir, file))
             break; // the upload has ended early
         session.waitWhileExecuting();
         sayResults();
@@ -174,7 +186,7 @@ int uploadSet(const std::string& workDir, const std::string& sourceName, UploadS
         session.waitWhileExecuting();
     sayResults();
     session.close();
-    const auto missing = ftp::filesNotDelivered(session, *names);
+    const auto missing = ftp::filesNotDelivered(session, names);
     if (missing.empty()) {
         if (settings::linksPageWanted(store))
             writeLinks(session.target(), workDir, sourceName);
@@ -186,7 +198,7 @@ int uploadSet(const std::string& workDir, const std::string& sourceName, UploadS
     if (const auto reason = session.stopReason())
         printError("upload ended early: " + reason->describe());
     printError("upload incomplete: " + std::to_string(missing.size()) + " of " +
-               std::to_string(names->size()) + " files did not arrive: " + list);
+               std::to_string(names.size()) + " files did not arrive: " + list);
     return kFailure;
 }
 

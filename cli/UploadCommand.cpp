@@ -10,13 +10,17 @@ namespace quarvel::cli {
 namespace {
 
 constexpr const char* kHelp = R"(Usage: quarvel upload [DIR] [--all]
-Upload the files of DIR (default: the current directory), a chunk set that
-was sliced before, with the FTP settings of the options dialog. First the
-remote folder is listed, and only the files it lacks, or holds at another
-size, are sent; every file sent is proven by reading its size back. The
-password is the saved one, or QUARVEL_FTP_PASSWORD when none is saved.
+Upload the chunk set in DIR (default: the current directory), sliced before,
+with the FTP settings of the options dialog. Only the set's own files go
+(chunks, recovery chunks, slice.dat, Mendrel, Mendrel.exe, links.htm), each
+the file itself, never a link, and a chunk of the length the set gives it;
+any other name is said and left out. First the remote folder is listed and
+its slice.dat read: where that is the set's own, byte for byte, only the
+files the folder lacks, or holds at another size, are sent; otherwise every
+file is. Every file sent is proven by reading its size back. The password is
+the saved one, or QUARVEL_FTP_PASSWORD when none is saved.
 
-  --all        send every file, whatever the server holds
+  --all        send every file of the set, whatever the server holds
   -h, --help   show this help
 
 Exit status: 0 when every file sent has arrived, 1 otherwise, 2 for a usage

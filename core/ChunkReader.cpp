@@ -18,35 +18,40 @@ Result<Descriptor> readSetDescriptor(const std::string& directory, const NameInd
     return read;
 }
 
-OpenedChunk openChunk(const std::string& directory, const NameIndex& names,
-                      const Descriptor& descriptor, std::int64_t number)
+OpenedChunk openSetFile(const std::string& path, std::optional<std::int64_t> length)
 {
     OpenedChunk opened;
-    opened.path = chunkPath(directory, names, number);
-    // A link could lead anywhere, a private key included: a chunk lies in
-    // the set's folder itself.
-    auto file = BinaryFile::openItself(opened.path);
+    opened.path = path;
+    // A link could lead anywhere, a private key included: a file of the set
+    // lies in the set's folder itself.
+    auto file = BinaryFile::openItself(path);
     if (!file && file.error().kind == ErrorKind::Invalid)
-        file = Error{ErrorKind::Invalid, opened.path,
-                     file.error().reason + "; not a chunk of this set", FailedSide::Read};
-    auto length = file ? file.value().lengthAtOpen() : Result<std::int64_t>(file.error());
-    if (!length) {
+        file = Error{ErrorKind::Invalid, path, file.error().reason + "; not a file of this set",
+                     FailedSide::Read};
+    auto found = file ? file.value().lengthAtOpen() : Result<std::int64_t>(file.error());
+    if (!found) {
         opened.fault = ChunkFault::Missing;
-        opened.error = length.error();
+        opened.error = found.error();
         return opened;
     }
     // Checked before a byte is read: an overlong chunk would fill the disk
     // before a length at the end could say anything.
-    const std::int64_t expected = expectedChunkLength(descriptor, number);
-    if (length.value() != expected) {
+    if (length && found.value() != *length) {
         opened.fault = ChunkFault::Damaged;
-        opened.error = Error::invalid(opened.path, "it holds " + std::to_string(length.value()) +
-                                                       " bytes where the set needs " +
-                                                       std::to_string(expected));
+        opened.error =
+            Error::invalid(path, "it holds " + std::to_string(found.value()) +
+                                     " bytes where the set needs " + std::to_string(*length));
         return opened;
     }
     opened.file.emplace(std::move(file.value()));
     return opened;
+}
+
+OpenedChunk openChunk(const std::string& directory, const NameIndex& names,
+                      const Descriptor& descriptor, std::int64_t number)
+{
+    return openSetFile(chunkPath(directory, names, number),
+                       expectedChunkLength(descriptor, number));
 }
 
 std::string chunkPath(const std::string& directory, const NameIndex& names, std::int64_t number)

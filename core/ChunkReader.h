@@ -28,15 +28,20 @@ struct OpenedChunk
     std::string path; // where the chunk was looked for
 };
 
+// The file of a set at path as every reader takes one, and every sender
+// too: the file itself, never a link's target; a regular file, opened
+// without waiting; of exactly length bytes where the set gives it one,
+// checked before a byte is read.
+OpenedChunk openSetFile(const std::string& path, std::optional<std::int64_t> length);
+
 // The descriptor of the set in directory, read and checked as rebuildable.
 // NotFound when the folder holds no ordinary file of that name; Invalid (or
 // the system's error) when it cannot be used.
 Result<Descriptor> readSetDescriptor(const std::string& directory, const NameIndex& names);
 
 // Chunk number (1 to N) of the set described by descriptor in directory:
-// the writer's spelling, else one that differs in case; a regular file,
-// opened without waiting; of exactly the length the set gives it, checked
-// before a byte is read.
+// the writer's spelling, else one that differs in case, opened as
+// openSetFile opens it.
 OpenedChunk openChunk(const std::string& directory, const NameIndex& names,
                       const Descriptor& descriptor, std::int64_t number);
 // Where openChunk looks for chunk number: under the name the folder uses for

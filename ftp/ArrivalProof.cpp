@@ -1,5 +1,7 @@
 #include "ftp/ArrivalProof.h"
 
+#include "ftp/MlstEntry.h"
+
 #include <charconv>
 
 namespace quarvel::ftp {
@@ -14,34 +16,17 @@ std::optional<std::int64_t> leadingNumber(std::string_view text)
     return value;
 }
 
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 } // namespace
 
 std::optional<std::int64_t> statedSize(std::string_view line)
 {
     if (line.starts_with("213 "))
         return leadingNumber(line.substr(4));
-    // An MLST entry starts with a blank and holds "fact=value;" pairs.
+    // An MLST entry starts with a blank.
     if (!line.starts_with(' '))
         return std::nullopt;
-    std::string facts(line.substr(1));
-    for (char& c : facts)
-        c = lower(c);
-    std::size_t at = 0;
-    while (at < facts.size()) {
-        const auto end = facts.find(';', at);
-        if (end == std::string::npos)
-            break;
-        const std::string_view fact = std::string_view(facts).substr(at, end - at);
-        if (fact.starts_with("size="))
-            return leadingNumber(fact.substr(5));
-        at = end + 1;
-    }
-    return std::nullopt;
+    const auto entry = readMlstEntry(line.substr(1));
+    return entry ? sizeFact(*entry) : std::nullopt;
 }
 
 core::Status arrivalProven(std::int64_t local, std::optional<std::int64_t> remote)

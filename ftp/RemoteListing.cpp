@@ -1,6 +1,7 @@
 #include "ftp/RemoteListing.h"
 
 #include "ftp/ArrivalProof.h"
+#include "ftp/MlstEntry.h"
 
 namespace quarvel::ftp {
 namespace {
@@ -22,31 +23,20 @@ std::vector<std::string_view> linesOf(std::string_view text)
     return lines;
 }
 
-std::string lowered(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
 } // namespace
 
 RemoteSizes filesOfMlsd(std::string_view listing)
 {
     RemoteSizes files;
     for (const std::string_view line : linesOf(listing)) {
-        const auto blank = line.find("; ");
-        if (blank == std::string_view::npos)
+        const auto entry = readMlstEntry(line);
+        if (!entry)
             continue;
-        const std::string facts = lowered(line.substr(0, blank + 1));
-        if (facts.find("type=file;") == std::string::npos)
+        const auto type = entry->facts.find("type");
+        if (type == entry->facts.end() || type->second != "file")
             continue;
-        // statedSize reads the facts of an MLST entry, which start with a blank.
-        if (const auto size = statedSize(" " + facts))
-            files[std::string(line.substr(blank + 2))] = *size;
+        if (const auto size = sizeFact(*entry))
+            files[entry->name] = *size;
     }
     return files;
 }
@@ -77,15 +67,15 @@ RemoteSizes filesOfLongListing(std::string_view listing)
     return files;
 }
 
-std::vector<std::string> namesToSend(const std::vector<std::string>& names,
-                                     const std::vector<std::int64_t>& localSizes,
-                                     const RemoteSizes& remote)
+std::vector<core::SetFile> filesToSend(const std::vector<core::SetFile>& files,
+                                       const std::vector<std::int64_t>& localSizes,
+                                       const RemoteSizes& remote)
 {
-    std::vector<std::string> send;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const auto found = remote.find(names[i]);
+    std::vector<core::SetFile> send;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto found = remote.find(files[i].name);
         if (found == remote.end() || found->second != localSizes[i])
-            send.push_back(names[i]);
+            send.push_back(files[i]);
     }
     return send;
 }

@@ -3,6 +3,7 @@
 #include "ftp/ArrivalProof.h"
 #include "ftp/HostKeyFingerprint.h"
 
+#include "core/ChunkReader.h"
 #include "core/FileOps.h"
 #include "transfer/CallbackGuard.h"
 #include "transfer/CertificateFile.h"
@@ -77,26 +78,29 @@ std::string temporaryName(const std::string& name)
 }
 
 // A listing is kept in memory up to a bound that no set of 32,766 chunks
-// comes near; beyond it, 0 ends the transfer.
-std::size_t appendListing(std::string& text, const char* data, std::size_t bytes)
+// comes near.
+constexpr std::size_t kLongestListing = 64 * 1024 * 1024;
+constexpr const char* kLongestListingText = "64 MiB";
+
+// False, and nothing kept, when the listing would grow beyond its bound.
+bool appendListing(std::string& text, const char* data, std::size_t bytes)
 {
-    constexpr std::size_t kLongest = 64 * 1024 * 1024;
-    if (text.size() + bytes > kLongest)
-        return 0;
+    if (text.size() + bytes > kLongestListing)
+        return false;
     text.append(data, bytes);
-    return bytes;
+    return true;
 }
 
-// Nothing is ever downloaded but a listing: a byte that comes all the
-// same ends the transfer.
+// Only a listing and a fetch read what they ask for: a byte that comes to
+// any other step ends the transfer.
 std::size_t discardBody(char*, std::size_t, std::size_t, void*) noexcept
 {
     return 0;
 }
 
 // Prepares a step that sends nothing: it asks for url, reads what url
-// holds only with withBody (a listing, whose caller sets where it goes),
-// then runs the after commands.
+// holds only with withBody (a listing or a fetch, whose caller sets where
+// it goes), then runs the after commands.
 void setReceivingStep(transfer::CurlOptions& options, const std::string& url, bool withBody,
                       curl_slist* after)
 {
@@ -161,16 +165,17 @@ public:
     Command(UploadSession& session, std::string name) : m_session(session), m_name(std::move(name))
     {}
 
-    core::Status openSource(const std::string& path)
+    core::Status openSource(const std::string& directory, const core::SetFile& file)
     {
-        auto file = core::BinaryFile::openForReading(path);
-        if (!file)
-            return file.error();
-        auto size = file.value().currentLength();
-        if (!size)
-            return size.error();
-        m_length = size.value();
-        m_source.emplace(std::move(file.value()));
+        core::OpenedChunk opened =
+            core::openSetFile(core::joinPath(directory, file.name), file.length);
+        if (!opened.file)
+            return opened.error;
+        auto length = opened.file->lengthAtOpen();
+        if (!length)
+            return length.error();
+        m_length = length.value();
+        m_source.emplace(std::move(*opened.file));
         return {};
     }
 
@@ -196,7 +201,7 @@ public:
     {
         auto& command = *static_cast<Command*>(self);
         return transfer::guardedCallback(command.m_session.m_callbackFailure, std::size_t{0}, [&] {
-            return appendListing(command.m_listing, data, size * count);
+            return appendListing(command.m_listing, data, size * count) ? size * count : 0;
         });
     }
 
@@ -388,7 +393,10 @@ public:
     {
         auto& listing = *static_cast<Listing*>(self);
         return transfer::guardedCallback(listing.m_session.m_callbackFailure, std::size_t{0}, [&] {
-            return appendListing(listing.m_text, data, size * count);
+            if (appendListing(listing.m_text, data, size * count))
+                return size * count;
+            listing.m_overLong = true; // 0 ends the transfer
+            return std::size_t{0};
         });
     }
 
@@ -407,12 +415,51 @@ public:
         return static_cast<bool>(options.status());
     }
 
-    void finished(CURLcode result) override { m_session.listingEnded(result, m_text, m_longForm); }
+    void finished(CURLcode result) override
+    {
+        m_session.listingEnded(result, m_text, m_longForm, m_overLong);
+    }
 
 private:
     UploadSession& m_session;
     bool m_longForm;
     std::string m_text;
+    bool m_overLong = false;
+};
+
+// A small remote file read into memory up to a limit; a longer one ends
+// the transfer and is given as none.
+class UploadSession::Download : public transfer::TransferJob
+{
+public:
+    Download(UploadSession& session, std::size_t limit) : m_session(session), m_limit(limit) {}
+
+    static std::size_t write(char* data, std::size_t size, std::size_t count, void* self) noexcept
+    {
+        auto& download = *static_cast<Download*>(self);
+        return transfer::guardedCallback(download.m_session.m_callbackFailure, std::size_t{0}, [&] {
+            const std::size_t bytes = size * count;
+            if (download.m_content.size() + bytes > download.m_limit) {
+                download.m_tooLong = true;
+                return std::size_t{0};
+            }
+            download.m_content.append(data, bytes);
+            return bytes;
+        });
+    }
+
+    CURL* easyHandle() override { return m_session.m_easy; }
+
+    void finished(CURLcode result) override
+    {
+        m_session.downloadEnded(result, m_tooLong ? std::nullopt : std::optional(m_content));
+    }
+
+private:
+    UploadSession& m_session;
+    std::size_t m_limit;
+    std::string m_content;
+    bool m_tooLong = false;
 };
 
 core::Result<std::unique_ptr<UploadSession>> UploadSession::open(transfer::TransferWorker& worker,
@@ -505,10 +552,11 @@ core::Status UploadSession::configure()
     return options.status();
 }
 
-bool UploadSession::put(const std::string& localPath, const std::string& name)
+bool UploadSession::put(const std::string& directory, const core::SetFile& file)
 {
     if (executing() || stopReason())
         return false;
+    const std::string& name = file.name;
     auto command = std::make_shared<Command>(*this, name);
     const auto refuse = [&](core::Error why) {
         std::lock_guard lock(m_mutex);
@@ -517,7 +565,7 @@ bool UploadSession::put(const std::string& localPath, const std::string& name)
     };
     if (const std::string problem = remoteNameProblem(name); !problem.empty())
         return refuse(core::Error::other(problem));
-    if (const core::Status opened = command->openSource(localPath); !opened)
+    if (const core::Status opened = command->openSource(directory, file); !opened)
         return refuse(opened.error());
 
     const bool sftp = m_target.scheme() == UploadTarget::Scheme::Sftp;
@@ -617,11 +665,55 @@ core::Result<RemoteSizes> UploadSession::remoteFiles() const
     return m_remoteFiles;
 }
 
+bool UploadSession::fetch(const std::string& name, std::size_t limit)
+{
+    if (executing() || stopReason())
+        return false;
+    auto download = std::make_shared<Download>(*this, limit);
+    transfer::CurlOptions options(m_easy);
+    setReceivingStep(options, m_target.urlFor(name), true, nullptr);
+    options.set(CURLOPT_WRITEFUNCTION, &Download::write);
+    options.set(CURLOPT_WRITEDATA, download.get());
+    if (const core::Status status = options.status(); !status) {
+        std::lock_guard lock(m_mutex);
+        m_fetched = status.error();
+        return false;
+    }
+    return startCommand(std::move(download));
+}
+
+core::Result<std::optional<std::string>> UploadSession::fetched() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_fetched;
+}
+
+// On the worker's thread. content is none for a file over the limit.
+void UploadSession::downloadEnded(CURLcode result, std::optional<std::string> content)
+{
+    // No such file or folder yet, or a file over the limit, is none;
+    // anything else fails.
+    core::Result<std::optional<std::string>> fetched = std::optional<std::string>();
+    if (result == CURLE_OK)
+        fetched = std::move(content);
+    else if (content && result != CURLE_REMOTE_ACCESS_DENIED &&
+             result != CURLE_REMOTE_FILE_NOT_FOUND)
+        fetched = describeFailure(result, {});
+    std::lock_guard lock(m_mutex);
+    if (!fetched && endsTheUpload(result))
+        m_stopReason = fetched.error();
+    m_fetched = std::move(fetched);
+}
+
 // On the worker's thread.
-void UploadSession::listingEnded(CURLcode result, const std::string& text, bool longForm)
+void UploadSession::listingEnded(CURLcode result, const std::string& text, bool longForm,
+                                 bool overLong)
 {
     core::Result<RemoteSizes> files = RemoteSizes{};
-    if (result == CURLE_OK) {
+    if (overLong) {
+        files = core::Error::other(std::string("the listing exceeded its limit of ") +
+                                   kLongestListingText + ", which no chunk set comes near");
+    } else if (result == CURLE_OK) {
         files = longForm ? filesOfLongListing(text) : filesOfMlsd(text);
     } else if (result != CURLE_REMOTE_ACCESS_DENIED && result != CURLE_REMOTE_FILE_NOT_FOUND) {
         // A folder that is not there yet holds nothing; anything else fails.

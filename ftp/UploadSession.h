@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Error.h"
+#include "core/SetFiles.h"
 #include "ftp/FileResult.h"
 #include "ftp/ProofBatch.h"
 #include "ftp/ProofReplies.h"
@@ -44,9 +45,11 @@ public:
 
     const UploadTarget& target() const { return m_target; }
 
-    // Starts sending the local file as name. False, and nothing started,
+    // Starts sending file of the set in directory under its name, read from
+    // the one open that checked it (core::openSetFile): a file that fails
+    // the check fails without a byte sent. False, and nothing started,
     // while a command runs or once the session has stopped.
-    bool put(const std::string& localPath, const std::string& name);
+    bool put(const std::string& directory, const core::SetFile& file);
     // SFTP without a trusted key: starts a connection that only learns the
     // server's host key, which offeredHostKey() then gives. False, and
     // nothing started, for FTP or when a key is trusted already.
@@ -70,6 +73,14 @@ public:
     // What the last listing found: no files when the folder is not there
     // yet, an error when the listing failed.
     core::Result<RemoteSizes> remoteFiles() const;
+    // Starts reading the remote file name, up to limit bytes, which
+    // fetched() then gives. False, and nothing started, while a command
+    // runs or once the session has stopped.
+    bool fetch(const std::string& name, std::size_t limit);
+    // What the last fetch read: the file's bytes; nothing when the server
+    // holds no such file, or one longer than the limit; an error when the
+    // download failed.
+    core::Result<std::optional<std::string>> fetched() const;
     bool executing() const;
     // Blocks until the running command has ended; for callers without a window.
     void waitWhileExecuting();
@@ -104,13 +115,16 @@ public:
 
 private:
     class Command;
+    class Download;
     class Listing;
 
     UploadSession(transfer::TransferWorker& worker, UploadSettings settings, UploadTarget target);
     core::Status configure();
     bool startLogin();
     bool startCommand(std::shared_ptr<transfer::TransferJob> command);
-    void listingEnded(CURLcode result, const std::string& text, bool longForm);
+    // overLong: the listing grew beyond its bound, which ended it.
+    void listingEnded(CURLcode result, const std::string& text, bool longForm, bool overLong);
+    void downloadEnded(CURLcode result, std::optional<std::string> content);
     // outcome: how the file fared, arrival proven or why not.
     void commandEnded(const std::string& name, CURLcode result, core::Status outcome);
     // Cancelled, or described with the server's words; ok for CURLE_OK.
@@ -157,6 +171,7 @@ private:
     // SFTP only; used by the running command, or with none running.
     ProofBatch m_awaitingProof;
     core::Result<RemoteSizes> m_remoteFiles = RemoteSizes{};
+    core::Result<std::optional<std::string>> m_fetched = std::optional<std::string>();
 };
 
 } // namespace quarvel::ftp

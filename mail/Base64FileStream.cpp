@@ -1,5 +1,7 @@
 #include "mail/Base64FileStream.h"
 
+#include "core/ChunkReader.h"
+
 #include <sodium.h>
 
 #include <algorithm>
@@ -15,14 +17,24 @@ constexpr std::size_t kLineCharacters = 76;
 // Lines read and encoded at a time: about 78 KiB of text.
 constexpr std::size_t kBlockLines = 1024;
 
+core::Result<core::BinaryFile> openAttachment(const MailAttachment& attachment)
+{
+    if (!attachment.ofTheSet)
+        return core::BinaryFile::openForReading(attachment.path);
+    core::OpenedChunk opened = core::openSetFile(attachment.path, attachment.length);
+    if (!opened.file)
+        return opened.error;
+    return std::move(*opened.file);
+}
+
 } // namespace
 
-core::Result<Base64FileStream> Base64FileStream::open(const std::string& path)
+core::Result<Base64FileStream> Base64FileStream::open(const MailAttachment& attachment)
 {
-    auto file = core::BinaryFile::openForReading(path);
+    auto file = openAttachment(attachment);
     if (!file)
         return file.error();
-    auto length = file.value().currentLength();
+    auto length = file.value().lengthAtOpen();
     if (!length)
         return length.error();
     return Base64FileStream(std::move(file.value()), length.value());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FileOps.h"
+#include "mail/MailMessage.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +19,7 @@ namespace quarvel::mail {
 class Base64FileStream
 {
 public:
-    static core::Result<Base64FileStream> open(const std::string& path);
+    static core::Result<Base64FileStream> open(const MailAttachment& attachment);
 
     // The number of characters read() hands out in all.
     std::int64_t encodedLength() const { return encodedLength(m_length); }

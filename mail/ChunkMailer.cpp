@@ -28,10 +28,12 @@ core::Status ChunkMailer::chunkWritten(const std::string& chunkPath, std::int64_
         return {};
     const bool show = m_request.mode == MailMode::ShowAll ||
                       (m_request.mode == MailMode::FirstAndLast && m_firstMessage);
+    const std::int64_t length =
+        chunk < chunkCount ? m_request.sliceSize : m_request.lastChunkLength;
     MailMessage message{m_request.to,
                         chunkSubject(m_request.sourceName, chunk, chunkCount),
                         chunkText(m_request.additionalMessage),
-                        {{chunkPath, chunkAttachmentName(chunk)}}};
+                        {{chunkPath, chunkAttachmentName(chunk), true, length}}};
     auto delivered =
         deliver(std::move(message), show,
                 "chunk " + std::to_string(chunk) + " of " + std::to_string(chunkCount));
@@ -55,10 +57,11 @@ core::Status ChunkMailer::mailRecoveryChunks()
     const std::int64_t count = m_request.recoveryCount;
     for (std::int64_t recovery = 1; recovery <= count; ++recovery) {
         const std::string name = core::recoveryName(static_cast<int>(recovery));
-        MailMessage message{m_request.to,
-                            recoverySubject(m_request.sourceName, recovery, count),
-                            chunkText(m_request.additionalMessage),
-                            {{core::joinPath(m_request.workDir, name), name}}};
+        MailMessage message{
+            m_request.to,
+            recoverySubject(m_request.sourceName, recovery, count),
+            chunkText(m_request.additionalMessage),
+            {{core::joinPath(m_request.workDir, name), name, true, m_request.sliceSize}}};
         if (auto delivered = deliver(std::move(message), m_request.mode == MailMode::ShowAll,
                                      "recovery chunk " + std::to_string(recovery) + " of " +
                                          std::to_string(count));

@@ -55,6 +55,10 @@ struct ChunkMailRequest
     std::string programDir;
     core::KitChoice kit = core::KitChoice::Both;
     std::int64_t recoveryCount = 0; // recovery1 .. recoveryM in workDir
+    // The lengths the set gives its chunks, which the files mailed must
+    // have: the slice size (recovery chunks too), and the last chunk's.
+    std::int64_t sliceSize = 0;
+    std::int64_t lastChunkLength = 0;
 };
 
 // The mail stage of one slice run: a message per chunk as soon as it is

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,12 @@ struct MailAttachment
 {
     std::string path;
     std::string name;
+    // A file of the chunk set is opened as the set's readers open it
+    // (core::openSetFile): itself, never a link's target, and of length
+    // bytes where the set gives it a length. The rebuild programs come from
+    // the program's own folder and are not.
+    bool ofTheSet = false;
+    std::optional<std::int64_t> length{};
 };
 
 // One message as the sender composes it; the sender's address comes from

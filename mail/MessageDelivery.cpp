@@ -48,7 +48,7 @@ core::Status MessageDelivery::prepare()
     if (!isMailAddress(m_message.to))
         return core::Error::other("The recipient \"" + m_message.to + "\" is no e-mail address.");
     for (const MailAttachment& attachment : m_message.attachments) {
-        auto stream = Base64FileStream::open(attachment.path);
+        auto stream = Base64FileStream::open(attachment);
         if (!stream)
             return core::Error::other("The attachment " + attachment.name + " cannot be read (" +
                                       stream.error().describe() + ").");

@@ -21,7 +21,7 @@ RebuildKit rebuildKit(const std::string& programDir, const std::string& workDir,
         }
     }
     kit.attachments.push_back(
-        {core::joinPath(workDir, core::kDescriptorName), core::kDescriptorName});
+        {core::joinPath(workDir, core::kDescriptorName), core::kDescriptorName, true});
     return kit;
 }
 

@@ -15,7 +15,9 @@ mail::ChunkMailRequest prepareSliceMail(const SettingsStore& store, mail::MailMo
             plan.workDir,
             std::move(programDir),
             store.read(key::kKitPrograms).value,
-            plan.recovery ? plan.recovery->recoveryCount() : 0};
+            plan.recovery ? plan.recovery->recoveryCount() : 0,
+            plan.sliceSize,
+            plan.remainder};
 }
 
 } // namespace quarvel::settings

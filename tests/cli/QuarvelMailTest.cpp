@@ -1,5 +1,6 @@
 #include "tests/cli/CaseLabel.h"
 #include "tests/cli/QuarvelHome.h"
+#include "tests/cli/SpoiledSetFile.h"
 #include "tests/mail/MailTestSetup.h"
 #include "tests/mail/ReceivedMail.h"
 #include "tests/mail/SmtpTestServer.h"
@@ -330,6 +331,33 @@ TEST_F(QuarvelMailTest, MailRefusesChunksTheSetDoesNotHave)
                   std::string::npos)
             << run.err;
     }
+    EXPECT_EQ(mail.count(), 0);
+}
+
+class QuarvelMailSpoiledTest : public QuarvelMailTest,
+                               public testing::WithParamInterface<quarvel::test::SpoiledChunk>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Chunks, QuarvelMailSpoiledTest,
+                         testing::ValuesIn(quarvel::test::kSpoiledChunks),
+                         quarvel::test::CaseLabel{});
+
+// A chunk of a set sliced before travels only as the file itself, of the
+// length the set gives it.
+TEST_P(QuarvelMailSpoiledTest, ChunkThatIsNotTheSetsOwnIsRefusedAndNotMailed)
+{
+    startServer({}, kMailTestPassword);
+    ASSERT_EQ(home.run({"slice", source, "--size", "10000", "--dir", work, "--yes"}, {}).exitStatus,
+              0);
+    GetParam().spoil(chunk(3), m_folder.path());
+
+    const auto run = home.run({"mail", work, "--to", "bob@example.org", "--chunks", "3"}, {});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.err.find("The attachment Chunk3 cannot be read (" + chunk(3) + ": " +
+                           GetParam().reason),
+              std::string::npos)
+        << run.err;
     EXPECT_EQ(mail.count(), 0);
 }
 

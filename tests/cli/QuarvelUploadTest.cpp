@@ -1,4 +1,6 @@
+#include "tests/cli/CaseLabel.h"
 #include "tests/cli/QuarvelHome.h"
+#include "tests/cli/SpoiledSetFile.h"
 #include "tests/support/ChunkSetFixtures.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TempDir.h"
@@ -263,7 +265,10 @@ INSTANTIATE_TEST_SUITE_P(Listings, BrokenUpload,
                          testing::Values(std::vector<std::string>{},
                                          std::vector<std::string>{"--no-mlst"}));
 
-TEST_P(BrokenUpload, IsFinishedBySendingOnlyWhatTheServerLacks)
+// slice.dat goes last, so a server without it may hold another set's files
+// of the same lengths: they all go again. Once the server holds this
+// slice.dat, only what it lacks goes.
+TEST_P(BrokenUpload, IsFinishedWholeThenBySendingOnlyWhatTheServerLacks)
 {
     const Scratch scratch;
     const std::string log = scratch.dir.file("commands.log");
@@ -280,25 +285,17 @@ TEST_P(BrokenUpload, IsFinishedBySendingOnlyWhatTheServerLacks)
     const auto broken = home.sliceAndUpload(scratch.source, scratch.work, {}, {"--recovery", "2"});
     EXPECT_EQ(broken.exitStatus, 1);
     const auto names = uploadedSet(scratch.work);
-    const auto arrived = quarvel::test::namesIn(scratch.root);
-    ASSERT_EQ(arrived.size(), 3u) << broken.err;
-    std::vector<std::string> rest;
-    for (const std::string& name : names) {
-        if (std::find(arrived.begin(), arrived.end(), name) == arrived.end())
-            rest.push_back(name);
-    }
-
-    EXPECT_NE(std::find(rest.begin(), rest.end(), "recovery2"), rest.end());
+    ASSERT_EQ(quarvel::test::namesIn(scratch.root).size(), 3u) << broken.err;
+    EXPECT_EQ(names.back(), "slice.dat");
 
     fs::remove(log);
     const auto finished = home.run({"upload", scratch.work});
     ASSERT_EQ(finished.exitStatus, 0) << finished.err;
-    EXPECT_NE(finished.out.find("3 of " + std::to_string(names.size()) +
-                                " files are on the server already; sending " +
-                                std::to_string(rest.size())),
+    EXPECT_NE(finished.out.find("the server holds no slice.dat: sending all " +
+                                std::to_string(names.size()) + " files"),
               std::string::npos)
         << finished.out;
-    EXPECT_EQ(storedNames(log), rest);
+    EXPECT_EQ(storedNames(log), names);
     for (const std::string& name : names)
         EXPECT_TRUE(readWholeFile(scratch.root + "/" + name) ==
                     readWholeFile(scratch.work + "/" + name))
@@ -307,7 +304,13 @@ TEST_P(BrokenUpload, IsFinishedBySendingOnlyWhatTheServerLacks)
     // A file of another size is sent again; --all sends everything.
     fs::resize_file(scratch.root + "/chunk2", 10);
     fs::remove(log);
-    ASSERT_EQ(home.run({"upload", scratch.work}).exitStatus, 0);
+    const auto resumed = home.run({"upload", scratch.work});
+    ASSERT_EQ(resumed.exitStatus, 0) << resumed.err;
+    EXPECT_NE(resumed.out.find(std::to_string(names.size() - 1) + " of " +
+                               std::to_string(names.size()) +
+                               " files are on the server already; sending 1"),
+              std::string::npos)
+        << resumed.out;
     EXPECT_EQ(storedNames(log), std::vector<std::string>{"chunk2"});
     // The links page names the original file, as the set's descriptor does.
     home.set({{"HTMLlinks", "1"}});
@@ -316,6 +319,107 @@ TEST_P(BrokenUpload, IsFinishedBySendingOnlyWhatTheServerLacks)
     EXPECT_EQ(storedNames(log), names);
     EXPECT_NE(readWholeFile(scratch.work + "/links.htm").find("Links to download Movie.avi</P>"),
               std::string::npos);
+}
+
+// A server for quarvel upload, FTP with or without MLSD or SFTP, and a home
+// that names it.
+struct UploadServer
+{
+    const char* label;
+    bool sftp;
+    std::vector<std::string> options; // of the FTP server
+};
+
+class ResumedUpload : public testing::TestWithParam<UploadServer>
+{
+protected:
+    ResumedUpload()
+        : server(GetParam().sftp ? "sftp_server.py" : "ftp_server.py",
+                 GetParam().sftp
+                     ? std::vector<std::string>{scratch.root, scratch.dir.file("hostkey"),
+                                                "uploader", kPassword}
+                     : arguments())
+    {
+        home.set({{"FTPhost",
+                   (GetParam().sftp ? "sftp://127.0.0.1:" : "127.0.0.1:") + server.value("PORT")},
+                  {"FTPhostkey", server.value("FINGERPRINT")},
+                  {"FTPuserID", "uploader"},
+                  {"FTPpassword", kPassword},
+                  {"FTPsecurity", "none"}});
+    }
+
+    std::vector<std::string> arguments() const
+    {
+        std::vector<std::string> words{scratch.root, "plain", "uploader", kPassword};
+        words.insert(words.end(), GetParam().options.begin(), GetParam().options.end());
+        return words;
+    }
+
+    const Scratch scratch;
+    const ServerProcess server;
+    const Home home;
+};
+
+INSTANTIATE_TEST_SUITE_P(Servers, ResumedUpload,
+                         testing::Values(UploadServer{"Mlsd", false, {}},
+                                         UploadServer{"List", false, {"--no-mlst"}},
+                                         UploadServer{"Sftp", true, {}}),
+                         quarvel::test::CaseLabel{});
+
+// An edited file of the same length, sliced again into the same folder:
+// every chunk has the length of the one on the server, but not its bytes.
+TEST_P(ResumedUpload, SetSlicedAgainFromAnEditedFileReplacesTheOneOnTheServer)
+{
+    ASSERT_EQ(home.sliceAndUpload(scratch.source, scratch.work).exitStatus, 0);
+    writePatternFile(scratch.source, 25000, 2);
+    ASSERT_EQ(home.run({"slice", scratch.source, "--size", "10000", "--dir", scratch.work, "--yes"})
+                  .exitStatus,
+              0);
+
+    const auto run = home.run({"upload", scratch.work});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const auto names = uploadedSet(scratch.work);
+    EXPECT_NE(run.out.find("the server's slice.dat is another set's: sending all " +
+                           std::to_string(names.size()) + " files"),
+              std::string::npos)
+        << run.out;
+    for (const std::string& name : names)
+        EXPECT_TRUE(readWholeFile(scratch.root + "/" + name) ==
+                    readWholeFile(scratch.work + "/" + name))
+            << name;
+}
+
+class SpoiledUpload : public QuarvelFtpUpload,
+                      public testing::WithParamInterface<quarvel::test::SpoiledChunk>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Chunks, SpoiledUpload, testing::ValuesIn(quarvel::test::kSpoiledChunks),
+                         quarvel::test::CaseLabel{});
+
+// Only the set's own files travel, each the file itself and of its length:
+// a chunk that is not is refused by name, and anything else in the folder
+// is named and left home.
+TEST_P(SpoiledUpload, ChunkThatIsNotTheSetsOwnIsRefusedAndStrangersStayHome)
+{
+    home.set({{"FTPpassword", kPassword}});
+    ASSERT_EQ(home.run({"slice", scratch.source, "--size", "10000", "--dir", scratch.work, "--yes"})
+                  .exitStatus,
+              0);
+    GetParam().spoil(scratch.work + "/chunk3", scratch.dir.path());
+    quarvel::test::writeTextFile(scratch.work + "/notes.txt", "not for the server");
+
+    const auto run = home.run({"upload", scratch.work});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.err.find("chunk3: " + scratch.work + "/chunk3: " + GetParam().reason),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find("notes.txt: not a file of the chunk set; left out\n"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("chunk3: uploaded"), std::string::npos) << run.out;
+    EXPECT_FALSE(fs::exists(scratch.root + "/chunk3"));
+    EXPECT_FALSE(fs::exists(scratch.root + "/notes.txt"));
+    EXPECT_TRUE(readWholeFile(scratch.root + "/chunk1") == readWholeFile(scratch.work + "/chunk1"));
 }
 
 TEST(QuarvelUpload, NoHostIsSaidAndFails)

@@ -38,7 +38,7 @@ TEST(HostKeyCheck, AThrowingCheckEndsTheUploadWithAMessage)
     ASSERT_TRUE(opened.ok()) << opened.error().describe();
     UploadSession& session = *opened.value();
 
-    ASSERT_TRUE(session.put(scratch.file("chunk1"), "chunk1"));
+    ASSERT_TRUE(session.put(scratch.path(), {"chunk1"}));
     session.waitWhileExecuting();
     ASSERT_TRUE(session.stopReason());
     EXPECT_NE(session.stopReason()->describe().find("the digest could not be taken"),

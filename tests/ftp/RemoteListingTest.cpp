@@ -31,9 +31,16 @@ TEST(RemoteListing, LongListingGivesRegularFilesWithTheirSizes)
 TEST(RemoteListing, SendsWhatIsMissingOrOfAnotherSizeInTheSetsOrder)
 {
     const RemoteSizes remote{{"chunk1", 10}, {"chunk2", 5}, {"other", 1}};
-    EXPECT_EQ(namesToSend({"chunk1", "chunk2", "chunk3", "slice.dat"}, {10, 10, 10, 320}, remote),
+    const auto names = [](const std::vector<core::SetFile>& files) {
+        std::vector<std::string> sent;
+        for (const core::SetFile& file : files)
+            sent.push_back(file.name);
+        return sent;
+    };
+    EXPECT_EQ(names(filesToSend({{"chunk1", 10}, {"chunk2", 10}, {"chunk3", 10}, {"slice.dat", {}}},
+                                {10, 10, 10, 320}, remote)),
               (std::vector<std::string>{"chunk2", "chunk3", "slice.dat"}));
-    EXPECT_EQ(namesToSend({"chunk1"}, {10}, remote), std::vector<std::string>{});
+    EXPECT_EQ(names(filesToSend({{"chunk1", 10}}, {10}, remote)), std::vector<std::string>{});
 }
 
 } // namespace

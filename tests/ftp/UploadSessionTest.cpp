@@ -95,7 +95,7 @@ std::unique_ptr<UploadSession> openSession(TransferWorker& worker, const UploadS
 void putAll(UploadSession& session, const std::string& dir, const std::vector<std::string>& names)
 {
     for (const std::string& name : names) {
-        session.put(dir + "/" + name, name);
+        session.put(dir, {name});
         session.waitWhileExecuting();
     }
     if (session.proveArrivals())
@@ -240,7 +240,7 @@ TEST(Upload, RefusedLoginEndsTheUploadWithTheServersReplyAndNoPassword)
     EXPECT_NE(session->stopReason()->describe().find("530"), std::string::npos)
         << session->stopReason()->describe();
     EXPECT_EQ(session->stopReason()->describe().find("wrong-password"), std::string::npos);
-    EXPECT_FALSE(session->put(scratch.file("chunk1"), "chunk1"));
+    EXPECT_FALSE(session->put(scratch.path(), {"chunk1"}));
     EXPECT_EQ(test::namesIn(server.root), std::vector<std::string>{});
 }
 
@@ -384,12 +384,12 @@ TEST(Upload, SftpFileWaitingForItsCheckFailsWhenTheServerIsGone)
     // chunk1 and chunk2 are proven as they arrive; chunk3 waits for a
     // listing due later.
     putAll(*session, scratch.path(), {names[0], names[1]});
-    ASSERT_TRUE(session->put(scratch.file(names[2]), names[2]));
+    ASSERT_TRUE(session->put(scratch.path(), {names[2]}));
     session->waitWhileExecuting();
     EXPECT_EQ(session->results().size(), 2u);
 
     server.process.reset();
-    ASSERT_TRUE(session->put(scratch.file(names[3]), names[3]));
+    ASSERT_TRUE(session->put(scratch.path(), {names[3]}));
     session->waitWhileExecuting();
     ASSERT_TRUE(session->stopReason());
     EXPECT_FALSE(session->proveArrivals());
@@ -450,6 +450,41 @@ TEST(Upload, ListingGivesTheRemoteFilesWithTheirSizesAndNothingForAFolderNotTher
     }
 }
 
+// MLSD lines that break the form are no files of a size, whatever a
+// lenient reading would make of them.
+TEST(Upload, MlsdLinesThatBreakTheFormAreTakenForNoFile)
+{
+    TempDir scratch;
+    test::writeTextFile(scratch.file("lines"), "type=file;size=1000000XYZ; chunk1\r\n"
+                                               "type=file;type=dir;size=10; chunk2\r\n"
+                                               "type=file;size=10;size=20; chunk3\r\n"
+                                               "type=file;size=; chunk4\r\n"
+                                               "type=file;size=-7; chunk5\r\n"
+                                               "type=file;size=7; chunk6\r\n");
+    Server server(Kind::Plain, scratch, {"--mlsd-lines=" + scratch.file("lines")});
+    TransferWorker worker;
+    const auto session = openSession(worker, server.settings);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(session->list());
+    session->waitWhileExecuting();
+    ASSERT_TRUE(session->remoteFiles().ok()) << session->remoteFiles().error().describe();
+    EXPECT_EQ(session->remoteFiles().value(), (RemoteSizes{{"chunk6", 7}}));
+}
+
+TEST(Upload, ListingBeyondItsLimitIsSaidSoWithTheLimit)
+{
+    TempDir scratch;
+    Server server(Kind::Plain, scratch, {"--mlsd-padding=" + std::to_string(72 << 20)});
+    TransferWorker worker;
+    const auto session = openSession(worker, server.settings);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(session->list());
+    session->waitWhileExecuting();
+    ASSERT_FALSE(session->remoteFiles().ok());
+    EXPECT_EQ(session->remoteFiles().error().describe(),
+              "the listing exceeded its limit of 64 MiB, which no chunk set comes near");
+}
+
 TEST(Upload, CancelStopsASlowTransferAndLeavesNoPartialFileOnTheServer)
 {
     for (const Kind kind : {Kind::Plain, Kind::Sftp}) {
@@ -463,7 +498,7 @@ TEST(Upload, CancelStopsASlowTransferAndLeavesNoPartialFileOnTheServer)
         TransferWorker worker;
         const auto session = openSession(worker, server.settings);
         ASSERT_TRUE(session);
-        ASSERT_TRUE(session->put(scratch.file("chunk1"), "chunk1"));
+        ASSERT_TRUE(session->put(scratch.path(), {"chunk1"}));
         while (session->bytesSent() == 0 && session->executing())
             session->waitWhileExecuting(std::chrono::milliseconds(10));
         ASSERT_TRUE(session->executing());
@@ -471,7 +506,7 @@ TEST(Upload, CancelStopsASlowTransferAndLeavesNoPartialFileOnTheServer)
         session->waitWhileExecuting();
         ASSERT_EQ(session->results().size(), 1u);
         EXPECT_EQ(session->results()[0].outcome.error().kind, core::ErrorKind::Cancelled);
-        EXPECT_FALSE(session->put(scratch.file("chunk1"), "chunk1"));
+        EXPECT_FALSE(session->put(scratch.path(), {"chunk1"}));
 
         ASSERT_TRUE(session->removePartial("chunk1"));
         session->waitWhileExecuting();

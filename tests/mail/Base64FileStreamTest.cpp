@@ -48,7 +48,7 @@ TEST(Base64FileStreamTest, EncodesInLinesOf76WhateverTheReadSize)
         for (const std::size_t readSize : {std::size_t{1}, std::size_t{77}, std::size_t{65536}}) {
             const std::string path = folder.file("data");
             writePatternFile(path, length, static_cast<unsigned>(length));
-            auto stream = Base64FileStream::open(path);
+            auto stream = Base64FileStream::open({path, "data"});
             ASSERT_TRUE(stream);
             const std::string text = drain(stream.value(), readSize);
             EXPECT_EQ(static_cast<std::int64_t>(text.size()), stream.value().encodedLength())
@@ -74,7 +74,7 @@ TEST(Base64FileStreamTest, AFileThatShrinksIsAnError)
     TempDir folder;
     const std::string path = folder.file("data");
     writePatternFile(path, 100000);
-    auto stream = Base64FileStream::open(path);
+    auto stream = Base64FileStream::open({path, "data"});
     ASSERT_TRUE(stream);
     writePatternFile(path, 1000); // truncated while it waits to be sent
     std::vector<char> buffer(1 << 20);

@@ -122,9 +122,11 @@ protected:
 
     ChunkMailRequest request(MailMode mode, KitChoice kit = KitChoice::Both) const
     {
-        return {mode,        "bob@example.org",     "Hello",
-                "Movie.avi", m_folder.file("work"), m_folder.file("program"),
-                kit};
+        ChunkMailRequest mailed{mode,        "bob@example.org",     "Hello",
+                                "Movie.avi", m_folder.file("work"), m_folder.file("program"),
+                                kit};
+        mailed.sliceSize = 5000; // the last chunk is empty
+        return mailed;
     }
 
     // The attachment names of message number, in order.

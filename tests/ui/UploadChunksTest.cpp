@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <numeric>
 
 using quarvel::test::readWholeFile;
 using quarvel::test::ServerProcess;
@@ -31,6 +32,9 @@ namespace {
 
 const std::string kPassword = "s3cret-Pa55";
 const QStringList kSet{"chunk1", "chunk2", "chunk3", "slice.dat", "Mendrel"};
+// Of kSet, in the order they are sent: a set of 89,999 bytes in slices of
+// 30,000, its descriptor, a rebuild program.
+const std::vector<long long> kSentLengths{30000, 30000, 30000, 29999, 320};
 
 // A sliced working directory, a server for it, the main window and the
 // options dialog's TimerUpload with its watcher.
@@ -49,10 +53,13 @@ struct Upload
     {
         std::filesystem::create_directory(root);
         std::filesystem::create_directory(workDir.toStdString());
+        const std::string work = workDir.toStdString();
         unsigned seed = 1;
-        for (const QString& name : kSet)
-            quarvel::test::writePatternFile(workDir.toStdString() + "/" + name.toStdString(), 30000,
-                                            seed++ * 7);
+        for (const char* name : {"Mendrel", "chunk1", "chunk2"})
+            quarvel::test::writePatternFile(work + "/" + name, 30000, seed++ * 7);
+        quarvel::test::writePatternFile(work + "/chunk3", 29999, seed);
+        quarvel::test::writeRawDescriptor(work + "/slice.dat",
+                                          {"Movie.avi", 89999, 3, 30000, 29999});
         if (sftp) {
             server = std::make_unique<ServerProcess>(
                 "sftp_server.py",
@@ -133,10 +140,12 @@ class UploadChunksTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Only the set's own files go; anything else is named as left out.
     void startsOneCommandPerFileInListingOrderThenReportsCompletion()
     {
         Upload upload;
         upload.set("FTPremotedirectory", "pub/in");
+        quarvel::test::writeTextFile(upload.workDir.toStdString() + "/notes.txt", "mine");
         QStringList labels;
         QList<int> bar;
         upload.env.services.onYield = [&] {
@@ -157,24 +166,31 @@ private Q_SLOTS:
                                             QString::fromStdString(upload.server->value("PORT")));
         QCOMPARE(labels, (QStringList{"Uploading Mendrel", "Uploading chunk1", "Uploading chunk2",
                                       "Uploading chunk3", "Uploading slice.dat"}));
-        // Bytes of the whole set: five files of the same length.
-        // When a file starts, the bar holds the files before it, and at most
-        // what the worker has sent of it already.
+        // Bytes of the whole set. When a file starts, the bar holds the
+        // files before it, and at most what the worker has sent of it already.
         QCOMPARE(bar.size(), 5);
-        for (int i = 0; i < bar.size(); ++i)
-            QVERIFY2(bar[i] >= 2000 * i && bar[i] <= 2000 * (i + 1),
+        const long long total = std::accumulate(kSentLengths.begin(), kSentLengths.end(), 0LL);
+        long long before = 0;
+        for (int i = 0; i < bar.size(); ++i) {
+            const long long low = before * 10000 / total;
+            before += kSentLengths[static_cast<std::size_t>(i)];
+            QVERIFY2(bar[i] >= low && bar[i] <= before * 10000 / total,
                      qPrintable(QString::number(bar[i])));
+        }
         QCOMPARE(window->ProgressBar1->maximum(), 10000);
         QVERIFY(upload.timerUpload.isActive());
         QCOMPARE(upload.timerUpload.interval(), 2000);
 
         QVERIFY(upload.finished());
-        QCOMPARE(upload.messageTexts(), QStringList{QStringLiteral("FTP upload complete")});
+        QCOMPARE(upload.messageTexts(),
+                 QStringList{QStringLiteral("FTP upload complete\n\nLeft out, as no files of "
+                                            "the chunk set: notes.txt")});
         QCOMPARE(upload.env.services.messages.last().title, QStringLiteral("Information"));
         QVERIFY(upload.mainWindow.isEnabled());
         QTRY_VERIFY(!window);
         QVERIFY(!upload.timerUpload.isActive());
         QVERIFY(upload.arrived(QStringLiteral("/pub/in")));
+        QVERIFY(!std::filesystem::exists(upload.root + "/pub/in/notes.txt"));
     }
 
     void linksPageIsWrittenAndAnnouncedAfterCompletion()
@@ -411,12 +427,13 @@ private Q_SLOTS:
     void cancelAsksThenStopsTheTransferAndLeavesNoPartialFile()
     {
         Upload upload(false, {"--slow=65536"});
-        quarvel::test::writePatternFile(upload.workDir.toStdString() + "/chunk1", 4 << 20, 3);
+        // The first file sent, the one program, of no length the set checks.
+        quarvel::test::writePatternFile(upload.workDir.toStdString() + "/Mendrel", 4 << 20, 3);
         upload.env.services.answers = {MessageAnswer::Yes};
         bool clicked = false;
         upload.env.services.onYield = [&] {
             auto* window = upload.mainWindow.findChild<frmFTPupload*>();
-            if (!clicked && window && std::filesystem::exists(upload.root + "/.chunk1.part")) {
+            if (!clicked && window && std::filesystem::exists(upload.root + "/.Mendrel.part")) {
                 clicked = true;
                 window->btnCancel->click();
             }
@@ -428,8 +445,8 @@ private Q_SLOTS:
         QCOMPARE(messages.size(), 2);
         QCOMPARE(messages[0].text, QStringLiteral("Are you sure that you want to cancel ?"));
         QCOMPARE(messages[1].text,
-                 QStringLiteral("FTP upload cancelled: 4 of 5 files were not sent"));
-        QCOMPARE(quarvel::test::namesIn(upload.root), std::vector<std::string>{"Mendrel"});
+                 QStringLiteral("FTP upload cancelled: 5 of 5 files were not sent"));
+        QVERIFY(quarvel::test::namesIn(upload.root).empty());
         QVERIFY(upload.mainWindow.isEnabled());
     }
 };

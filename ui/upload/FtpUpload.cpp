@@ -13,6 +13,7 @@
 
 #include "core/FileOps.h"
 #include "ftp/LinksPage.h"
+#include "ftp/ResumeChoice.h"
 #include "ftp/UploadReport.h"
 
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace quarvel::ui {
@@ -95,22 +97,22 @@ void FtpUpload::sendAll()
 {
     const std::string folder = toNativePath(m_workDir);
     m_totalBytes = 0;
-    for (const std::string& name : m_names)
-        m_totalBytes += fileLength(core::joinPath(folder, name));
+    for (const core::SetFile& file : m_files)
+        m_totalBytes += fileLength(core::joinPath(folder, file.name));
     m_bytesBefore = 0;
     m_current.clear();
     m_started = std::chrono::steady_clock::now();
     m_shown = {};
     m_window->ProgressBar1->setMaximum(kBarSteps);
     m_window->ProgressBar1->setValue(0);
-    for (const std::string& name : m_names) {
+    for (const core::SetFile& file : m_files) {
         waitWhileExecuting();
         if (!m_current.empty())
             m_bytesBefore += fileLength(core::joinPath(folder, m_current));
-        m_current = name;
-        if (!m_session->put(core::joinPath(folder, name), name))
+        m_current = file.name;
+        if (!m_session->put(folder, file))
             break; // the upload has ended early: the watcher says why
-        m_window->lblUpload->setText(QStringLiteral("Uploading ") + text(name));
+        m_window->lblUpload->setText(QStringLiteral("Uploading ") + text(file.name));
         m_window->lblUpload->adjustSize();
         m_shown = {};
         showProgress();
@@ -213,15 +215,39 @@ bool FtpUpload::openSession()
 
 bool FtpUpload::listWorkingDirectory()
 {
-    auto names = core::listOrdinaryFiles(toNativePath(m_workDir));
-    if (!names) {
+    auto set = core::setFilesIn(toNativePath(m_workDir));
+    if (!set) {
         m_context.services.showMessage(m_mainWindow,
                                        QStringLiteral("Nothing was uploaded:") + kNewLine +
-                                           text(names.error().describe()),
+                                           text(set.error().describe()),
                                        kFailedTitle, MessageIcon::Critical, MessageButtons::Ok);
         return false;
     }
-    m_names = std::move(names.value());
+    m_files = std::move(set.value().files);
+    m_strangers = std::move(set.value().strangers);
+    return true;
+}
+
+// Of the files that did not arrive, those the server lacks, read on the
+// Retry's new connection; false when its folder cannot be read (said).
+bool FtpUpload::chooseRetriedFiles(const std::vector<ftp::FileResult>& missing)
+{
+    std::vector<core::SetFile> candidates;
+    for (const core::SetFile& file : m_files) {
+        if (std::ranges::any_of(missing,
+                                [&](const auto& result) { return result.name == file.name; }))
+            candidates.push_back(file);
+    }
+    const auto choice = ftp::chooseFilesToResume(*m_session, toNativePath(m_workDir), candidates,
+                                                 [this] { waitWhileExecuting(); });
+    if (!choice) {
+        m_context.services.showMessage(m_window,
+                                       QStringLiteral("Nothing more was uploaded:") + kNewLine +
+                                           text(choice.error().describe()),
+                                       kFailedTitle, MessageIcon::Critical, MessageButtons::Ok);
+        return false;
+    }
+    m_files = choice.value().send;
     return true;
 }
 
@@ -296,14 +322,14 @@ bool FtpUpload::finish()
     if (m_session->proveArrivals())
         waitWhileExecuting();
     m_session->close();
-    const auto missing = ftp::filesNotDelivered(*m_session, m_names);
+    const auto missing = ftp::filesNotDelivered(*m_session, names());
     if (m_cancelled) {
         if (!m_quiet)
             m_context.services.showMessage(
                 m_window,
                 QStringLiteral("FTP upload cancelled: %1 of %2 files were not sent")
                     .arg(missing.size())
-                    .arg(m_names.size()),
+                    .arg(m_files.size()),
                 kTitle, MessageIcon::Information, MessageButtons::Ok);
         restore();
         return true;
@@ -312,10 +338,7 @@ bool FtpUpload::finish()
         const MessageAnswer answer =
             m_context.services.showMessage(m_window, failureText(missing), kFailedTitle,
                                            MessageIcon::Exclamation, MessageButtons::RetryCancel);
-        if (answer == MessageAnswer::Retry && openSession()) {
-            m_names.clear();
-            for (const ftp::FileResult& file : missing)
-                m_names.push_back(file.name);
+        if (answer == MessageAnswer::Retry && openSession() && chooseRetriedFiles(missing)) {
             sendAll();
             return false;
         }
@@ -323,7 +346,7 @@ bool FtpUpload::finish()
         return true;
     }
     const bool linksPage = settings::linksPageWanted(m_context.settings) && writeLinksPage();
-    m_context.services.showMessage(m_window, QStringLiteral("FTP upload complete"),
+    m_context.services.showMessage(m_window, QStringLiteral("FTP upload complete") + leftOutText(),
                                    QStringLiteral("Information"), MessageIcon::Information,
                                    MessageButtons::Ok);
     restore();
@@ -344,7 +367,7 @@ QString FtpUpload::failureText(const std::vector<ftp::FileResult>& missing) cons
 {
     QString message = QStringLiteral("FTP upload incomplete: %1 of %2 files did not arrive")
                           .arg(missing.size())
-                          .arg(m_names.size()) +
+                          .arg(m_files.size()) +
                       kNewLine;
     const auto named = std::min<std::size_t>(missing.size(), kNamedFailures);
     for (std::size_t i = 0; i < named; ++i)
@@ -355,8 +378,31 @@ QString FtpUpload::failureText(const std::vector<ftp::FileResult>& missing) cons
     if (const auto reason = m_session->stopReason())
         message += kNewLine + kNewLine + QStringLiteral("The upload ended early: ") +
                    text(reason->describe());
-    return message + kNewLine + kNewLine +
+    return message + leftOutText() + kNewLine + kNewLine +
            QStringLiteral("Retry sends these files again; Cancel leaves them.");
+}
+
+std::vector<std::string> FtpUpload::names() const
+{
+    std::vector<std::string> names;
+    for (const core::SetFile& file : m_files)
+        names.push_back(file.name);
+    return names;
+}
+
+// The folder's names that are no file of the set, which were never sent;
+// empty when there are none.
+QString FtpUpload::leftOutText() const
+{
+    if (m_strangers.empty())
+        return {};
+    QString list;
+    const auto named = std::min<std::size_t>(m_strangers.size(), kNamedFailures);
+    for (std::size_t i = 0; i < named; ++i)
+        list += (i == 0 ? QString() : QStringLiteral(", ")) + text(m_strangers[i]);
+    if (m_strangers.size() > named)
+        list += QStringLiteral(" and %1 more").arg(m_strangers.size() - named);
+    return kNewLine + kNewLine + QStringLiteral("Left out, as no files of the chunk set: ") + list;
 }
 
 // The main window always comes back and the upload window always closes.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SetFiles.h"
 #include "ftp/UploadSession.h"
 #include "transfer/TransferWorker.h"
 #include "ui/upload/FrmFTPupload.h"
@@ -48,8 +49,9 @@ public:
     void cancel(bool quietly);
     bool cancelled() const { return m_cancelled; }
     // The end, once no command runs: closes the connection and says what
-    // did not arrive, offering Retry, which sends those files again on a
-    // new connection (false: the upload goes on). When every file has
+    // did not arrive, offering Retry, which sends those of them that the
+    // server lacks again on a new connection, as chooseFilesToResume picks
+    // them (false: the upload goes on). When every file has
     // arrived: writes links.htm when the settings ask for it and says "FTP
     // upload complete". Then gives the main window back, closes the upload
     // window and announces the links page (true).
@@ -60,6 +62,7 @@ public:
 private:
     bool openSession();
     bool listWorkingDirectory();
+    bool chooseRetriedFiles(const std::vector<ftp::FileResult>& missing);
     bool hostKeyTrusted();
     void sendAll();
     void showProgress();
@@ -67,7 +70,9 @@ private:
     bool writeLinksPage();
     void waitWhileExecuting();
     void restore();
+    std::vector<std::string> names() const;
     QString failureText(const std::vector<ftp::FileResult>& missing) const;
+    QString leftOutText() const;
 
     AppContext& m_context;
     QPointer<QWidget> m_mainWindow;
@@ -76,8 +81,9 @@ private:
     std::string m_host;
     transfer::TransferWorker m_worker;
     std::unique_ptr<ftp::UploadSession> m_session; // after the worker: it ends first
-    std::vector<std::string> m_names;              // those this round sends
-    std::int64_t m_totalBytes = 0;                 // of m_names
+    std::vector<core::SetFile> m_files;            // those this round sends
+    std::vector<std::string> m_strangers;          // no files of the set: left out
+    std::int64_t m_totalBytes = 0;                 // of m_files
     std::int64_t m_bytesBefore = 0;                // of the files started before the current one
     std::string m_current;
     std::chrono::steady_clock::time_point m_started;

@@ -17,6 +17,9 @@ Options, each a misbehaviour or a record a test asks for:
                     control connections without a reply, once, leaving the
                     part received
   --no-mlst         offer neither MLST nor MLSD, in FEAT or as commands
+  --mlsd-lines=PATH add the bytes of PATH to every MLSD listing
+  --mlsd-padding=BYTES
+                    add about BYTES of folder entries to every MLSD listing
   --log=PATH        append every command received to PATH, each line starting
                     with "tls" or "clear" for the control connection's state
 """
@@ -86,6 +89,7 @@ def without_session_tickets(context):
 
 
 def with_misbehaviour(base, options):
+    from pyftpdlib.handlers import BufferedIteratorProducer
     state = {"stored": 0, "dropped": False}
     log_path = options.get("log")
 
@@ -100,6 +104,25 @@ def with_misbehaviour(base, options):
                 with open(log_path, "a", encoding="utf-8", errors="replace") as log:
                     log.write(("tls " if secure else "clear ") + line + "\n")
             return super().pre_process_command(line, cmd, arg)
+
+        def ftp_MLSD(self, path):
+            if "mlsd-lines" not in options and "mlsd-padding" not in options:
+                return super().ftp_MLSD(path)
+            perms = self.authorizer.get_perms(self.username)
+            entries = self.fs.format_mlsx(path, self.fs.listdir(path), perms,
+                                          self._current_facts)
+
+            def listing():
+                yield from entries
+                if "mlsd-lines" in options:
+                    with open(options["mlsd-lines"], "rb") as lines:
+                        yield lines.read()
+                block = b"type=dir; padding\r\n" * (1 << 16)
+                for _ in range(-(-int(options.get("mlsd-padding", 0)) // len(block))):
+                    yield block
+
+            self.push_dtp_data(BufferedIteratorProducer(listing()), isproducer=True, cmd="MLSD")
+            return path
 
         def ftp_STOR(self, file, mode="w"):
             limit = options.get("drop-after")
