@@ -422,6 +422,16 @@ TEST(Upload, EveryFileArrivesWholeOverTlsWithSessionTicketsOnDataConnections)
             << name;
 }
 
+// The remote folder as session lists it; a failed listing fails the test.
+RemoteSizes listedFiles(UploadSession& session)
+{
+    EXPECT_TRUE(session.list());
+    session.waitWhileExecuting();
+    const auto files = session.remoteFiles();
+    EXPECT_TRUE(files.ok()) << (files ? std::string() : files.error().describe());
+    return files ? files.value() : RemoteSizes{};
+}
+
 TEST(Upload, ListingGivesTheRemoteFilesWithTheirSizesAndNothingForAFolderNotThereYet)
 {
     for (const Kind kind : {Kind::Plain, Kind::Tls, Kind::Sftp}) {
@@ -432,10 +442,7 @@ TEST(Upload, ListingGivesTheRemoteFilesWithTheirSizesAndNothingForAFolderNotTher
         {
             const auto session = openSession(worker, server.settings);
             ASSERT_TRUE(session);
-            ASSERT_TRUE(session->list());
-            session->waitWhileExecuting();
-            ASSERT_TRUE(session->remoteFiles().ok()) << session->remoteFiles().error().describe();
-            EXPECT_TRUE(session->remoteFiles().value().empty());
+            EXPECT_TRUE(listedFiles(*session).empty());
         }
         test::writePatternFile(scratch.file("chunk1"), 12345, 1);
         test::writeTextFile(scratch.file("a b"), "data");
@@ -443,10 +450,7 @@ TEST(Upload, ListingGivesTheRemoteFilesWithTheirSizesAndNothingForAFolderNotTher
         ASSERT_TRUE(session);
         putAll(*session, scratch.path(), {"chunk1", "a b"});
         std::filesystem::create_directory(server.root + "/pub/in/folder");
-        ASSERT_TRUE(session->list());
-        session->waitWhileExecuting();
-        ASSERT_TRUE(session->remoteFiles().ok()) << session->remoteFiles().error().describe();
-        EXPECT_EQ(session->remoteFiles().value(), (RemoteSizes{{"a b", 4}, {"chunk1", 12345}}));
+        EXPECT_EQ(listedFiles(*session), (RemoteSizes{{"a b", 4}, {"chunk1", 12345}}));
     }
 }
 
@@ -465,10 +469,7 @@ TEST(Upload, MlsdLinesThatBreakTheFormAreTakenForNoFile)
     TransferWorker worker;
     const auto session = openSession(worker, server.settings);
     ASSERT_TRUE(session);
-    ASSERT_TRUE(session->list());
-    session->waitWhileExecuting();
-    ASSERT_TRUE(session->remoteFiles().ok()) << session->remoteFiles().error().describe();
-    EXPECT_EQ(session->remoteFiles().value(), (RemoteSizes{{"chunk6", 7}}));
+    EXPECT_EQ(listedFiles(*session), (RemoteSizes{{"chunk6", 7}}));
 }
 
 TEST(Upload, ListingBeyondItsLimitIsSaidSoWithTheLimit)
