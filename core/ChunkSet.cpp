@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <limits>
 
 namespace quarvel::core {
@@ -19,6 +20,17 @@ std::string chunkName(int number)
 std::string recoveryName(int number)
 {
     return kRecoveryPrefix + std::to_string(number);
+}
+
+std::int64_t numberInName(std::string_view prefix, std::string_view name)
+{
+    if (!name.starts_with(prefix))
+        return 0;
+    const std::string_view digits = name.substr(prefix.size());
+    std::int64_t number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    const bool plain = !digits.empty() && digits.front() >= '1' && digits.front() <= '9';
+    return plain && error == std::errc() && end == digits.data() + digits.size() ? number : 0;
 }
 
 std::string encodeRecordName(const std::string& utf8Name)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The chunk set on disk: chunk1 .. chunkN and the descriptor "slice.dat" of
@@ -32,6 +33,9 @@ inline constexpr int kMaxReadableChunks = 32767;
 
 std::string chunkName(int number);    // "chunk" + number
 std::string recoveryName(int number); // "recovery" + number
+// The number in name when it is prefix and a number as chunkName and
+// recoveryName write it ("chunk12": no sign, no leading zero), else 0.
+std::int64_t numberInName(std::string_view prefix, std::string_view name);
 
 // The digests a set carries: of the whole original and of every chunk.
 struct SetDigests

@@ -4,7 +4,6 @@
 #include "core/platform/Platform.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace quarvel::core {
 
@@ -28,16 +27,10 @@ std::string_view temporaryOf(std::string_view candidate)
     return candidate.substr(1, marker - 1);
 }
 
-// Whether name is prefix and a number from 1 to last as the writers spell it.
 bool isNumberedUpTo(std::string_view name, std::string_view prefix, std::int64_t last)
 {
-    if (!name.starts_with(prefix))
-        return false;
-    const std::string_view digits = name.substr(prefix.size());
-    std::int64_t number = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    return allDigits(digits) && digits.front() != '0' && error == std::errc() &&
-           end == digits.data() + digits.size() && number >= 1 && number <= last;
+    const std::int64_t number = numberInName(prefix, name);
+    return number >= 1 && number <= last;
 }
 
 bool isTemporaryOfSet(std::string_view candidate, const Descriptor& descriptor)

@@ -205,30 +205,13 @@ Status SliceRunner::checkPurgeable(const std::vector<std::string>& files) const
     return {};
 }
 
-namespace {
-
-// The number of name when it is prefix and a number as the run writes it
-// (no leading zero), else 0.
-std::int64_t numberAfter(std::string_view prefix, const std::string& name)
-{
-    if (!name.starts_with(prefix) || name.size() == prefix.size() ||
-        name.size() > prefix.size() + 5)
-        return 0;
-    const std::string digits = name.substr(prefix.size());
-    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.front() == '0')
-        return 0;
-    return std::stoi(digits);
-}
-
-} // namespace
-
 bool SliceRunner::isNameWritten(const std::string& name) const
 {
     if (name == kDescriptorName || name == kSplicerName || name == kWindowsSplicerName)
         return true;
     const std::int64_t recoveryCount = m_plan.recovery ? m_plan.recovery->recoveryCount() : 0;
-    const std::int64_t chunk = numberAfter(kChunkPrefix, name);
-    const std::int64_t recovery = numberAfter(kRecoveryPrefix, name);
+    const std::int64_t chunk = numberInName(kChunkPrefix, name);
+    const std::int64_t recovery = numberInName(kRecoveryPrefix, name);
     return (chunk >= 1 && chunk <= m_plan.chunkCount) ||
            (recovery >= 1 && recovery <= recoveryCount);
 }

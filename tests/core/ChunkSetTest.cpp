@@ -30,6 +30,22 @@ TEST(ChunkSetTest, ChunkNamesAreLowerCaseDecimal)
     EXPECT_EQ(chunkName(32766), "chunk32766");
 }
 
+// Only the spelling the writers use is read as a number.
+TEST(ChunkSetTest, NumberInNameReadsTheWritersSpellingOnly)
+{
+    const struct
+    {
+        const char* name;
+        std::int64_t number;
+    } cases[] = {{"chunk1", 1},  {"chunk32766", 32766}, {"recovery3", 0},
+                 {"chunk", 0},   {"chunk01", 0},        {"chunk0", 0},
+                 {"chunk-1", 0}, {"chunk+1", 0},        {"chunk1x", 0},
+                 {"Chunk1", 0},  {"chunk 1", 0},        {"chunk99999999999999999999", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(numberInName(kChunkPrefix, c.name), c.number) << c.name;
+    EXPECT_EQ(numberInName(kRecoveryPrefix, "recovery12"), 12);
+}
+
 TEST(ChunkSetTest, RecordNameEncodingRoundTrips)
 {
     const struct

@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 using quarvel::settings::chooseTrash;
@@ -85,9 +85,11 @@ TEST_P(TrashMove, PutsTheFileAndItsPlaceIntoTheTrash)
     const std::string info = readWholeFile(trash + "/info/my file%.txt.trashinfo");
     const std::string head = "[Trash Info]\nPath=" + place + "\nDeletionDate=";
     ASSERT_EQ(info.substr(0, head.size()), head);
-    EXPECT_TRUE(std::regex_match(info.substr(head.size()),
-                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\n)")))
-        << info;
+    // YYYY-MM-DDThh:mm:ss and the line's end.
+    std::string date = info.substr(head.size());
+    for (char& character : date)
+        character = std::isdigit(static_cast<unsigned char>(character)) ? '9' : character;
+    EXPECT_EQ(date, "9999-99-99T99:99:99\n") << info;
 }
 
 INSTANTIATE_TEST_SUITE_P(
