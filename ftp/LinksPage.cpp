@@ -1,9 +1,11 @@
 #include "ftp/LinksPage.h"
 
 #include "core/FileOps.h"
+#include "core/SetFiles.h"
 #include "core/TextEncoding.h"
 #include "core/Version.h"
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <random>
@@ -80,10 +82,15 @@ core::Status writeAndCopy(core::BinaryFile& scratch, const UploadTarget& target,
                           const std::string& workDir, const std::string& sourceName,
                           const LinksPageFacts& facts)
 {
-    auto names = core::listOrdinaryFiles(workDir);
-    if (!names)
-        return names.error();
-    const std::string page = linksPageText(target, sourceName, names.value(), facts);
+    // The set's own files, which alone are uploaded; in the folder's order.
+    const auto set = core::setFilesIn(workDir);
+    if (!set)
+        return set.error();
+    std::vector<std::string> names;
+    for (const core::SetFile& file : set.value().files)
+        names.push_back(file.name);
+    std::sort(names.begin(), names.end());
+    const std::string page = linksPageText(target, sourceName, names, facts);
     if (core::Status written = scratch.write(std::as_bytes(std::span(page))); !written)
         return written;
     if (core::Status closed = scratch.close(); !closed)

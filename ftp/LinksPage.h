@@ -28,8 +28,9 @@ std::string linksPageText(const UploadTarget& target, const std::string& sourceN
 // empty when it is gone.
 std::string sourceNameOf(const std::string& sourcePath);
 
-// Writes links.htm into workDir for the files it holds, naming sourceName
-// as the file they make up. The page is composed under a hidden name in
+// Writes links.htm into workDir for the files of the set it holds (those
+// an upload sends, see setFilesIn), naming sourceName as the file they make
+// up; the folder's other files get no link. The page is composed under a hidden name in
 // scratchFolder (the temporary folder when that one cannot be written),
 // copied in, then removed, so the listing never sees it and it survives
 // when workDir is scratchFolder.

@@ -65,7 +65,9 @@ TEST_P(WrittenPage, LandsInTheWorkingDirectoryAndNowhereElse)
     TempDir other;
     const std::string workDir = GetParam().workDirIsScratch ? program.path() : other.path();
     test::writeTextFile(workDir + "/chunk1", "one");
-    test::writeTextFile(workDir + "/slice.dat", "descriptor");
+    test::writeRawDescriptor(workDir + "/slice.dat", {"source.avi", 3, 1, 1000, 3});
+    // Not uploaded, so not linked.
+    test::writeTextFile(workDir + "/notes.txt", "mine");
     const std::string source = program.file("source.avi");
     if (GetParam().sourceExists)
         test::writeTextFile(source, "whole");
@@ -75,11 +77,12 @@ TEST_P(WrittenPage, LandsInTheWorkingDirectoryAndNowhereElse)
             .ok());
 
     const auto lines = linesOf(test::readWholeFile(workDir + "/links.htm"));
-    ASSERT_EQ(lines.size(), 12u + (GetParam().workDirIsScratch && GetParam().sourceExists));
+    ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines[5], "<B><FONT FACE=Arial SIZE=5><P ALIGN=CENTER>Links to download " +
                             std::string(GetParam().sourceExists ? "source.avi" : "") + "</P>");
     EXPECT_EQ(lines[7], "<P ALIGN=CENTER><A HREF=ftp://h/chunk1>chunk1</A></P></BODY>");
-    auto expectedNames = std::vector<std::string>{"chunk1", "links.htm", "slice.dat"};
+    EXPECT_EQ(lines[8], "<P ALIGN=CENTER><A HREF=ftp://h/slice.dat>slice.dat</A></P></BODY>");
+    auto expectedNames = std::vector<std::string>{"chunk1", "links.htm", "notes.txt", "slice.dat"};
     if (GetParam().workDirIsScratch && GetParam().sourceExists)
         expectedNames.push_back("source.avi");
     EXPECT_EQ(test::namesIn(workDir), expectedNames); // no scratch file left
