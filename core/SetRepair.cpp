@@ -32,17 +32,14 @@ std::string soundRecoveryPath(const std::string& directory, const NameIndex& nam
     if (stored.empty())
         return {};
     const std::string path = joinPath(directory, stored);
-    auto file = BinaryFile::openItself(path);
-    if (!file)
-        return {};
-    const auto length = file.value().lengthAtOpen();
-    if (!length || length.value() != descriptor.recovery->length)
+    OpenedChunk opened = openSetFile(path, descriptor.recovery->length);
+    if (!opened.file)
         return {};
     if (!byDigest)
         return path;
     ContentDigest digest;
     std::vector<std::byte> buffer(kCopyBlock);
-    if (!readIntoDigests(file.value(), buffer, digest, nullptr) ||
+    if (!readIntoDigests(*opened.file, buffer, digest, nullptr) ||
         digest.digest() != descriptor.recovery->digests[index(number - 1)])
         return {};
     return path;
