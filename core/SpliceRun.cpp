@@ -281,14 +281,20 @@ SpliceRunner::RepairEnd SpliceRunner::repair(const Descriptor& descriptor)
         stopped = !progress({RepairProgress::Stage::CheckingChunks, chunk, count, 0});
         return !stopped;
     };
+    const auto problems =
+        checkChunks(m_directory, *m_names, descriptor, CheckDepth::Content, checking);
+    if (stopped)
+        return RepairEnd::Cancelled;
+    if (!problems) {
+        m_fault->error.reason +=
+            "; checking the other chunks failed: " + problems.error().describe();
+        return RepairEnd::NotRebuilt;
+    }
     std::vector<std::int64_t> lost;
-    for (const SetProblem& problem :
-         checkChunks(m_directory, *m_names, descriptor, CheckDepth::Content, checking)) {
+    for (const SetProblem& problem : problems.value()) {
         if (problem.chunk > 0)
             lost.push_back(problem.chunk);
     }
-    if (stopped)
-        return RepairEnd::Cancelled;
     if (lost.empty())
         return RepairEnd::NotRebuilt;
     const RepairAssessment assessment =
