@@ -73,8 +73,11 @@ std::string firstFlaw(const std::string& directory, const core::NameIndex& names
         return rebuildable.error().reason;
     const auto problems =
         core::checkChunks(directory, names, descriptor, core::CheckDepth::Lengths);
-    return problems.empty() ? std::string()
-                            : setProblemText(problems.front(), descriptor.chunkCount);
+    if (!problems)
+        return problems.error().describe();
+    return problems.value().empty()
+               ? std::string()
+               : setProblemText(problems.value().front(), descriptor.chunkCount);
 }
 
 } // namespace

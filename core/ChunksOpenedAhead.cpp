@@ -1,5 +1,7 @@
 #include "core/ChunksOpenedAhead.h"
 
+#include "core/WorkerThread.h"
+
 namespace quarvel::core {
 
 namespace {
@@ -11,8 +13,10 @@ constexpr std::size_t kOpenAhead = 16;
 } // namespace
 
 ChunksOpenedAhead::ChunksOpenedAhead(std::int64_t first, std::int64_t last, Opener open)
-    : m_open(std::move(open)), m_next(first), m_last(last), m_thread([this] { run(); })
-{}
+    : m_open(std::move(open)), m_next(first), m_last(last)
+{
+    (void)startWorker(m_thread, Worker::ChunkOpener, [this] { run(); });
+}
 
 ChunksOpenedAhead::~ChunksOpenedAhead()
 {
@@ -21,18 +25,24 @@ ChunksOpenedAhead::~ChunksOpenedAhead()
         m_stop = true;
     }
     m_toThread.notify_one();
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
-OpenedChunk ChunksOpenedAhead::take()
+Result<OpenedChunk> ChunksOpenedAhead::take()
 {
+    // Without a thread of its own, each chunk is opened when its turn comes.
+    if (!m_thread.joinable())
+        return m_open(m_next++);
     std::unique_lock lock(m_mutex);
     if (m_ready.empty()) {
         if (m_threadWaits)
             m_toThread.notify_one();
         m_callerWaits = true;
-        m_toCaller.wait(lock, [this] { return !m_ready.empty(); });
+        m_toCaller.wait(lock, [this] { return !m_ready.empty() || m_failure; });
         m_callerWaits = false;
+        if (m_ready.empty())
+            return *m_failure;
     }
     OpenedChunk opened = std::move(m_ready.front());
     m_ready.pop_front();
@@ -42,6 +52,16 @@ OpenedChunk ChunksOpenedAhead::take()
 }
 
 void ChunksOpenedAhead::run()
+{
+    Status worked = runCaught(Worker::ChunkOpener, [this] { openAhead(); });
+    if (worked)
+        return;
+    const std::lock_guard lock(m_mutex);
+    m_failure = worked.error();
+    m_toCaller.notify_one();
+}
+
+void ChunksOpenedAhead::openAhead()
 {
     std::unique_lock lock(m_mutex);
     while (m_next <= m_last) {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 // Opens a run's next chunks on a thread of its own while the run copies
@@ -21,18 +22,20 @@ public:
     using Opener = std::function<OpenedChunk(std::int64_t chunk)>;
 
     // Opens first .. last in order with open, which must be safe to call
-    // from another thread.
+    // from another thread; where no thread can start, take opens each.
     ChunksOpenedAhead(std::int64_t first, std::int64_t last, Opener open);
     // Stops after the open under way; chunks opened and not taken are closed.
     ~ChunksOpenedAhead();
     ChunksOpenedAhead(const ChunksOpenedAhead&) = delete;
     ChunksOpenedAhead& operator=(const ChunksOpenedAhead&) = delete;
 
-    // The next chunk in order, waiting for its open.
-    OpenedChunk take();
+    // The next chunk in order, waiting for its open; once the chunks
+    // opened are taken, what the thread threw.
+    Result<OpenedChunk> take();
 
 private:
     void run();
+    void openAhead();
 
     Opener m_open;
     std::int64_t m_next;
@@ -44,6 +47,7 @@ private:
     bool m_threadWaits = false;
     bool m_callerWaits = false;
     bool m_stop = false;
+    std::optional<Error> m_failure;
     std::thread m_thread;
 };
 

@@ -1,5 +1,7 @@
 #include "core/DigestThread.h"
 
+#include "core/WorkerThread.h"
+
 #include <algorithm>
 
 namespace quarvel::core {
@@ -10,7 +12,8 @@ DigestThread::DigestThread(ChunkBytesSink* sink, std::size_t blocks)
 {
     for (std::size_t b = 0; b < m_blockCount; ++b)
         m_freeBlocks.push_back(b);
-    m_thread = std::thread([this] { work(); });
+    if (Status started = startWorker(m_thread, Worker::Digest, [this] { run(); }); !started)
+        m_failure = started.error();
 }
 
 DigestThread::~DigestThread()
@@ -20,7 +23,8 @@ DigestThread::~DigestThread()
         m_stop = true;
     }
     m_toThread.notify_one();
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 // A sleeping thread is woken once half the blocks wait for it, so that it
@@ -31,6 +35,8 @@ void DigestThread::post(const Item& item)
     bool wake = false;
     {
         const std::lock_guard lock(m_mutex);
+        if (m_failure)
+            return;
         m_queue.push_back(item);
         wake = m_threadWaits && m_freeBlocks.size() <= m_blockCount / 2;
     }
@@ -66,9 +72,11 @@ std::span<std::byte> DigestThread::take(std::size_t wanted)
     if (!m_lending) {
         std::unique_lock lock(m_mutex);
         if (m_freeBlocks.empty())
-            waitForThread(lock, [this] { return !m_freeBlocks.empty(); });
-        m_lent = m_freeBlocks.back();
-        m_freeBlocks.pop_back();
+            waitForThread(lock, [this] { return !m_freeBlocks.empty() || m_failure; });
+        // A thread that failed reads no block: any serves the copy.
+        m_lent = m_freeBlocks.empty() ? 0 : m_freeBlocks.back();
+        if (!m_freeBlocks.empty())
+            m_freeBlocks.pop_back();
         m_lending = true;
     }
     return block(m_lent).first(std::clamp<std::size_t>(wanted, 1, kCopyBlock));
@@ -97,17 +105,19 @@ Status DigestThread::readFrom(BinaryFile& file)
 
 void DigestThread::waitUntilIdle(std::unique_lock<std::mutex>& lock)
 {
-    waitForThread(lock, [this] { return m_queue.empty() && !m_busy; });
+    waitForThread(lock, [this] { return (m_queue.empty() && !m_busy) || m_failure; });
 }
 
-Digest128 DigestThread::chunkDigest(std::int64_t chunk)
+Result<Digest128> DigestThread::chunkDigest(std::int64_t chunk)
 {
     std::unique_lock lock(m_mutex);
     const auto ended = [&] {
         return std::find_if(m_done.rbegin(), m_done.rend(),
                             [chunk](const ChunkDigest& done) { return done.chunk == chunk; });
     };
-    waitForThread(lock, [&] { return ended() != m_done.rend(); });
+    waitForThread(lock, [&] { return ended() != m_done.rend() || m_failure; });
+    if (m_failure)
+        return *m_failure;
     return ended()->digest;
 }
 
@@ -117,23 +127,45 @@ std::int64_t DigestThread::endedChunkCount()
     return static_cast<std::int64_t>(m_done.size());
 }
 
-std::vector<ChunkDigest> DigestThread::chunkDigests()
+Result<std::vector<ChunkDigest>> DigestThread::chunkDigests()
 {
     std::unique_lock lock(m_mutex);
     waitUntilIdle(lock);
+    if (m_failure)
+        return *m_failure;
     return m_done;
 }
 
-Digest128 DigestThread::wholeDigest()
+Result<Digest128> DigestThread::wholeDigest()
 {
     std::unique_lock lock(m_mutex);
     waitUntilIdle(lock);
+    if (m_failure)
+        return *m_failure;
     return m_whole.digest();
+}
+
+Status DigestThread::status()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_failure)
+        return *m_failure;
+    return {};
 }
 
 std::span<std::byte> DigestThread::block(std::size_t index) const
 {
     return m_blocks.bytes().subspan(index * kCopyBlock, kCopyBlock);
+}
+
+void DigestThread::run()
+{
+    Status worked = runCaught(Worker::Digest, [this] { work(); });
+    if (worked)
+        return;
+    const std::lock_guard lock(m_mutex);
+    m_failure = worked.error();
+    m_toCaller.notify_one();
 }
 
 // Takes everything queued at once and hands the blocks back at once, so

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -70,14 +71,19 @@ public:
     Status readFrom(BinaryFile& file);
 
     // The digest of chunk, once ended, waiting for the thread to take it.
-    Digest128 chunkDigest(std::int64_t chunk);
+    // Each of these gives the thread's failure instead once it has one
+    // (it could not start, or threw): it then takes nothing more, and the
+    // copy may go on to its end without it.
+    Result<Digest128> chunkDigest(std::int64_t chunk);
     // How many ended chunks the thread has taken so far, without waiting:
     // for chunks ended in order from 1, the last of them whose digest is ready.
     std::int64_t endedChunkCount();
     // Waits until the thread has taken all it was given: every ended
     // chunk's digest in the order ended, and the whole digest of them all.
-    std::vector<ChunkDigest> chunkDigests();
-    Digest128 wholeDigest();
+    Result<std::vector<ChunkDigest>> chunkDigests();
+    Result<Digest128> wholeDigest();
+    // The thread's failure so far, without waiting.
+    Status status();
 
 private:
     struct Item
@@ -95,6 +101,7 @@ private:
     void post(const Item& item);
     void waitForThread(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done);
     void waitUntilIdle(std::unique_lock<std::mutex>& lock);
+    void run();
     void work();
     std::span<std::byte> block(std::size_t index) const;
     void process(const Item& item);
@@ -112,6 +119,7 @@ private:
     std::atomic<bool> m_callerWaits = false; // also read by the thread without the lock
     bool m_busy = false;
     bool m_stop = false;
+    std::optional<Error> m_failure;
     std::vector<ChunkDigest> m_done;
 
     // The caller's alone.

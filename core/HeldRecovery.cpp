@@ -1,6 +1,7 @@
 #include "core/HeldRecovery.h"
 
 #include "core/ChunkSet.h"
+#include "core/WorkerThread.h"
 
 #include <algorithm>
 
@@ -37,7 +38,12 @@ HeldRecovery::HeldRecovery(std::string workDir, const RecoveryLayout& layout,
         const auto m = static_cast<int>(m_layout.shares[index(group)]);
         m_codes.push_back(factory(k, m, recoveryCoefficients(k, m)));
     }
-    m_populating = std::jthread([this] { m_recovery.populate(); });
+    const Status started = startWorker(m_populating, Worker::HeldRecoveryPopulating, [this] {
+        m_populated = runCaught(Worker::HeldRecoveryPopulating, [this] { m_recovery.populate(); });
+    });
+    // The pages are mapped all the same, here rather than beside the copy.
+    if (!started)
+        m_recovery.populate();
 }
 
 std::byte* HeldRecovery::recoveryBytes(std::int64_t recovery)
@@ -95,6 +101,10 @@ void HeldRecovery::addGroup(std::int64_t group, std::span<const ChunkPiece* cons
 
 Status HeldRecovery::step()
 {
+    if (m_populating.joinable())
+        m_populating.join();
+    if (!m_populated)
+        return m_populated;
     if (!m_file) {
         const std::string path = joinPath(m_workDir, recoveryName(static_cast<int>(m_next)));
         auto file = openSetFileForWriting(path, m_permissions);

@@ -42,7 +42,8 @@ public:
     void add(std::span<const ChunkPiece> pieces) override;
 
     bool finished() const override { return m_next > m_layout.recoveryCount(); }
-    // Writes the next recovery chunk.
+    // Writes the next recovery chunk; fails once the mapping of the memory
+    // beside the copy did.
     Status step() override;
     std::int64_t recoveryDone() const override { return m_next - 1; }
     RecoveryChunks result() const override;
@@ -64,6 +65,7 @@ private:
     std::int64_t m_next = 1;          // the recovery chunk to write
     std::optional<BinaryFile> m_file; // recovery m_next while it is written
     std::vector<Digest128> m_digests;
+    Status m_populated; // m_populating's failure, read once it is joined
     // Maps m_recovery's pages from the start, beside the copy: the digest
     // thread's first chunks touch every group's recovery chunks, and while
     // it waited for the system to map them all the copy stood still

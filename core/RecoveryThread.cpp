@@ -1,9 +1,17 @@
 #include "core/RecoveryThread.h"
 
+#include "core/WorkerThread.h"
+
 namespace quarvel::core {
 
-RecoveryThread::RecoveryThread(RecoveryOutput& output) : m_thread([this, &output] { run(output); })
-{}
+RecoveryThread::RecoveryThread(RecoveryOutput& output)
+{
+    if (Status started = startWorker(m_thread, Worker::Recovery, [this, &output] { run(output); });
+        !started) {
+        m_result = started.error();
+        m_ended = true;
+    }
+}
 
 RecoveryThread::~RecoveryThread()
 {
@@ -55,7 +63,7 @@ void RecoveryThread::run(RecoveryOutput& output)
             break;
         m_stepping = true;
         lock.unlock();
-        result = output.step();
+        result = runCaught(Worker::Recovery, [&output] { return output.step(); });
         m_recoveryDone = output.recoveryDone();
         lock.lock();
         m_stepping = false;

@@ -20,7 +20,8 @@ namespace quarvel::core {
 class RecoveryThread
 {
 public:
-    // Starts taking output's steps.
+    // Starts taking output's steps. A step that throws is a failed one; a
+    // thread that cannot start has ended with that failure.
     explicit RecoveryThread(RecoveryOutput& output);
     // Stops after the step under way.
     ~RecoveryThread();

@@ -1,6 +1,7 @@
 #include "core/SetCheck.h"
 
 #include "core/ContentDigest.h"
+#include "core/WorkerThread.h"
 
 #include <optional>
 #include <stop_token>
@@ -27,13 +28,16 @@ Result<SetCheck> checkSet(const std::string& directory, CheckDepth depth,
     if (!read)
         return read.error();
     SetCheck check{std::move(read.value()), {}};
-    check.problems = checkChunks(directory, names.value(), check.descriptor, depth, onChunk);
+    auto problems = checkChunks(directory, names.value(), check.descriptor, depth, onChunk);
+    if (!problems)
+        return problems.error();
+    check.problems = std::move(problems.value());
     return check;
 }
 
-std::vector<SetProblem> checkChunks(const std::string& directory, const NameIndex& names,
-                                    const Descriptor& descriptor, CheckDepth depth,
-                                    const CheckProgress& onChunk)
+Result<std::vector<SetProblem>> checkChunks(const std::string& directory, const NameIndex& names,
+                                            const Descriptor& descriptor, CheckDepth depth,
+                                            const CheckProgress& onChunk)
 {
     std::vector<SetProblem> problems;
     const bool digests = depth == CheckDepth::Content && descriptor.digests;
@@ -44,26 +48,30 @@ std::vector<SetProblem> checkChunks(const std::string& directory, const NameInde
     // more than their hashing, and are not opened twice.
     // A chunk the second reader cannot open or read, though the first could
     // (a file locked or replaced meanwhile), is reported with its own fault:
-    // a whole digest it left unfinished proves nothing.
+    // a whole digest it left unfinished proves nothing. Where no second
+    // thread can start, the first reader takes the whole digest too.
     ContentDigest whole;
     std::optional<SetProblem> wholeFault;
-    std::jthread wholePass;
-    const bool wholeApart = digests && descriptor.sliceSize >= kWholeDigestApartChunk;
-    if (wholeApart)
-        wholePass = std::jthread([&](const std::stop_token& stop) {
-            std::vector<std::byte> buffer(kCopyBlock);
-            for (std::int64_t i = 1; i <= descriptor.chunkCount && !stop.stop_requested(); ++i) {
-                OpenedChunk opened = openChunk(directory, names, descriptor, i);
-                if (opened.fault != ChunkFault::None) {
-                    wholeFault = SetProblem{i, opened.fault, opened.error};
-                    return;
-                }
-                if (Status read = readIntoDigests(*opened.file, buffer, whole, nullptr, stop);
-                    !read) {
-                    wholeFault = SetProblem{i, ChunkFault::Missing, read.error()};
-                    return;
-                }
+    Status wholeWorked;
+    const auto readWhole = [&](const std::stop_token& stop) {
+        std::vector<std::byte> buffer(kCopyBlock);
+        for (std::int64_t i = 1; i <= descriptor.chunkCount && !stop.stop_requested(); ++i) {
+            OpenedChunk opened = openChunk(directory, names, descriptor, i);
+            if (opened.fault != ChunkFault::None) {
+                wholeFault = SetProblem{i, opened.fault, opened.error};
+                return;
             }
+            if (Status read = readIntoDigests(*opened.file, buffer, whole, nullptr, stop); !read) {
+                wholeFault = SetProblem{i, ChunkFault::Missing, read.error()};
+                return;
+            }
+        }
+    };
+    std::jthread wholePass;
+    const bool wholeApart =
+        digests && descriptor.sliceSize >= kWholeDigestApartChunk &&
+        startWorker(wholePass, Worker::WholeDigestReader, [&](const std::stop_token& stop) {
+            wholeWorked = runCaught(Worker::WholeDigestReader, [&] { readWhole(stop); });
         });
     std::vector<std::byte> buffer(digests ? kCopyBlock : 0);
     ContentDigest chunkDigest;
@@ -88,6 +96,8 @@ std::vector<SetProblem> checkChunks(const std::string& directory, const NameInde
     }
     if (wholePass.joinable())
         wholePass.join();
+    if (!wholeWorked)
+        return wholeWorked.error();
     if (problems.empty() && wholeFault) {
         problems.push_back(*wholeFault);
         return problems;

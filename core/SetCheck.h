@@ -34,16 +34,18 @@ struct SetCheck
 
 // Checks every chunk of the set in directory and lists each problem. The
 // error is the descriptor's: NotFound when there is none, else why it cannot
-// be used. onChunk, when given, hears of each chunk before it is read; when
-// it answers false the check stops there, with the problems found so far.
+// be used; or what stopped the check itself. onChunk, when given, hears of
+// each chunk before it is read; when it answers false the check stops there,
+// with the problems found so far.
 using CheckProgress = std::function<bool(std::int64_t chunk, std::int64_t count)>;
 Result<SetCheck> checkSet(const std::string& directory, CheckDepth depth,
                           const CheckProgress& onChunk = nullptr);
 
 // The same for a descriptor already read from directory, whose names were
-// listed once into names: the problems of its chunks.
-std::vector<SetProblem> checkChunks(const std::string& directory, const NameIndex& names,
-                                    const Descriptor& descriptor, CheckDepth depth,
-                                    const CheckProgress& onChunk = nullptr);
+// listed once into names: the problems of its chunks, or what stopped the
+// check itself (a thread of it that failed).
+Result<std::vector<SetProblem>> checkChunks(const std::string& directory, const NameIndex& names,
+                                            const Descriptor& descriptor, CheckDepth depth,
+                                            const CheckProgress& onChunk = nullptr);
 
 } // namespace quarvel::core

@@ -436,6 +436,10 @@ SliceOutcome SliceRunner::copyChunks()
             !copied)
             return failed(copied.error());
         m_digestThread->endChunk();
+        // The digests of a set with a failed digest thread could never be
+        // written: the copy stops here rather than at its end.
+        if (Status digesting = m_digestThread->status(); !digesting)
+            return failed(digesting.error());
         if (!finishChunk(*m_chunk, chunk, target))
             return SliceOutcome::Failed;
         m_chunk.reset();
@@ -493,9 +497,13 @@ SliceOutcome SliceRunner::completeSet()
     }
     if (Status same = checkSourceUnchanged(); !same)
         return failed(same.error());
-    for (const ChunkDigest& chunk : m_digestThread->chunkDigests())
+    const auto chunkDigests = m_digestThread->chunkDigests();
+    const auto wholeDigest = m_digestThread->wholeDigest();
+    if (!chunkDigests || !wholeDigest)
+        return failed(chunkDigests ? wholeDigest.error() : chunkDigests.error());
+    for (const ChunkDigest& chunk : chunkDigests.value())
         m_digests.chunks.push_back(chunk.digest);
-    m_digests.whole = m_digestThread->wholeDigest();
+    m_digests.whole = wholeDigest.value();
     // The recovery chunks were made from a second read of the source: a
     // change its times do not show (a coarse clock, a mapped write) shows
     // here.
@@ -544,7 +552,9 @@ SliceOutcome SliceRunner::writeRecovery()
     m_progress.chunkValue = 0;
     RecoveryOutput* writer = m_heldRecovery.get();
     if (writer != nullptr) {
-        (void)m_digestThread->chunkDigests(); // every byte is in the recovery chunks now
+        // Every byte is in the recovery chunks now, unless the thread failed.
+        if (const auto fed = m_digestThread->chunkDigests(); !fed)
+            return failed(fed.error());
     } else {
         if (const SliceOutcome awaited = awaitRecoveryThread(); awaited != SliceOutcome::Finished)
             return awaited;

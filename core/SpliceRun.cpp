@@ -46,6 +46,8 @@ private:
     // Chunk's file: its rebuilt one while there is one.
     std::string setChunkPath(std::int64_t chunk) const;
     SpliceOutcome chunkFault(SpliceOutcome outcome, std::int64_t chunk, Error error);
+    // The rebuild could not go on: the output, or the run's own work, failed.
+    SpliceOutcome writeFailed(const Error& error);
     enum class RepairEnd
     {
         Rebuilt,
@@ -209,7 +211,10 @@ std::optional<SpliceOutcome> SpliceRunner::copyChunks(const Descriptor& descript
         return openSetChunk(descriptor, chunk);
     });
     for (std::int64_t i = 1; i <= descriptor.chunkCount; ++i) {
-        const auto stopped = copyChunk(descriptor, i, opening.take(), output);
+        Result<OpenedChunk> opened = opening.take();
+        if (!opened)
+            return writeFailed(opened.error());
+        const auto stopped = copyChunk(descriptor, i, std::move(opened.value()), output);
         if (!stopped || earlierFaultFirst(stopped)) {
             if (const auto damaged = checkChunkDigests(descriptor, i, stopped.has_value()))
                 return damaged;
@@ -223,7 +228,10 @@ std::optional<SpliceOutcome> SpliceRunner::copyChunks(const Descriptor& descript
         return std::nullopt;
     if (const auto damaged = checkChunkDigests(descriptor, descriptor.chunkCount + 1, true))
         return damaged;
-    m_wholeDigest = m_digestThread->wholeDigest();
+    const auto whole = m_digestThread->wholeDigest();
+    if (!whole)
+        return writeFailed(whole.error());
+    m_wholeDigest = whole.value();
     return std::nullopt;
 }
 
@@ -232,12 +240,16 @@ std::optional<SpliceOutcome> SpliceRunner::checkChunkDigests(const Descriptor& d
 {
     if (!m_digestThread)
         return std::nullopt;
+    if (Status digesting = m_digestThread->status(); !digesting)
+        return writeFailed(digesting.error());
     const std::int64_t last =
         wait ? before - 1 : std::min(before - 1, m_digestThread->endedChunkCount());
     while (m_checkedChunks < last) {
         const std::int64_t chunk = ++m_checkedChunks;
-        if (m_digestThread->chunkDigest(chunk) !=
-            descriptor.digests->chunks[static_cast<std::size_t>(chunk - 1)])
+        const auto digest = m_digestThread->chunkDigest(chunk);
+        if (!digest)
+            return writeFailed(digest.error());
+        if (digest.value() != descriptor.digests->chunks[static_cast<std::size_t>(chunk - 1)])
             return chunkFault(SpliceOutcome::ChunkDamaged, chunk,
                               contentMismatch(setChunkPath(chunk)));
     }
@@ -248,6 +260,12 @@ SpliceOutcome SpliceRunner::chunkFault(SpliceOutcome outcome, std::int64_t chunk
 {
     m_fault = Fault{outcome, chunk, std::move(error)};
     return outcome;
+}
+
+SpliceOutcome SpliceRunner::writeFailed(const Error& error)
+{
+    m_host.writeFailed(error);
+    return SpliceOutcome::WriteFailed;
 }
 
 // Every chunk is checked to learn all that is lost, not only the first.
@@ -263,14 +281,20 @@ SpliceRunner::RepairEnd SpliceRunner::repair(const Descriptor& descriptor)
         stopped = !progress({RepairProgress::Stage::CheckingChunks, chunk, count, 0});
         return !stopped;
     };
+    const auto problems =
+        checkChunks(m_directory, *m_names, descriptor, CheckDepth::Content, checking);
+    if (stopped)
+        return RepairEnd::Cancelled;
+    if (!problems) {
+        m_fault->error.reason +=
+            "; checking the other chunks failed: " + problems.error().describe();
+        return RepairEnd::NotRebuilt;
+    }
     std::vector<std::int64_t> lost;
-    for (const SetProblem& problem :
-         checkChunks(m_directory, *m_names, descriptor, CheckDepth::Content, checking)) {
+    for (const SetProblem& problem : problems.value()) {
         if (problem.chunk > 0)
             lost.push_back(problem.chunk);
     }
-    if (stopped)
-        return RepairEnd::Cancelled;
     if (lost.empty())
         return RepairEnd::NotRebuilt;
     const RepairAssessment assessment =

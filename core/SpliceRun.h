@@ -17,7 +17,8 @@ enum class SpliceOutcome
     Cancelled,
     ChunkMissing, // a chunk could not be found or read
     ChunkDamaged, // a chunk is not what the set says it is
-    WriteFailed,  // the output could not be created, written or put in place
+    WriteFailed,  // the output could not be created, written or put in place,
+                  // or the run's own work failed (memory ran out)
     Verified,
     VerificationFailed,
 };

@@ -1,5 +1,7 @@
 #include "core/SyncAhead.h"
 
+#include "core/WorkerThread.h"
+
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -11,9 +13,18 @@ struct SyncAhead::Shared
 {
     explicit Shared(std::function<Status()> syncCall) : sync(std::move(syncCall)) {}
 
+    void run()
+    {
+        Status worked = runCaught(Worker::SyncAhead, [this] { syncWhenWanted(); });
+        if (worked)
+            return;
+        const std::lock_guard lock(mutex);
+        failure = worked.error();
+    }
+
     // After a failure no sync follows: the run fails at its end anyway, and
     // the disk has no reason to be asked again meanwhile.
-    void run()
+    void syncWhenWanted()
     {
         std::unique_lock lock(mutex);
         for (;;) {
@@ -42,7 +53,9 @@ struct SyncAhead::Shared
 SyncAhead::SyncAhead(std::function<Status()> sync)
     : m_shared(std::make_shared<Shared>(std::move(sync)))
 {
-    m_thread = std::thread([shared = m_shared] { shared->run(); });
+    // Without a thread nothing is synced ahead: the run's own sync at its
+    // end then puts all of it on the disk.
+    (void)startWorker(m_thread, Worker::SyncAhead, [shared = m_shared] { shared->run(); });
 }
 
 SyncAhead::~SyncAhead()

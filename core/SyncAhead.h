@@ -41,7 +41,8 @@ public:
     // written since the last was asked for. One asked for while another is
     // under way follows it: never two at once.
     void wrote(std::int64_t bytes);
-    // Waits for the sync under way and stops: the first failure of any sync.
+    // Waits for the sync under way and stops: the first failure of any
+    // sync, or what the thread threw.
     Status finish();
 
 private:

@@ -1,5 +1,7 @@
 #include "core/WindowedCode.h"
 
+#include "core/WorkerThread.h"
+
 #include <algorithm>
 
 namespace quarvel::core {
@@ -105,9 +107,13 @@ void WindowedCode::startReadAhead()
     const std::int64_t next = m_windowStart + width();
     if (next >= m_pieceLength || m_readAheadMode == ReadAhead::None)
         return;
-    m_readAheadStart = next;
-    m_readAhead = std::thread(
-        [this, next, half = 1 - m_half] { m_readAheadResult = readSources(next, half); });
+    const Status started =
+        startWorker(m_readAhead, Worker::ReadAhead, [this, next, half = 1 - m_half] {
+            m_readAheadResult =
+                runCaught(Worker::ReadAhead, [&] { return readSources(next, half); });
+        });
+    // Without a second thread the window is read when its turn comes.
+    m_readAheadStart = started ? next : -1;
 }
 
 Status WindowedCode::encodeWindow()

@@ -52,7 +52,7 @@ TEST(ChunksOpenedAheadTest, HandsOverEveryChunkInOrderOpenedOnAThreadOfItsOwn)
     {
         ChunksOpenedAhead ahead(5, 304, [&](std::int64_t chunk) { return opener(chunk); });
         for (std::int64_t chunk = 5; chunk <= 304; ++chunk)
-            EXPECT_EQ(ahead.take().path, std::to_string(chunk));
+            EXPECT_EQ(ahead.take().value().path, std::to_string(chunk));
     }
     ASSERT_EQ(opener.opened.size(), 300u);
     for (const std::thread::id thread : opener.threads)

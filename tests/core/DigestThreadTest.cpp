@@ -103,16 +103,17 @@ TEST_P(DigestThreadTest, GivesThePlainDigestsOfEveryChunkAndTheWhole)
                 thread.endChunk();
                 const auto bytes = std::span(source).subspan(at, lengths[i]);
                 expected.push_back({chunk, plainDigest(bytes)});
-                EXPECT_EQ(thread.chunkDigest(chunk), expected.back().digest) << "chunk " << chunk;
+                EXPECT_EQ(thread.chunkDigest(chunk).value(), expected.back().digest)
+                    << "chunk " << chunk;
                 at += lengths[i];
             }
-            const auto digests = thread.chunkDigests();
+            const auto digests = thread.chunkDigests().value();
             ASSERT_EQ(digests.size(), expected.size());
             for (std::size_t i = 0; i < digests.size(); ++i) {
                 EXPECT_EQ(digests[i].chunk, expected[i].chunk);
                 EXPECT_EQ(digests[i].digest, expected[i].digest) << "chunk " << i + 1;
             }
-            EXPECT_EQ(thread.wholeDigest(), plainDigest(source));
+            EXPECT_EQ(thread.wholeDigest().value(), plainDigest(source));
         }
         std::size_t at = 0;
         for (std::size_t i = 0; sinking && i < lengths.size(); ++i) {

@@ -40,7 +40,7 @@ TEST(SetCheckTest, FindsDamagedChunksAndAWholeDigestTheChunksDoNotMake)
         Descriptor descriptor = sliceSet(dir, size);
         const auto check = [&](const Descriptor& described) {
             const NameIndex names = NameIndex::of(dir.file("work")).value();
-            return checkChunks(dir.file("work"), names, described, CheckDepth::Content);
+            return checkChunks(dir.file("work"), names, described, CheckDepth::Content).value();
         };
         EXPECT_TRUE(check(descriptor).empty());
 
@@ -65,7 +65,7 @@ TEST(SetCheckTest, FindsDamagedChunksAndAWholeDigestTheChunksDoNotMake)
         const auto stopped =
             checkChunks(dir.file("work"), names, descriptor, CheckDepth::Content,
                         [](std::int64_t chunk, std::int64_t) { return chunk < 2; });
-        EXPECT_TRUE(stopped.empty());
+        EXPECT_TRUE(stopped.value().empty());
     }
 }
 
@@ -79,7 +79,8 @@ TEST(SetCheckTest, AChunkTheSecondReaderCannotReadIsNamed)
     const NameIndex names = NameIndex::of(dir.file("work")).value();
     FailingFileOpener failing("work/chunk2", FailingFileOpener::Fault::OtherThreadCannotRead);
     ScopedFileOpener injected(failing);
-    const auto problems = checkChunks(dir.file("work"), names, descriptor, CheckDepth::Content);
+    const auto problems =
+        checkChunks(dir.file("work"), names, descriptor, CheckDepth::Content).value();
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].chunk, 2);
     EXPECT_EQ(problems[0].fault, ChunkFault::Missing);
