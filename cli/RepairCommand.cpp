@@ -76,22 +76,23 @@ core::Status putInPlace(core::SyncTarget& fileSystem, const std::string& directo
     return error;
 }
 
-// After the chunks, the recovery chunks: those damaged or missing are
-// encoded again, so that the set protects as much as when it was sliced.
-// Says what it did; false when it failed.
+// After the chunks, the recovery chunks: those that assessment (proved
+// with RecoveryProof::Every) found damaged or missing are encoded again, so
+// that the set protects as much as when it was sliced. Says what it did;
+// false when it failed.
 bool rewriteRecovery(const std::string& directory, const core::Descriptor& descriptor,
-                     const core::RepairProgressHook& progress, ProgressLine& progressLine)
+                     core::RepairAssessment assessment, const core::RepairProgressHook& progress,
+                     ProgressLine& progressLine)
 {
+    if (assessment.recoveryPresent == assessment.recoveryCount)
+        return true;
+    // The chunks are whole now, some of them under new names.
+    assessment.lostChunks.clear();
     auto names = core::NameIndex::of(directory);
     if (!names) {
         printError(names.error().describe());
         return false;
     }
-    const core::RepairAssessment assessment = core::assessRepair(
-        directory, names.value(), descriptor, {}, progress, core::RecoveryProof::Every);
-    progressLine.clear();
-    if (assessment.recoveryPresent == assessment.recoveryCount)
-        return true;
     auto fileSystem = core::openFileSystemOf(directory);
     auto rewritten = fileSystem
                          ? core::rewriteRecoveryChunks(directory, names.value(), descriptor,
@@ -150,8 +151,13 @@ int repairCommand(std::span<const std::string> words)
     const std::string set = "the set of " + descriptor.name;
     const std::vector<std::int64_t> lost = lostChunks(checked.value().problems);
     if (checked.value().problems.empty()) {
-        if (descriptor.recovery && !rewriteRecovery(directory, descriptor, progress, progressLine))
-            return kFailure;
+        if (descriptor.recovery) {
+            const core::RepairAssessment assessment = core::assessRepair(
+                directory, names.value(), descriptor, {}, progress, core::RecoveryProof::Every);
+            progressLine.clear();
+            if (!rewriteRecovery(directory, descriptor, assessment, progress, progressLine))
+                return kFailure;
+        }
         std::cout << set << " is whole; nothing to repair\n";
         return kSuccess;
     }
@@ -160,8 +166,8 @@ int repairCommand(std::span<const std::string> words)
                          "describes");
         return kFailure;
     }
-    const core::RepairAssessment assessment =
-        core::assessRepair(directory, names.value(), descriptor, lost, progress);
+    const core::RepairAssessment assessment = core::assessRepair(
+        directory, names.value(), descriptor, lost, progress, core::RecoveryProof::Every);
     progressLine.clear();
     if (!assessment.repairable()) {
         printError(set + " cannot be repaired: " + core::shortfallText(assessment) +
@@ -190,7 +196,8 @@ int repairCommand(std::span<const std::string> words)
     }
     std::cout << core::rebuiltChunksText(static_cast<std::int64_t>(rebuilt.value().size())) << ": "
               << chunkListText(lost) << "; " << set << " is whole\n";
-    return rewriteRecovery(directory, descriptor, progress, progressLine) ? kSuccess : kFailure;
+    return rewriteRecovery(directory, descriptor, assessment, progress, progressLine) ? kSuccess
+                                                                                      : kFailure;
 }
 
 } // namespace quarvel::cli
